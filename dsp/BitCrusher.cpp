@@ -1,0 +1,72 @@
+#include "dsp/BitCrusher.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrix::dsp
+{
+namespace
+{
+constexpr double kFallbackSampleRate = 44100.0;
+constexpr float kJitterSpread = 1.5f; // full jitter varies the hold rate by +-75 %
+} // namespace
+
+void BitCrusher::reset (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : kFallbackSampleRate;
+    heldLeft = heldRight = 0.0f;
+    holdPhase = 0.0f;
+    previousDitherLeft = previousDitherRight = 0.0f;
+    randomState = kSeed;
+}
+
+void BitCrusher::process (float& left, float& right) noexcept
+{
+    if (!enabled || mix <= 0.0f)
+        return;
+
+    float speed = 1.0f;
+    if (jitter > 0.0f)
+        speed = (nextRandomUnit() - 0.5f) * kJitterSpread * jitter + 1.0f;
+
+    holdPhase += (float) (rate / sampleRate) * speed;
+    if (holdPhase >= 1.0f)
+    {
+        holdPhase -= std::floor (holdPhase);
+        heldLeft = quantise (left, previousDitherLeft);
+        heldRight = quantise (right, previousDitherRight);
+    }
+
+    left += (heldLeft - left) * mix;
+    right += (heldRight - right) * mix;
+}
+
+float BitCrusher::quantise (float x, float& previousDither) noexcept
+{
+    const float levels = std::exp2 (bits - 1.0f);
+    if (levels < 1.0f)
+        return 0.0f;
+    const float step = 1.0f / levels;
+
+    if (dither)
+    {
+        const float u1 = nextRandomUnit();
+        const float u2 = nextRandomUnit();
+        const float d = (u1 + u2 - 1.0f) * step * 0.5f;
+        x += d - previousDither;
+        previousDither = d;
+    }
+
+    // std::round rounds halves away from zero.
+    return std::clamp (std::round (x / step) * step, -1.0f, 1.0f);
+}
+
+float BitCrusher::nextRandomUnit() noexcept
+{
+    randomState ^= randomState << 13;
+    randomState ^= randomState >> 17;
+    randomState ^= randomState << 5;
+    return (float) (randomState & 0xFFFFFFu) / 16777216.0f;
+}
+
+} // namespace kestrix::dsp

@@ -1,0 +1,174 @@
+#include "DriveFilterBlock.h"
+
+#include "Crossfade.h"
+
+namespace kestrix::dsp
+{
+
+void DriveFilterBlock::prepare (double oversampledRate) noexcept
+{
+    for (auto& slot : slots)
+    {
+        for (auto& drive : slot.drives)
+            drive.prepare (oversampledRate);
+        for (auto& filter : slot.filters)
+            filter.prepare (oversampledRate);
+        slot.appliedCutoff = std::numeric_limits<float>::quiet_NaN();
+    }
+
+    fadeLength = fadeLengthInSamples (oversampledRate);
+    fadeRemaining = 0;
+    previousPosition = position;
+}
+
+void DriveFilterBlock::reset() noexcept
+{
+    if (isChangingOrder())
+        finishOrderChange();
+
+    for (auto& slot : slots)
+        clear (slot);
+}
+
+void DriveFilterBlock::clear (Slot& slot) noexcept
+{
+    for (auto& drive : slot.drives)
+        drive.reset();
+    for (auto& filter : slot.filters)
+        filter.reset();
+}
+
+void DriveFilterBlock::changePosition (int newPosition) noexcept
+{
+    if (isChangingOrder() || newPosition == position)
+        return;
+
+    previousPosition = position;
+    position = newPosition;
+    fadeRemaining = fadeLength;
+}
+
+void DriveFilterBlock::setPosition (int newPosition) noexcept
+{
+    if (isChangingOrder())
+        finishOrderChange();
+
+    position = newPosition;
+    previousPosition = newPosition;
+}
+
+void DriveFilterBlock::finishOrderChange() noexcept
+{
+    active = 1 - active;
+    clear (waitingSlot());
+    fadeRemaining = 0;
+    previousPosition = position;
+}
+
+void DriveFilterBlock::setDriveMode (int mode, bool crossfade) noexcept
+{
+    for (auto& slot : slots)
+        for (auto& drive : slot.drives)
+            crossfade ? drive.setMode (mode) : drive.setModeWithoutCrossfade (mode);
+}
+
+void DriveFilterBlock::setFilterModel (int model, bool crossfade) noexcept
+{
+    for (auto& slot : slots)
+        for (auto& filter : slot.filters)
+            crossfade ? filter.setModel (model) : filter.setModelWithoutCrossfade (model);
+}
+
+void DriveFilterBlock::setDrive (float shaperGain, float outputGain, float mix) noexcept
+{
+    for (auto& slot : slots)
+        for (auto& drive : slot.drives)
+            drive.setGain (shaperGain);
+
+    driveOutputGain = outputGain;
+    driveMix = mix;
+}
+
+void DriveFilterBlock::setFilter (const FilterSettings& settings) noexcept
+{
+    applyFilter (activeSlot(), settings);
+
+    if (isChangingOrder())
+        applyFilter (waitingSlot(), settings);
+}
+
+void DriveFilterBlock::applyFilter (Slot& slot, const FilterSettings& settings) noexcept
+{
+    const float spreads[] = { -settings.phaseSpread, settings.phaseSpread };
+
+    for (std::size_t side = 0; side < slot.filters.size(); ++side)
+    {
+        auto& filter = slot.filters[side];
+        filter.setResonance (settings.resonance);
+        filter.setPhaseMix (settings.phaseMix);
+        filter.setPhaseNotch (settings.phaseNotch);
+        filter.setPhaseSpread (spreads[side]);
+    }
+
+    // != also passes a NaN on, so the filters see whatever arrives.
+    if (settings.cutoffHz != slot.appliedCutoff)
+    {
+        for (auto& filter : slot.filters)
+            filter.setCutoff (settings.cutoffHz);
+        slot.appliedCutoff = settings.cutoffHz;
+    }
+}
+
+float DriveFilterBlock::runOrder (Slot& slot, std::size_t side, int order, float x, float filterMix) noexcept
+{
+    auto& drive = slot.drives[side];
+    auto& filter = slot.filters[side];
+
+    if (order == driveAfterFilter)
+    {
+        const auto filtered = x + filterMix * (filter.process (x) - x);
+        return filtered + driveMix * (drive.process (filtered) * driveOutputGain - filtered);
+    }
+
+    const auto driven = x + driveMix * (drive.process (x) * driveOutputGain - x);
+    return driven + filterMix * (filter.process (driven) - driven);
+}
+
+StereoSample DriveFilterBlock::process (StereoSample input, float filterMix) noexcept
+{
+    auto& current = activeSlot();
+
+    if (! isChangingOrder())
+        return { runOrder (current, 0, position, input.left, filterMix),
+                 runOrder (current, 1, position, input.right, filterMix) };
+
+    auto& incoming = waitingSlot();
+    const auto fade = equalPowerFade (fadeRemaining, fadeLength);
+    const StereoSample output {
+        fade.outgoing * runOrder (current, 0, previousPosition, input.left, filterMix)
+            + fade.incoming * runOrder (incoming, 0, position, input.left, filterMix),
+        fade.outgoing * runOrder (current, 1, previousPosition, input.right, filterMix)
+            + fade.incoming * runOrder (incoming, 1, position, input.right, filterMix)
+    };
+
+    if (--fadeRemaining == 0)
+        finishOrderChange();
+
+    return output;
+}
+
+bool DriveFilterBlock::hasFiniteState() const noexcept
+{
+    for (const auto& slot : slots)
+    {
+        for (const auto& drive : slot.drives)
+            if (! drive.hasFiniteState())
+                return false;
+        for (const auto& filter : slot.filters)
+            if (! filter.hasFiniteState())
+                return false;
+    }
+    return true;
+}
+
+} // namespace kestrix::dsp

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "DriveStage.h"
+#include "VoiceFilter.h"
+
+#include <array>
+#include <cstddef>
+#include <limits>
+
+namespace kestrix::dsp
+{
+
+struct StereoSample
+{
+    float left = 0.0f;
+    float right = 0.0f;
+};
+
+// The voice's drive and filter, both sides, in either order, at the oversampled rate. The
+// active slot runs the current order. When the order changes, the other slot runs the new
+// order beside it for a 5 ms equal-power crossfade; then the slots change places and the one
+// left behind is cleared, so that the next change starts it from rest.
+class DriveFilterBlock
+{
+public:
+    // Equal to the choice index of the drive position parameter.
+    enum Position : int
+    {
+        driveBeforeFilter = 0,
+        driveAfterFilter
+    };
+
+    struct FilterSettings
+    {
+        float cutoffHz = 20000.0f;
+        float resonance = 0.0f;  // 0..1
+        float phaseMix = 0.0f;   // 0..1
+        float phaseNotch = 0.0f; // 0..1
+        float phaseSpread = 0.0f; // 0..1 octaves: left -spread, right +spread
+    };
+
+    void prepare (double oversampledRate) noexcept;
+
+    // Clears every drive and filter state and finishes a running order change (used when a
+    // value stops being finite).
+    void reset() noexcept;
+
+    // A new order fades in over 5 ms. A change asked for while one runs waits: the caller asks
+    // again once isChangingOrder() is false.
+    void changePosition (int newPosition) noexcept;
+    // A new order at once (a note-on); a running order change is finished first.
+    void setPosition (int newPosition) noexcept;
+    [[nodiscard]] int getPosition() const noexcept { return position; }
+    [[nodiscard]] bool isChangingOrder() const noexcept { return fadeRemaining > 0; }
+
+    // Applied to all four stages of both slots; with crossfade a changed mode fades in over 5 ms.
+    void setDriveMode (int mode, bool crossfade) noexcept;
+    void setFilterModel (int model, bool crossfade) noexcept;
+    // The active slot's left drive mode, which the make-up gain and the multiband's "follow" use.
+    [[nodiscard]] int getDriveMode() const noexcept { return activeSlot().drives[0].getMode(); }
+
+    // Shaper gain a (linear), output gain G (linear) and mix w (0..1): y = x + w (drive(x) G - x).
+    void setDrive (float shaperGain, float outputGain, float mix) noexcept;
+    // Once per host sample. The slot that waits for the next order change gets the settings only
+    // while that change runs, which keeps the cost of its coefficients off the common path.
+    void setFilter (const FilterSettings& settings) noexcept;
+
+    // filterMix e (0..1): the filter's part, x + e (filter(x) - x); the filter runs either way.
+    [[nodiscard]] StereoSample process (StereoSample input, float filterMix) noexcept;
+
+    [[nodiscard]] bool hasFiniteState() const noexcept;
+
+private:
+    struct Slot
+    {
+        std::array<DriveStage, 2> drives;   // left, right
+        std::array<VoiceFilter, 2> filters; // left, right
+        // The cutoff whose coefficients the filters hold: recomputing them costs a dozen
+        // tangents, so an unchanged cutoff is not passed on.
+        float appliedCutoff = std::numeric_limits<float>::quiet_NaN();
+    };
+
+    [[nodiscard]] Slot& activeSlot() noexcept { return slots[static_cast<std::size_t> (active)]; }
+    [[nodiscard]] const Slot& activeSlot() const noexcept { return slots[static_cast<std::size_t> (active)]; }
+    [[nodiscard]] Slot& waitingSlot() noexcept { return slots[static_cast<std::size_t> (1 - active)]; }
+
+    [[nodiscard]] float runOrder (Slot& slot, std::size_t side, int order, float x, float filterMix) noexcept;
+    static void applyFilter (Slot& slot, const FilterSettings& settings) noexcept;
+    static void clear (Slot& slot) noexcept;
+    void finishOrderChange() noexcept;
+
+    std::array<Slot, 2> slots;
+    int active = 0;
+    int position = driveBeforeFilter, previousPosition = driveBeforeFilter;
+    int fadeLength = 1, fadeRemaining = 0;
+    float driveOutputGain = 1.0f, driveMix = 1.0f;
+};
+
+} // namespace kestrix::dsp

@@ -1,0 +1,157 @@
+#include "DriveStage.h"
+
+#include "Crossfade.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrix::dsp
+{
+
+namespace
+{
+// Below this gain the stage is bypassed: a = 1 is 0 dB of drive.
+constexpr float unityGainLimit = 1.000001f;
+
+// ln cosh z, written so that it cannot overflow: the antiderivative of tanh.
+double logCosh (double z) noexcept
+{
+    const auto magnitude = std::abs (z);
+    return std::log ((std::exp (-2.0 * magnitude) + 1.0) * 0.5) + magnitude;
+}
+
+// The antiderivative differences are taken in double: subtracting two nearly equal
+// antiderivatives over a small step would leave few float digits.
+float softShape (float x, float previous, float a) noexcept
+{
+    const auto u = (double) a * x;
+    const auto v = (double) a * previous;
+    if (std::abs (u - v) < 0.001)
+        return (float) (std::tanh (u) / a);
+    return (float) ((logCosh (u) - logCosh (v)) / (a * (u - v)));
+}
+
+// Two Newton steps towards the output of a 0.7-asymmetric diode pair with a 26 mV
+// thermal voltage, from the linear guess: never an open-ended loop.
+float diodeShape (float x, float a) noexcept
+{
+    const auto target = 0.5f * a * x;
+    auto y = target;
+    for (int step = 0; step < 2; ++step)
+    {
+        const auto b = std::clamp (38.461536f * y, -30.0f, 30.0f);
+        const auto e = std::exp (b);
+        const auto d = 0.7f / e;
+        y -= ((e - d) * 0.1f + (y - target)) / ((d + e) * 3.8461537f + 1.0f);
+    }
+    return 2.0f / std::max (a, 1.0f) * y * 0.9f;
+}
+
+// Sine folder: the drive is stretched six times so that the folds arrive quickly.
+float foldShape (float x, float previous, float a) noexcept
+{
+    const auto g = ((double) a - 1.0) * 6.0 + 1.0;
+    const auto u = g * x;
+    const auto v = g * previous;
+    if (std::abs (u - v) < 1.0e-4)
+        return (float) (0.7 * std::sin (u));
+    return (float) (0.7 * (std::cos (v) - std::cos (u)) / (u - v));
+}
+
+float makeupExponent (int mode) noexcept
+{
+    switch (mode)
+    {
+        case DriveStage::diodeMode: return 0.55f;
+        case DriveStage::foldMode: return 0.4f;
+        default: return 0.5f;
+    }
+}
+
+// 0..24 dB; anything not above 0 (a NaN included) is no drive.
+float clampDrive (float driveDecibels) noexcept
+{
+    return driveDecibels > 0.0f ? std::min (driveDecibels, DriveStage::maximumDriveDecibels) : 0.0f;
+}
+} // namespace
+
+void DriveStage::prepare (double sampleRate) noexcept
+{
+    crossfadeLength = fadeLengthInSamples (sampleRate);
+    reset();
+}
+
+void DriveStage::reset() noexcept
+{
+    previousMode = mode;
+    previousInput = 0.0f;
+    crossfadeRemaining = 0;
+}
+
+void DriveStage::setMode (int newMode) noexcept
+{
+    if (newMode == mode)
+        return;
+
+    previousMode = mode;
+    crossfadeRemaining = crossfadeLength;
+    mode = newMode;
+}
+
+void DriveStage::setModeWithoutCrossfade (int newMode) noexcept
+{
+    mode = newMode;
+    previousMode = newMode;
+    crossfadeRemaining = 0;
+}
+
+float DriveStage::shape (int shapeMode, float x) const noexcept
+{
+    if (gain <= unityGainLimit)
+        return x;
+
+    switch (shapeMode)
+    {
+        case softMode: return softShape (x, previousInput, gain);
+        case diodeMode: return diodeShape (x, gain);
+        case foldMode: return foldShape (x, previousInput, gain);
+        default: return x;
+    }
+}
+
+float DriveStage::process (float x) noexcept
+{
+    if (crossfadeRemaining <= 0)
+    {
+        const auto y = shape (mode, x);
+        previousInput = x;
+        return y;
+    }
+
+    const auto incoming = shape (mode, x);
+    const auto outgoing = shape (previousMode, x);
+    previousInput = x;
+    const auto fade = equalPowerFade (crossfadeRemaining, crossfadeLength);
+    --crossfadeRemaining;
+    return fade.outgoing * outgoing + fade.incoming * incoming;
+}
+
+bool DriveStage::hasFiniteState() const noexcept
+{
+    return std::isfinite (previousInput);
+}
+
+float DriveStage::gainForDrive (float driveDecibels) noexcept
+{
+    return std::pow (10.0f, clampDrive (driveDecibels) / 20.0f);
+}
+
+float DriveStage::autoMakeupGain (int mode, float driveDecibels) noexcept
+{
+    const auto drive = clampDrive (driveDecibels);
+    if (drive <= 0.01f)
+        return 1.0f;
+    return std::pow (10.0f, makeupExponent (mode) * drive / 20.0f);
+}
+
+} // namespace kestrix::dsp

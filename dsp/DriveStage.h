@@ -1,0 +1,59 @@
+#pragma once
+
+namespace kestrix::dsp
+{
+
+// One saturation stage: soft (tanh), an asymmetric diode pair, or a sine wave folder. The
+// soft and fold curves are evaluated in their first-order antiderivative form (the curve
+// averaged over the step from the previous input), which aliases far less at high drive than
+// the plain curve at 2x oversampling. A mode change crossfades for 5 ms with both curves
+// running on the same input.
+class DriveStage
+{
+public:
+    // Equal to the choice index of the drive mode parameter.
+    enum Mode : int
+    {
+        softMode = 0,
+        diodeMode,
+        foldMode
+    };
+
+    static constexpr float maximumDriveDecibels = 24.0f;
+
+    void prepare (double sampleRate) noexcept;
+
+    // Forgets the previous input and any running crossfade (the mode stays).
+    void reset() noexcept;
+
+    // Starts a 5 ms crossfade from the current mode when the mode changes.
+    void setMode (int newMode) noexcept;
+    // Switches at once (a note-on): any running crossfade is cancelled.
+    void setModeWithoutCrossfade (int newMode) noexcept;
+    [[nodiscard]] int getMode() const noexcept { return mode; }
+
+    // Linear drive gain; 1 or less passes the signal through unchanged.
+    void setGain (float linearGain) noexcept { gain = linearGain; }
+
+    [[nodiscard]] float process (float x) noexcept;
+
+    [[nodiscard]] bool hasFiniteState() const noexcept;
+
+    // Drive in dB, held within 0..24 dB, as a linear gain.
+    [[nodiscard]] static float gainForDrive (float driveDecibels) noexcept;
+
+    // Make-up gain that keeps a driven stage of the given mode about as loud as the dry signal:
+    // 10^(k x D / 20) from the same 0..24 dB drive D the shaper uses, with k 0.5 (soft),
+    // 0.55 (diode) or 0.4 (fold); 1 when there is no drive.
+    [[nodiscard]] static float autoMakeupGain (int mode, float driveDecibels) noexcept;
+
+private:
+    [[nodiscard]] float shape (int shapeMode, float x) const noexcept;
+
+    int mode = softMode, previousMode = softMode;
+    float gain = 1.0f;
+    float previousInput = 0.0f;
+    int crossfadeLength = 1, crossfadeRemaining = 0;
+};
+
+} // namespace kestrix::dsp

@@ -1,0 +1,114 @@
+#include "Lfo.h"
+
+#include "LfoSyncDivisions.h"
+
+namespace kestrix::dsp
+{
+
+namespace
+{
+// Degrees to cycles in two single-precision steps: degrees to radians, radians to cycles.
+constexpr float radiansPerDegree = 0.017453292f;
+constexpr float cyclesPerRadian = 0.15915494f;
+
+// Limits of a division's length in beats.
+constexpr float shortestBeats = 0.03125f;
+constexpr float longestBeats = 16.0f;
+} // namespace
+
+void Lfo::prepare (double hostSampleRate) noexcept
+{
+    inverseSampleRate = hostSampleRate > 0.0 ? 1.0 / hostSampleRate : 0.0;
+    phase = 0.0f;
+    heldValue = 0.0f;
+    random.setSeed (sampleAndHoldSeed);
+    refreshIncrement();
+}
+
+void Lfo::setRateRange (const juce::NormalisableRange<float>& rateKnobRange)
+{
+    rateRange = rateKnobRange;
+}
+
+void Lfo::update (float modulatedRateHz, float unmodulatedRateHz, float phaseDegrees, int shapeIndex, bool synced) noexcept
+{
+    freeRate = juce::jlimit (minimumRateHz, maximumRateHz, modulatedRateHz);
+
+    const auto knobPosition = juce::jlimit (0.0f, 1.0f, rateRange.convertTo0to1 (unmodulatedRateHz));
+    beats = juce::jlimit (shortestBeats, longestBeats, lfoSyncDivisions[static_cast<size_t> (lfoSyncDivisionIndex (knobPosition))].beats);
+
+    const auto newShape = static_cast<Shape> (juce::jlimit (0, 3, shapeIndex));
+    if (newShape == Shape::sampleAndHold && shape != Shape::sampleAndHold)
+        heldValue = drawHeldValue();
+    shape = newShape;
+
+    sync = synced;
+    refreshIncrement();
+    phaseOffset = phaseDegrees * radiansPerDegree * cyclesPerRadian;
+}
+
+void Lfo::setTempo (float beatsPerMinute) noexcept
+{
+    tempo = beatsPerMinute > 0.0f ? beatsPerMinute : defaultTempo;
+
+    if (sync)
+        increment = syncedIncrement();
+}
+
+void Lfo::reset() noexcept
+{
+    phase = 0.0f;
+    heldValue = shape == Shape::sampleAndHold ? drawHeldValue() : 0.0f;
+}
+
+float Lfo::tick (float depth) noexcept
+{
+    auto cyclePosition = phase + phaseOffset;
+    cyclePosition -= std::floor (cyclePosition);
+    const auto value = shapeValue (cyclePosition);
+
+    phase += increment;
+    if (phase >= 1.0f)
+    {
+        phase -= std::floor (phase);
+        if (shape == Shape::sampleAndHold)
+            heldValue = drawHeldValue();
+    }
+
+    return juce::jlimit (0.0f, 1.0f, depth) * value;
+}
+
+float Lfo::shapeValue (float x) const noexcept
+{
+    switch (shape)
+    {
+        case Shape::sine:
+            return std::sin (juce::MathConstants<float>::twoPi * x);
+        case Shape::triangle:
+            return x < 0.5f ? 4.0f * x - 1.0f : 3.0f - 4.0f * x;
+        case Shape::square:
+            return x < 0.5f ? 1.0f : -1.0f;
+        case Shape::sampleAndHold:
+            return heldValue;
+    }
+
+    return 0.0f;
+}
+
+float Lfo::drawHeldValue() noexcept
+{
+    return 2.0f * random.nextFloat() - 1.0f;
+}
+
+float Lfo::syncedIncrement() const noexcept
+{
+    const auto cyclesPerSecond = beats > 0.0f ? tempo / 60.0f / beats : 0.0f;
+    return static_cast<float> (cyclesPerSecond * inverseSampleRate);
+}
+
+void Lfo::refreshIncrement() noexcept
+{
+    increment = sync ? syncedIncrement() : static_cast<float> (freeRate * inverseSampleRate);
+}
+
+} // namespace kestrix::dsp

@@ -1,0 +1,129 @@
+#include "dsp/ModFx.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrix::dsp
+{
+namespace
+{
+constexpr double kFallbackSampleRate = 44100.0;
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kLineSeconds = 0.04;         // longer than the chorus's deepest sweep, 26 ms
+constexpr float kChorusSmoothingHz = 4000.0f; // softens the chorus's interpolated reads
+constexpr double kTwoPi = 2.0 * kPi;
+constexpr std::array<float, 4> kPhaserStageRatios{ 0.5f, 0.85f, 1.2f, 1.6f };
+} // namespace
+
+void ModFx::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : kFallbackSampleRate;
+    line.allocate ((int) std::ceil (kLineSeconds * sampleRate) + 4);
+    for (auto& stage : stages)
+        stage.prepare (sampleRate);
+    lowpassCoefficient = (float) (1.0 - std::exp (-2.0 * kPi * kChorusSmoothingHz / sampleRate));
+    lfoPhase = 0.0;
+    phaserMemory = 0.0f;
+    lowpassState = 0.0f;
+}
+
+float ModFx::process (float x) noexcept
+{
+    if (!enabled || mix <= 0.0f)
+        return x;
+
+    const float wet = processWet (x, nextLfoValue());
+    return x + (wet - x) * mix;
+}
+
+float ModFx::nextLfoValue() noexcept
+{
+    const float value = std::sin ((float) (lfoPhase + phaseOffset));
+    lfoPhase += rate * kTwoPi / sampleRate;
+    if (lfoPhase >= kTwoPi)
+        lfoPhase -= kTwoPi;
+    return value;
+}
+
+float ModFx::processWet (float x, float lfo) noexcept
+{
+    switch (mode)
+    {
+        case chorus: return processChorus (x, lfo);
+        case flanger: return processFlanger (x, lfo);
+        case phaser: return processPhaser (x, lfo);
+        default: return 0.0f;
+    }
+}
+
+// 18 ms centre, swept +-8 ms at full depth; the low-pass and soft clip give it a darker, warmer tone.
+float ModFx::processChorus (float x, float lfo) noexcept
+{
+    const float y = readDelayMs (depth * 8.0f * lfo + 18.0f);
+    writeLine (x);
+    lowpassState = (y - lowpassState) * lowpassCoefficient + lowpassState;
+    return std::tanh (lowpassState * 1.2f) * 0.85f;
+}
+
+// 4 ms centre, swept +-3.5 ms; the fed-back echo is soft-clipped so full feedback cannot run away.
+float ModFx::processFlanger (float x, float lfo) noexcept
+{
+    const float wet = readDelayMs (depth * 3.5f * lfo + 4.0f);
+    writeLine (std::tanh (wet * feedback) + x);
+    return wet;
+}
+
+// Four allpasses spread around exp(6.765), about 867 Hz, swept by up to 1.245 natural-log units
+// (a factor of 3.5 either way); summing with the dry signal turns their phase shift into notches.
+float ModFx::processPhaser (float x, float lfo) noexcept
+{
+    const float centreHz = std::exp (depth * 1.245f * lfo + 6.765f);
+    float v = x + feedback * phaserMemory;
+    for (size_t k = 0; k < stages.size(); ++k)
+    {
+        stages[k].setFrequency (centreHz * kPhaserStageRatios[k]);
+        v = stages[k].process (v);
+    }
+    phaserMemory = v;
+    return v + x;
+}
+
+float ModFx::readDelayMs (float milliseconds) const noexcept
+{
+    if (line.isEmpty())
+        return 0.0f;
+    const double delay = milliseconds * 0.001 * sampleRate;
+    return line.readFractional (std::clamp (delay, 0.0, (double) (line.size() - 1)));
+}
+
+void ModFx::writeLine (float x) noexcept
+{
+    if (!line.isEmpty())
+        line.push (x);
+}
+
+//==============================================================================
+void ModFx::PhaserStage::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    coefficient = 0.0f;
+    lastInput = 0.0f;
+    lastOutput = 0.0f;
+}
+
+void ModFx::PhaserStage::setFrequency (float hz) noexcept
+{
+    const auto clamped = (float) std::clamp ((double) hz, 20.0, 0.45 * sampleRate);
+    const float t = std::tan ((float) (kPi / sampleRate) * clamped);
+    coefficient = (1.0f - t) / (1.0f + t);
+}
+
+float ModFx::PhaserStage::process (float v) noexcept
+{
+    const float y = lastInput - coefficient * v + coefficient * lastOutput;
+    lastInput = v;
+    lastOutput = y;
+    return y;
+}
+
+} // namespace kestrix::dsp

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "dsp/PowerOfTwoDelayLine.h"
+
+#include <array>
+
+namespace kestrix::dsp
+{
+
+// One channel of chorus, flanger or phaser, driven by its own sine LFO. A stereo pair runs two
+// units, the right one with a phase offset of a quarter cycle so that the channels sweep apart.
+// The owner writes the public settings directly; they are read on every sample.
+class ModFx
+{
+public:
+    enum Mode
+    {
+        chorus = 0,
+        flanger = 1,
+        phaser = 2
+    };
+
+    // Sizes the line for the longest sweep (40 ms) and clears every memory; keeps the phase offset.
+    void prepare (double newSampleRate);
+
+    // Off, or at mix 0, returns x untouched and leaves the LFO and every memory where they were.
+    [[nodiscard]] float process (float x) noexcept;
+
+    bool enabled = false;
+    int mode = chorus;
+    float rate = 0.6f;        // LFO rate, Hz
+    float depth = 0.5f;       // 0..1
+    float feedback = 0.0f;    // 0..0.95, flanger and phaser only
+    float mix = 0.5f;         // 0..1
+    float phaseOffset = 0.0f; // radians added to the LFO phase
+
+private:
+    // First-order allpass; four in series make the phaser's sweeping notches.
+    struct PhaserStage
+    {
+        void prepare (double newSampleRate) noexcept;
+        void setFrequency (float hz) noexcept;
+        [[nodiscard]] float process (float v) noexcept;
+
+        double sampleRate = 44100.0;
+        float coefficient = 0.0f;
+        float lastInput = 0.0f;
+        float lastOutput = 0.0f;
+    };
+
+    [[nodiscard]] float nextLfoValue() noexcept;
+    [[nodiscard]] float processWet (float x, float lfo) noexcept;
+    [[nodiscard]] float processChorus (float x, float lfo) noexcept;
+    [[nodiscard]] float processFlanger (float x, float lfo) noexcept;
+    [[nodiscard]] float processPhaser (float x, float lfo) noexcept;
+    [[nodiscard]] float readDelayMs (float milliseconds) const noexcept;
+    void writeLine (float x) noexcept;
+
+    double sampleRate = 44100.0;
+    double lfoPhase = 0.0; // radians, 0..2 pi; double so slow rates at high sample rates keep their speed
+    float phaserMemory = 0.0f;
+    float lowpassState = 0.0f;
+    float lowpassCoefficient = 0.0f;
+    PowerOfTwoDelayLine line;
+    std::array<PhaserStage, 4> stages;
+};
+
+} // namespace kestrix::dsp

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "DriveStage.h"
+#include "LinkwitzRileySplit.h"
+
+#include <array>
+
+namespace kestrix::dsp
+{
+
+// Three-band drive for one channel: two Linkwitz-Riley crossovers split the signal into
+// low, mid and high, each band passes its own drive stage, and the driven sum is mixed with
+// the dry signal. Disabled or at mix 0 it leaves the signal untouched and its crossovers stand
+// still.
+class MultibandDrive
+{
+public:
+    enum Band : int
+    {
+        lowBand = 0,
+        midBand,
+        highBand
+    };
+
+    static constexpr int numBands = 3;
+
+    // Equal to the choice index of a band's mode parameter: "follow" takes the main drive's mode.
+    enum BandModeChoice : int
+    {
+        followMainDrive = 0,
+        softBand,
+        diodeBand,
+        foldBand
+    };
+
+    // Rate in Hz (44100 when 0 or less).
+    void prepare (double sampleRate) noexcept;
+
+    // Clears the crossovers and each band's previous input and running crossfade.
+    void reset() noexcept;
+
+    void setEnabled (bool shouldBeEnabled) noexcept { enabled = shouldBeEnabled; }
+    // Dry / driven mix, held within 0..1.
+    void setMix (float newMix) noexcept;
+    // Crossovers in Hz, held within 60..600 Hz (low) and 800..8000 Hz (high).
+    void setCrossovers (float lowHz, float highHz) noexcept;
+    // A band's drive in dB, held within 0..24 dB; 0 dB passes the band unchanged.
+    void setBandDrive (int band, float driveDecibels) noexcept;
+    // A band's drive mode (a `DriveStage::Mode`); a change crossfades for 5 ms.
+    void setBandMode (int band, int mode) noexcept;
+
+    // The drive mode a band's mode choice stands for, given the main drive's current mode.
+    [[nodiscard]] static int bandModeFor (int bandModeChoice, int mainDriveMode) noexcept;
+
+    [[nodiscard]] float process (float x) noexcept;
+
+    [[nodiscard]] bool hasFiniteState() const noexcept;
+
+private:
+    double sampleRate = 44100.0;
+    bool enabled = false;
+    float mix = 1.0f;
+    LinkwitzRileySplit lowSplit{ 200.0f }, highSplit{ 2200.0f };
+    std::array<DriveStage, numBands> bands;
+};
+
+} // namespace kestrix::dsp

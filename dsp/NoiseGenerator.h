@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+
+namespace kestrix::dsp
+{
+
+// White, pink or brown noise from a seeded xorshift32 generator: one draw per call, whatever
+// the colour, so the sequence depends only on the seed and the number of draws.
+class NoiseGenerator
+{
+public:
+    // Choice indices of the noise colour parameter.
+    enum class Colour
+    {
+        white = 0,
+        pink,
+        brown
+    };
+
+    // Fixed seeds of the voice's two generators, different so that left and right decorrelate.
+    static constexpr std::uint32_t leftSeed = 0xA1B2C3D4u;
+    static constexpr std::uint32_t rightSeed = 0xD4C3B2A1u;
+
+    // The brown filter's corner is set for this rate; the colour filters start from rest, so a
+    // generator prepared with the same seed repeats itself exactly. The seed must not be 0.
+    void prepare (double hostSampleRate, std::uint32_t seed) noexcept;
+
+    // Colour choice index; any value other than 0, 1 or 2 gives silence.
+    void setColour (int colourIndex) noexcept { colour = colourIndex; }
+
+    // The next sample: white in [-1, 1), pink about -10 dB per decade, brown about -6 dB per
+    // octave above 16 Hz and held to -1..1.
+    [[nodiscard]] float next() noexcept;
+
+private:
+    [[nodiscard]] float nextWhite() noexcept;
+    [[nodiscard]] float pink (float white) noexcept;
+    [[nodiscard]] float brown (float white) noexcept;
+
+    std::uint32_t state = leftSeed;
+    int colour = static_cast<int> (Colour::white);
+    float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, b3 = 0.0f, b4 = 0.0f, b5 = 0.0f, b6 = 0.0f;
+    float brownState = 0.0f;
+    float brownCoefficient = 0.0f;
+};
+
+} // namespace kestrix::dsp

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cmath>
+
+namespace kestrix::dsp
+{
+
+// Brings a phase in cycles back into [0, 1) from either side, so that an oscillator running at
+// a negative frequency wraps downwards instead of drifting off. A value just below 0 whose
+// wrapped form rounds up to 1 becomes 0.
+[[nodiscard]] inline float wrapPhase (float phase) noexcept
+{
+    const auto wrapped = phase - std::floor (phase);
+    return wrapped < 1.0f ? wrapped : 0.0f;
+}
+
+} // namespace kestrix::dsp

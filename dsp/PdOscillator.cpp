@@ -1,0 +1,155 @@
+#include "PdOscillator.h"
+
+#include "Crossfade.h"
+#include "OscillatorPhase.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrix::dsp
+{
+
+namespace
+{
+// Warp fades out as the pitch rises: none left at 1/60 of a cycle per sample
+// (1470 Hz at 88.2 kHz), where the warped shapes' upper harmonics would fold back.
+constexpr float dcwLimitPerIncrement = 60.0f;
+
+// Below this a sync reset changes nothing audible and needs no correction.
+constexpr float smallestCorrectedJump = 1.0e-9f;
+} // namespace
+
+void PdOscillator::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    inverseSampleRate = sampleRate > 0.0 ? 1.0 / sampleRate : 0.0;
+    phase = 0.0f;
+    increment = 0.0f;
+    dcwEnvelope.setSampleRate (sampleRate);
+    wrapped = false;
+    wrapFraction = 0.0f;
+    pendingSyncCorrection = 0.0f;
+    crossfadeRemaining = 0;
+    crossfadeLength = fadeLengthInSamples (sampleRate);
+    gain = waveGain (wave);
+}
+
+void PdOscillator::setWave (int newWave) noexcept
+{
+    wave = newWave;
+    gain = waveGain (newWave);
+}
+
+void PdOscillator::resetPhase (float startPhase) noexcept
+{
+    oldPhase = phase;
+    oldDcw = effectiveDcw;
+    crossfadeRemaining = crossfadeLength;
+    phase = wrapPhase (startPhase);
+}
+
+// The naive pulse with its mean removed: at width w the levels are 2 - 2w and -2w.
+float PdOscillator::offsetPulse (float atPhase) const noexcept
+{
+    const auto naive = atPhase < pulseWidth ? 1.0f : -1.0f;
+    return naive + (1.0f - 2.0f * pulseWidth);
+}
+
+float PdOscillator::shapeValue (float atPhase, float dcw) const noexcept
+{
+    return wave == pwmWave ? offsetPulse (atPhase) : pdWaveform (wave, atPhase, dcw, voiceResonanceFactor);
+}
+
+// Both edges of the pulse are steps of 2: the rising one at phase 0, the falling one at the width.
+float PdOscillator::bandLimitedPulse() const noexcept
+{
+    const auto dt = std::abs (increment);
+    auto fallingEdgePhase = phase - pulseWidth;
+    if (fallingEdgePhase < 0.0f)
+        fallingEdgePhase += 1.0f;
+    return offsetPulse (phase) + polyBlep (phase, dt) - polyBlep (fallingEdgePhase, dt);
+}
+
+float PdOscillator::morphed (float value) const noexcept
+{
+    if (morph <= 0.0f || wave == pwmWave || !isWaveShape (wave))
+        return value;
+
+    const auto next = (wave + 1) % numWaveShapes;
+    const auto target = next == pwmWave ? offsetPulse (phase)
+                                        : pdWaveform (next, phase, effectiveDcw, voiceResonanceFactor);
+    return value + (target * waveGain (next) - value) * morph;
+}
+
+PdOscillator::SyncStep PdOscillator::syncFromMaster() noexcept
+{
+    if (!syncEnabled || syncMaster == nullptr || !syncMaster->hasWrapped())
+        return {};
+
+    // The master wrapped this far into its last tick; restart where the rest of the tick leads.
+    const auto samplesAfterStep = 1.0f - std::clamp (syncMaster->getWrapFraction(), 0.0f, 1.0f);
+    const auto before = shapeValue (phase, effectiveDcw);
+    phase = wrapPhase (samplesAfterStep * increment);
+    const auto after = shapeValue (phase, effectiveDcw);
+    return { true, after - before, samplesAfterStep };
+}
+
+// Two-sided polyBLEP of the reset step: the synced sample gets the after-step half now; the
+// before-step half (at most half the jump) belongs to the sample already played, so it is
+// added one sample late instead, which keeps the correction's low-frequency content.
+float PdOscillator::correctSyncSteps (float value, const SyncStep& step) noexcept
+{
+    value += pendingSyncCorrection;
+    pendingSyncCorrection = 0.0f;
+
+    if (!step.synced || std::abs (step.jump) <= smallestCorrectedJump)
+        return value;
+
+    const auto dt = std::abs (increment);
+    const auto halfJump = 0.5f * step.jump;
+    value += halfJump * polyBlep (step.samplesAfterStep * dt, dt);
+    pendingSyncCorrection = halfJump * polyBlep (1.0f - (1.0f - step.samplesAfterStep) * dt, dt);
+    return value;
+}
+
+float PdOscillator::crossfadeFromOldPhase (float value) noexcept
+{
+    if (crossfadeRemaining <= 0)
+        return value;
+
+    const auto old = shapeValue (oldPhase, oldDcw) * gain;
+    oldPhase = wrapPhase (oldPhase + increment);
+    const auto s = smoothStepFade (crossfadeRemaining, crossfadeLength);
+    --crossfadeRemaining;
+    return (1.0f - s) * old + s * value;
+}
+
+void PdOscillator::advancePhase() noexcept
+{
+    phase += increment;
+    wrapped = phase >= 1.0f;
+    wrapFraction = wrapped && increment > 0.0f ? std::clamp (1.0f - (phase - 1.0f) / increment, 0.0f, 1.0f) : 0.0f;
+    if (phase >= 1.0f || phase < 0.0f)
+        phase = wrapPhase (phase);
+}
+
+float PdOscillator::tick() noexcept
+{
+    increment = (float) (frequency * inverseSampleRate);
+
+    const auto syncStep = syncFromMaster();
+
+    const auto dcw = std::clamp (dcwEnvelope.tick() * dcwDepth, 0.0f, 1.0f);
+    const auto limit = std::clamp (1.0f - dcwLimitPerIncrement * std::abs (increment), 0.0f, 1.0f);
+    effectiveDcw = std::min (limit, dcw);
+
+    auto value = wave == pwmWave ? bandLimitedPulse() : pdWaveform (wave, phase, effectiveDcw, voiceResonanceFactor);
+    value *= gain;
+    value = morphed (value);
+    value = correctSyncSteps (value, syncStep);
+    value = crossfadeFromOldPhase (value);
+    advancePhase();
+    return value;
+}
+
+} // namespace kestrix::dsp

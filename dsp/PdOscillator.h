@@ -1,0 +1,98 @@
+#pragma once
+
+#include "Adsr.h"
+#include "PdWaveform.h"
+
+namespace kestrix::dsp
+{
+
+// A phase-distortion oscillator: one wave shape whose brightness (DCW) follows its own
+// envelope, with hard sync to another oscillator, a morph towards the next shape, a 5 ms
+// smoothstep crossfade when its phase is restarted, and band-limiting where it creates steps
+// (the pwm edges and the sync resets). Brightness is pulled back as the pitch rises, so the
+// warped shapes stay clean: the warp is gone where the increment reaches 1/60 of a cycle.
+//
+// The frequency may be negative (wide detune on low notes): the phase then runs backwards
+// and wraps downwards, and only upward wraps count as wraps for a synced slave.
+class PdOscillator
+{
+public:
+    // Builds the wave gain table if no unit has yet, so the audio thread never does.
+    void prepare (double sampleRate) noexcept;
+
+    void setFrequency (float hz) noexcept { frequency = hz; }
+    // Scales the DCW envelope's output; the product is held within 0..1.
+    void setDcwDepth (float depth) noexcept { dcwDepth = depth; }
+    // A wave shape (0..9); also takes that shape's loudness gain.
+    void setWave (int newWave) noexcept;
+    // Pulse width of the pwm shape, in cycles.
+    void setPulseWidth (float width) noexcept { pulseWidth = width; }
+    // 0..1 towards the next shape (9 goes to 0); ignored while the shape is pwm.
+    void setMorph (float amount) noexcept { morph = amount; }
+
+    // The oscillator whose wraps restart this one while sync is on; it may be synced to this
+    // one in turn, and each then reads the other's last tick. Not owned.
+    void setSyncMaster (const PdOscillator* master) noexcept { syncMaster = master; }
+    void setSyncEnabled (bool enabled) noexcept { syncEnabled = enabled; }
+
+    // Restarts the phase at startPhase (cycles, wrapped into 0..1) and fades from the old
+    // phase over 5 ms.
+    void resetPhase (float startPhase) noexcept;
+
+    // The envelope that drives the DCW, running at the oscillator's rate.
+    [[nodiscard]] Adsr& getDcwEnvelope() noexcept { return dcwEnvelope; }
+
+    [[nodiscard]] float tick() noexcept;
+
+    // What a slave reads: whether the phase wrapped upwards in the last tick, and how much of
+    // that tick had passed when it did (0..1).
+    [[nodiscard]] bool hasWrapped() const noexcept { return wrapped; }
+    [[nodiscard]] float getWrapFraction() const noexcept { return wrapFraction; }
+
+    [[nodiscard]] float getPhase() const noexcept { return phase; }
+    [[nodiscard]] float getEffectiveDcw() const noexcept { return effectiveDcw; }
+
+private:
+    // A sync reset in this tick: the step it made in the wave and how far (in samples) this
+    // sample lies past the master's wrap.
+    struct SyncStep
+    {
+        bool synced = false;
+        float jump = 0.0f;
+        float samplesAfterStep = 0.0f;
+    };
+
+    [[nodiscard]] float offsetPulse (float atPhase) const noexcept;
+    [[nodiscard]] float shapeValue (float atPhase, float dcw) const noexcept;
+    [[nodiscard]] float bandLimitedPulse() const noexcept;
+    [[nodiscard]] float morphed (float value) const noexcept;
+    [[nodiscard]] SyncStep syncFromMaster() noexcept;
+    [[nodiscard]] float correctSyncSteps (float value, const SyncStep& step) noexcept;
+    [[nodiscard]] float crossfadeFromOldPhase (float value) noexcept;
+    void advancePhase() noexcept;
+
+    double sampleRate = 44100.0;
+    double inverseSampleRate = 1.0 / 44100.0;
+    float phase = 0.0f;
+    float increment = 0.0f;
+    float frequency = 0.0f;
+    float dcwDepth = 1.0f;
+    float gain = 1.0f;
+    int wave = sawWave;
+    Adsr dcwEnvelope;
+    float pulseWidth = 0.5f;
+    float morph = 0.0f;
+
+    const PdOscillator* syncMaster = nullptr;
+    bool syncEnabled = false;
+    bool wrapped = false;
+    float wrapFraction = 0.0f;
+    float pendingSyncCorrection = 0.0f;
+
+    int crossfadeLength = 1, crossfadeRemaining = 0;
+    float oldPhase = 0.0f, oldDcw = 0.0f;
+
+    float effectiveDcw = 0.0f;
+};
+
+} // namespace kestrix::dsp

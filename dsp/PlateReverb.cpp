@@ -1,0 +1,227 @@
+#include "dsp/PlateReverb.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrix::dsp
+{
+namespace
+{
+constexpr double kFallbackSampleRate = 44100.0;
+constexpr double kReferenceRate = 29761.0;
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kMaximumPredelaySeconds = 0.2;
+constexpr double kLfoHz = 1.0;
+constexpr double kHalf1LfoOffset = 2.094; // a third of a cycle, so the halves sweep apart
+constexpr float kModulationReferenceSamples = 8.0f;
+constexpr float kOutputGain = 0.6f;
+constexpr float kAllpass1Coefficient = -0.7f;
+constexpr int kLineHeadroom = 4;
+constexpr int kModulatedLineHeadroom = 32;
+
+constexpr std::array<int, 4> kDiffuserReferences{ 142, 107, 379, 277 };
+constexpr std::array<float, 4> kDiffuserCoefficients{ 0.75f, 0.75f, 0.625f, 0.625f };
+
+struct HalfReferences
+{
+    int allpass1, delay1, allpass2, delay2;
+};
+constexpr std::array<HalfReferences, 2> kHalfReferences{ { { 672, 4453, 1800, 3720 }, { 908, 4217, 2656, 3163 } } };
+
+// Output taps at the reference rate, in the order wetLeft() and wetRight() read them.
+constexpr std::array<int, 14> kTapReferences{ 266, 2974, 1913, 1996, 1990, 187, 1066,
+                                              353, 3627, 1228, 2673, 2111, 335, 121 };
+} // namespace
+
+void PlateReverb::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : kFallbackSampleRate;
+    ratio = (float) (sampleRate / kReferenceRate);
+    sizeLines();
+    for (size_t i = 0; i < tapLengths.size(); ++i)
+        tapLengths[i] = scaledLength (kTapReferences[i]);
+
+    setBandwidth (bandwidth);
+    setDamping (damping);
+    setDecay (decay);
+    updatePredelay();
+    reset();
+}
+
+void PlateReverb::sizeLines()
+{
+    predelayLine.allocate ((int) (kMaximumPredelaySeconds * sampleRate) + kLineHeadroom);
+
+    for (size_t i = 0; i < diffusers.size(); ++i)
+    {
+        diffusers[i].length = scaledLength (kDiffuserReferences[i]);
+        diffusers[i].line.allocate (diffusers[i].length + kLineHeadroom);
+        diffusers[i].coefficient = kDiffuserCoefficients[i];
+    }
+
+    // The modulated allpass reads up to 8 reference samples beyond its length: 52 samples at
+    // 192 kHz, so the fixed headroom alone would not cover the highest rates.
+    const int sweepSamples = (int) std::ceil (kModulationReferenceSamples * sampleRate / kReferenceRate);
+    const int modulatedHeadroom = std::max (kModulatedLineHeadroom, sweepSamples + 2);
+
+    for (size_t h = 0; h < halves.size(); ++h)
+    {
+        auto& half = halves[h];
+        half.allpass1.length = scaledLength (kHalfReferences[h].allpass1);
+        half.allpass1.line.allocate (half.allpass1.length + kLineHeadroom);
+        half.delay1.length = scaledLength (kHalfReferences[h].delay1);
+        half.delay1.line.allocate (half.delay1.length + kLineHeadroom);
+        half.allpass2.length = scaledLength (kHalfReferences[h].allpass2);
+        half.allpass2.line.allocate (half.allpass2.length + modulatedHeadroom);
+        half.delay2.length = scaledLength (kHalfReferences[h].delay2);
+        half.delay2.line.allocate (half.delay2.length + kLineHeadroom);
+    }
+}
+
+int PlateReverb::scaledLength (int referenceLength) const noexcept
+{
+    return std::max (1, (int) std::round ((float) referenceLength * ratio));
+}
+
+void PlateReverb::reset() noexcept
+{
+    predelayLine.clear();
+    for (auto& diffuser : diffusers)
+        diffuser.line.clear();
+    for (auto& half : halves)
+    {
+        half.allpass1.line.clear();
+        half.delay1.line.clear();
+        half.allpass2.line.clear();
+        half.delay2.line.clear();
+        half.dampingState = 0.0f;
+    }
+    bandwidthState = 0.0f;
+    lfoPhase = 0.0;
+    crossFeedFromHalf1 = 0.0f;
+    crossFeedFromHalf0 = 0.0f;
+}
+
+void PlateReverb::setPredelay (double seconds) noexcept
+{
+    requestedPredelaySeconds = seconds;
+    updatePredelay();
+}
+
+void PlateReverb::updatePredelay() noexcept
+{
+    const double longest = std::max (0.0, std::min ((predelayLine.size() - 2) / sampleRate, kMaximumPredelaySeconds));
+    predelay = (int) (sampleRate * std::clamp (requestedPredelaySeconds, 0.0, longest));
+}
+
+void PlateReverb::setBandwidth (float amount) noexcept
+{
+    bandwidth = amount;
+    bandwidthCoefficient = amount * 0.995f + 0.005f;
+}
+
+void PlateReverb::setDecay (float amount) noexcept
+{
+    decay = amount;
+    const float allpass2Coefficient = std::clamp (amount * 0.5f + 0.25f, 0.25f, 0.5f);
+    for (auto& half : halves)
+    {
+        half.allpass1.coefficient = kAllpass1Coefficient;
+        half.allpass2.coefficient = allpass2Coefficient;
+    }
+}
+
+void PlateReverb::setDamping (float amount) noexcept
+{
+    damping = amount;
+    dampingCoefficient = 1.0f - amount * 0.95f;
+}
+
+void PlateReverb::process (float& left, float& right) noexcept
+{
+    if (!enabled || mix <= 0.0f || predelayLine.isEmpty())
+        return;
+
+    predelayLine.push ((left + right) * 0.5f);
+    const float predelayed = predelayLine.tap (predelay + 1); // predelay 0 reads the sample just pushed
+    bandwidthState = (predelayed - bandwidthState) * bandwidthCoefficient + bandwidthState;
+    const float diffused = diffuse (bandwidthState);
+
+    lfoPhase += kTwoPi * kLfoHz / sampleRate;
+    if (lfoPhase >= kTwoPi)
+        lfoPhase -= kTwoPi;
+    const float sweep = ratio * kModulationReferenceSamples;
+    const auto modulation0 = (float) std::sin (lfoPhase) * sweep;
+    const auto modulation1 = (float) std::sin (lfoPhase + kHalf1LfoOffset) * sweep;
+
+    const float input0 = diffused + decay * crossFeedFromHalf1;
+    const float input1 = diffused + decay * crossFeedFromHalf0;
+    crossFeedFromHalf0 = processHalf (halves[0], input0, modulation0) * decay;
+    crossFeedFromHalf1 = processHalf (halves[1], input1, modulation1) * decay;
+
+    left += (wetLeft() - left) * mix;
+    right += (wetRight() - right) * mix;
+}
+
+float PlateReverb::diffuse (float x) noexcept
+{
+    for (auto& diffuser : diffusers)
+        x = diffuser.process (x);
+    return x;
+}
+
+float PlateReverb::processHalf (TankHalf& half, float input, float modulation) noexcept
+{
+    const float diffused = half.allpass1.process (input);
+    const float delayed = half.delay1.process (diffused);
+    half.dampingState = (delayed - half.dampingState) * dampingCoefficient + half.dampingState;
+    const float swept = half.allpass2.processModulated (half.dampingState * decay,
+                                                        (float) half.allpass2.length + modulation);
+    return half.delay2.process (swept);
+}
+
+// Taps from both halves with alternating signs keep the two outputs decorrelated.
+float PlateReverb::wetLeft() const noexcept
+{
+    const auto& h0 = halves[0];
+    const auto& h1 = halves[1];
+    const auto& t = tapLengths;
+    const float fromHalf1 = h1.delay1.line.tap (t[0]) + h1.delay1.line.tap (t[1]) - h1.allpass2.line.tap (t[2]) + h1.delay2.line.tap (t[3]);
+    const float fromHalf0 = h0.delay1.line.tap (t[4]) + h0.allpass2.line.tap (t[5]) + h0.delay2.line.tap (t[6]);
+    return kOutputGain * (fromHalf1 - fromHalf0);
+}
+
+float PlateReverb::wetRight() const noexcept
+{
+    const auto& h0 = halves[0];
+    const auto& h1 = halves[1];
+    const auto& t = tapLengths;
+    const float fromHalf0 = h0.delay1.line.tap (t[7]) + h0.delay1.line.tap (t[8]) - h0.allpass2.line.tap (t[9]) + h0.delay2.line.tap (t[10]);
+    const float fromHalf1 = h1.delay1.line.tap (t[11]) + h1.allpass2.line.tap (t[12]) + h1.delay2.line.tap (t[13]);
+    return kOutputGain * (fromHalf0 - fromHalf1);
+}
+
+//==============================================================================
+float PlateReverb::AllpassLine::process (float x) noexcept
+{
+    const float delayed = line.tap (length);
+    const float v = x - coefficient * delayed;
+    line.push (v);
+    return v * coefficient + delayed;
+}
+
+float PlateReverb::AllpassLine::processModulated (float x, float delay) noexcept
+{
+    const float delayed = line.readFractional (delay);
+    const float v = x - coefficient * delayed;
+    line.push (v);
+    return v * coefficient + delayed;
+}
+
+float PlateReverb::FixedDelay::process (float x) noexcept
+{
+    line.push (x);
+    return line.tap (length);
+}
+
+} // namespace kestrix::dsp

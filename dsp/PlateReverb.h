@@ -1,0 +1,96 @@
+#pragma once
+
+#include "dsp/PowerOfTwoDelayLine.h"
+
+#include <array>
+
+namespace kestrix::dsp
+{
+
+// Stereo plate reverb after Dattorro's plate ("Effect Design, Part 1", JAES 1997): a predelay,
+// a one-pole bandwidth filter, four input diffusers and a tank of two cross-coupled halves, each
+// an allpass, a delay, a damping low-pass, a slowly modulated allpass and a second delay. Every
+// length and output tap is Dattorro's figure at his 29761 Hz rate, scaled to the host rate.
+// The decay gain acts three times per pass around a half: after the damping, on the half's
+// output and where the other half takes it in.
+class PlateReverb
+{
+public:
+    struct AllpassLine
+    {
+        [[nodiscard]] float process (float x) noexcept;
+        [[nodiscard]] float processModulated (float x, float delay) noexcept;
+
+        PowerOfTwoDelayLine line;
+        int length = 1; // samples
+        float coefficient = 0.0f;
+    };
+
+    struct FixedDelay
+    {
+        [[nodiscard]] float process (float x) noexcept;
+
+        PowerOfTwoDelayLine line;
+        int length = 1; // samples
+    };
+
+    struct TankHalf
+    {
+        AllpassLine allpass1;
+        FixedDelay delay1;
+        AllpassLine allpass2; // modulated
+        FixedDelay delay2;
+        float dampingState = 0.0f;
+    };
+
+    // Sizes every line for the rate and clears the whole tail (reset).
+    void prepare (double newSampleRate);
+    void reset() noexcept;
+
+    // Off, or at mix 0, the samples pass untouched and no state advances.
+    void process (float& left, float& right) noexcept;
+
+    // The requested predelay is kept, so that a later prepare re-applies it at its rate.
+    // Clamped to 0..0.2 s and truncated to whole samples.
+    void setPredelay (double seconds) noexcept;
+    void setBandwidth (float amount) noexcept; // 0..1, 1 lets the most high end in
+    void setDecay (float amount) noexcept;     // 0..0.95
+    void setDamping (float amount) noexcept;   // 0..1, 1 darkens the tail the most
+
+    bool enabled = false;
+    float mix = 0.25f; // 0..1
+
+    // The scaled lines, for inspection.
+    [[nodiscard]] const AllpassLine& getDiffuser (size_t index) const noexcept { return diffusers[index]; }
+    [[nodiscard]] const TankHalf& getTankHalf (size_t index) const noexcept { return halves[index]; }
+    [[nodiscard]] int getPredelayBufferSize() const noexcept { return predelayLine.size(); }
+
+private:
+    void sizeLines();
+    void updatePredelay() noexcept;
+    [[nodiscard]] int scaledLength (int referenceLength) const noexcept;
+    [[nodiscard]] float diffuse (float x) noexcept;
+    [[nodiscard]] float processHalf (TankHalf& half, float input, float modulation) noexcept;
+    [[nodiscard]] float wetLeft() const noexcept;
+    [[nodiscard]] float wetRight() const noexcept;
+
+    double sampleRate = 44100.0;
+    float ratio = 1.0f; // sample rate / 29761
+    float bandwidth = 0.7f;
+    float bandwidthCoefficient = 0.0f;
+    float damping = 0.4f;
+    float dampingCoefficient = 0.0f;
+    float decay = 0.6f;
+    double requestedPredelaySeconds = 0.01;
+    int predelay = 0; // whole samples
+    PowerOfTwoDelayLine predelayLine;
+    std::array<AllpassLine, 4> diffusers;
+    std::array<TankHalf, 2> halves;
+    std::array<int, 14> tapLengths{}; // seven for the left output, then seven for the right
+    float bandwidthState = 0.0f;
+    double lfoPhase = 0.0;           // radians
+    float crossFeedFromHalf1 = 0.0f; // into half 0
+    float crossFeedFromHalf0 = 0.0f; // into half 1
+};
+
+} // namespace kestrix::dsp

@@ -1,0 +1,130 @@
+#include "PostEq.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrix::dsp
+{
+
+namespace
+{
+    constexpr double twoPi = 6.283185307179586;
+    constexpr double sqrtTwo = 1.4142135623730951;
+
+    constexpr double lowShelfHz = 200.0;
+    constexpr double highShelfHz = 2500.0;
+    constexpr double deepestNotchDecibels = -18.0;
+    constexpr double notchAlphaPerSine = 0.125; // sin(w) / (2 Q) with Q = 4
+
+    // Below these a stage changes nothing audible and is not run.
+    constexpr float smallestTilt = 0.01f;
+    constexpr float smallestNotchDepth = 0.001f;
+
+    // Audio-EQ-cookbook shelf terms with slope 1.
+    struct ShelfTerms
+    {
+        double a, cosine, twoRootAAlpha;
+    };
+
+    ShelfTerms shelfTerms (double hz, double gainDecibels, double sampleRate) noexcept
+    {
+        const auto a = std::pow (10.0, gainDecibels / 40.0);
+        const auto w = twoPi * hz / sampleRate;
+        const auto alpha = std::sin (w) / 2.0 * sqrtTwo;
+        return { a, std::cos (w), 2.0 * std::sqrt (a) * alpha };
+    }
+} // namespace
+
+void PostEq::Biquad::setCoefficients (double nb0, double nb1, double nb2, double a0, double na1, double na2) noexcept
+{
+    b0 = static_cast<float> (nb0 / a0);
+    b1 = static_cast<float> (nb1 / a0);
+    b2 = static_cast<float> (nb2 / a0);
+    a1 = static_cast<float> (na1 / a0);
+    a2 = static_cast<float> (na2 / a0);
+}
+
+void PostEq::Biquad::reset() noexcept
+{
+    x1 = x2 = y1 = y2 = 0.0f;
+}
+
+float PostEq::Biquad::process (float x) noexcept
+{
+    const auto y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    return y;
+}
+
+void PostEq::prepare (double hostSampleRate) noexcept
+{
+    sampleRate = hostSampleRate > 0.0 ? hostSampleRate : 44100.0;
+    reset();
+    setTilt (tilt);
+    setNotch (notchFrequency, notchDepth);
+}
+
+void PostEq::reset() noexcept
+{
+    lowShelf.reset();
+    highShelf.reset();
+    notch.reset();
+}
+
+double PostEq::limitFrequency (double hz) const noexcept
+{
+    return std::min (hz, 0.45 * sampleRate);
+}
+
+void PostEq::setTilt (float decibels) noexcept
+{
+    tilt = decibels;
+
+    const auto low = shelfTerms (limitFrequency (lowShelfHz), -tilt, sampleRate);
+    lowShelf.setCoefficients (low.a * ((low.a + 1.0) - (low.a - 1.0) * low.cosine + low.twoRootAAlpha),
+                              2.0 * low.a * ((low.a - 1.0) - (low.a + 1.0) * low.cosine),
+                              low.a * ((low.a + 1.0) - (low.a - 1.0) * low.cosine - low.twoRootAAlpha),
+                              (low.a + 1.0) + (low.a - 1.0) * low.cosine + low.twoRootAAlpha,
+                              -2.0 * ((low.a - 1.0) + (low.a + 1.0) * low.cosine),
+                              (low.a + 1.0) + (low.a - 1.0) * low.cosine - low.twoRootAAlpha);
+
+    const auto high = shelfTerms (limitFrequency (highShelfHz), tilt, sampleRate);
+    highShelf.setCoefficients (high.a * ((high.a + 1.0) + (high.a - 1.0) * high.cosine + high.twoRootAAlpha),
+                               -2.0 * high.a * ((high.a - 1.0) + (high.a + 1.0) * high.cosine),
+                               high.a * ((high.a + 1.0) + (high.a - 1.0) * high.cosine - high.twoRootAAlpha),
+                               (high.a + 1.0) - (high.a - 1.0) * high.cosine + high.twoRootAAlpha,
+                               2.0 * ((high.a - 1.0) - (high.a + 1.0) * high.cosine),
+                               (high.a + 1.0) - (high.a - 1.0) * high.cosine - high.twoRootAAlpha);
+}
+
+void PostEq::setNotch (float hz, float depth) noexcept
+{
+    notchFrequency = hz;
+    notchDepth = depth;
+
+    const auto centre = std::clamp (static_cast<double> (hz), 10.0, 0.45 * sampleRate);
+    const auto a = std::pow (10.0, deepestNotchDecibels * depth / 40.0);
+    const auto w = twoPi * centre / sampleRate;
+    const auto alpha = std::sin (w) * notchAlphaPerSine;
+    const auto cosine = std::cos (w);
+    notch.setCoefficients (1.0 + alpha * a, -2.0 * cosine, 1.0 - alpha * a, 1.0 + alpha / a, -2.0 * cosine, 1.0 - alpha / a);
+}
+
+float PostEq::process (float x) noexcept
+{
+    if (! enabled)
+        return x;
+
+    if (std::abs (tilt) > smallestTilt)
+        x = highShelf.process (lowShelf.process (x));
+
+    if (notchDepth > smallestNotchDepth)
+        x = notch.process (x);
+
+    return x;
+}
+
+} // namespace kestrix::dsp

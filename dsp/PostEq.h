@@ -1,0 +1,51 @@
+#pragma once
+
+namespace kestrix::dsp
+{
+
+// The voice's post equaliser at the host rate: a tilt made of a low shelf at 200 Hz and a high
+// shelf at 2500 Hz with opposite gains, then a notch (a peaking cut of up to 18 dB, Q 4).
+// A stage whose setting does nothing (tilt within 0.01 dB, notch depth up to 0.001) is skipped.
+class PostEq
+{
+public:
+    // Clears every history and computes the coefficients for the stored settings.
+    void prepare (double hostSampleRate) noexcept;
+    void reset() noexcept;
+
+    void setEnabled (bool shouldBeEnabled) noexcept { enabled = shouldBeEnabled; }
+
+    // Tilt in dB: the low shelf takes -tilt, the high shelf +tilt. Recomputes both shelves.
+    void setTilt (float decibels) noexcept;
+    // Notch at hz (held within 10 Hz .. 0.45 x the rate), cutting 18 x depth dB. Recomputes it.
+    void setNotch (float hz, float depth) noexcept;
+
+    [[nodiscard]] float getTilt() const noexcept { return tilt; }
+    [[nodiscard]] float getNotchFrequency() const noexcept { return notchFrequency; }
+    [[nodiscard]] float getNotchDepth() const noexcept { return notchDepth; }
+
+    [[nodiscard]] float process (float x) noexcept;
+
+private:
+    // Direct form I biquad; coefficients normalised by a0.
+    struct Biquad
+    {
+        void setCoefficients (double b0, double b1, double b2, double a0, double a1, double a2) noexcept;
+        void reset() noexcept;
+        [[nodiscard]] float process (float x) noexcept;
+
+        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+        float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
+    };
+
+    [[nodiscard]] double limitFrequency (double hz) const noexcept;
+
+    double sampleRate = 44100.0;
+    bool enabled = false;
+    float tilt = 0.0f;             // dB
+    float notchFrequency = 800.0f; // Hz
+    float notchDepth = 0.0f;       // 0..1
+    Biquad lowShelf, highShelf, notch;
+};
+
+} // namespace kestrix::dsp

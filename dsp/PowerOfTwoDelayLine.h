@@ -1,0 +1,63 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace kestrix::dsp
+{
+
+// A circular float buffer whose length is a power of two, so that every index wraps with a mask.
+// Memory is taken in allocate() only; the other calls never allocate.
+struct PowerOfTwoDelayLine
+{
+    // Smallest power of two at least minimumLength (and at least 2), zero-filled, write index 0.
+    void allocate (int minimumLength)
+    {
+        int length = 2;
+        while (length < minimumLength)
+            length *= 2;
+        buffer.assign ((size_t) length, 0.0f);
+        mask = length - 1;
+        writeIndex = 0;
+    }
+
+    void clear() noexcept
+    {
+        std::fill (buffer.begin(), buffer.end(), 0.0f);
+        writeIndex = 0;
+    }
+
+    [[nodiscard]] bool isEmpty() const noexcept { return buffer.empty(); }
+    [[nodiscard]] int size() const noexcept { return (int) buffer.size(); }
+
+    void push (float x) noexcept
+    {
+        buffer[(size_t) writeIndex] = x;
+        writeIndex = (writeIndex + 1) & mask;
+    }
+
+    // The sample at (write index - delay): before this sample's push, delay 1 is the newest sample.
+    [[nodiscard]] float tap (int delay) const noexcept { return buffer[(size_t) ((writeIndex - delay) & mask)]; }
+
+    // Linear interpolation between the two samples around (write index - delay); an empty line reads 0.
+    [[nodiscard]] float readFractional (double delay) const noexcept
+    {
+        if (buffer.empty())
+            return 0.0f;
+
+        const double position = writeIndex - delay;
+        const double whole = std::floor (position);
+        const auto index = (int) whole & mask;
+        const auto fraction = (float) (position - whole);
+        const float a = buffer[(size_t) index];
+        const float b = buffer[(size_t) ((index + 1) & mask)];
+        return a + (b - a) * fraction;
+    }
+
+    std::vector<float> buffer;
+    int mask = 0;
+    int writeIndex = 0;
+};
+
+} // namespace kestrix::dsp

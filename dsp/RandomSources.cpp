@@ -1,0 +1,90 @@
+#include "RandomSources.h"
+
+namespace kestrix::dsp
+{
+
+namespace
+{
+float bipolar (juce::Random& random) noexcept
+{
+    return 2.0f * random.nextFloat() - 1.0f;
+}
+} // namespace
+
+void NoteRandom::prepare() noexcept
+{
+    random.setSeed (seed);
+    value = 0.0f;
+}
+
+float NoteRandom::draw() noexcept
+{
+    value = bipolar (random);
+    return value;
+}
+
+RandomWalk::RandomWalk (juce::int64 generatorSeed, double hold, double glide) noexcept
+    : random (generatorSeed)
+    , seed (generatorSeed)
+    , holdSeconds (hold)
+    , glideSeconds (glide)
+{
+}
+
+void RandomWalk::prepare (double hostSampleRate) noexcept
+{
+    random.setSeed (seed);
+    value = 0.0f;
+    target = 0.0f;
+    counter = 0;
+
+    // Rounded by adding 0.5 and truncating, in double precision.
+    holdLength = std::max (1, static_cast<int> (holdSeconds * hostSampleRate + 0.5));
+    glideCoefficient = hostSampleRate > 0.0 ? static_cast<float> (1.0 - std::exp (-1.0 / (glideSeconds * hostSampleRate)))
+                                            : 1.0f;
+}
+
+float RandomWalk::tick() noexcept
+{
+    if (counter < 1)
+    {
+        target = bipolar (random);
+        counter = holdLength;
+    }
+
+    --counter;
+    value += (target - value) * glideCoefficient;
+    return value;
+}
+
+float PitchDrift::tick (float amount) noexcept
+{
+    const auto depth = juce::jlimit (0.0f, 1.0f, amount);
+    if (!(depth > 0.0f))
+        return 1.0f;
+
+    const auto cents = depth * walk.tick() * maximumCents;
+    return std::exp2 (cents / 1200.0f);
+}
+
+void BeatPhase::prepare (double hostSampleRate) noexcept
+{
+    sampleRate = hostSampleRate;
+    phase = 0.0f;
+}
+
+void BeatPhase::advance (float frequencyA, float frequencyB) noexcept
+{
+    if (!(sampleRate > 0.0))
+        return;
+
+    phase += static_cast<float> (std::abs (frequencyA - frequencyB) / sampleRate);
+    phase -= std::floor (phase);
+}
+
+float BeatPhase::getValue() const noexcept
+{
+    return std::sin (juce::MathConstants<float>::twoPi * phase);
+}
+
+} // namespace kestrix::dsp

@@ -1,0 +1,112 @@
+#include "dsp/StereoDelay.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrix::dsp
+{
+namespace
+{
+constexpr double kFallbackSampleRate = 44100.0;
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kMinimumSeconds = 0.001;
+constexpr double kMaximumSeconds = 1.5;
+constexpr double kGlideSeconds = 0.03;
+constexpr double kHighPassHz = 120.0;
+} // namespace
+
+void StereoDelay::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : kFallbackSampleRate;
+    const int minimumLength = (int) std::ceil (kMaximumSeconds * sampleRate) + 4;
+    leftLine.allocate (minimumLength);
+    rightLine.allocate (minimumLength);
+    updateCoefficients();
+    leftFilter = {};
+    rightFilter = {};
+    updateTargets();
+    remainingLeft = remainingRight = 0.0;
+}
+
+void StereoDelay::setDelayTime (double seconds) noexcept
+{
+    requestedSeconds = seconds;
+    updateTargets();
+}
+
+void StereoDelay::setTone (float hz) noexcept
+{
+    tone = hz;
+    updateCoefficients();
+}
+
+void StereoDelay::updateCoefficients() noexcept
+{
+    glideKeep = std::exp (-1.0 / (kGlideSeconds * sampleRate));
+    highPassCoefficient = (float) std::exp (-2.0 * kPi * kHighPassHz / sampleRate);
+    toneCoefficient = (float) (1.0 - std::exp (-2.0 * kPi * tone / sampleRate));
+}
+
+void StereoDelay::updateTargets() noexcept
+{
+    // Two samples inside the line, so both samples of the interpolated read are still held.
+    const double longest = std::max (kMinimumSeconds, std::min ((leftLine.size() - 2) / sampleRate, kMaximumSeconds));
+    const double seconds = std::clamp (requestedSeconds, kMinimumSeconds, longest);
+    const auto target = (float) (sampleRate * seconds);
+    // The current time stays where it is; the glide starts from there.
+    remainingLeft += target - targetDelayLeft;
+    remainingRight += target - targetDelayRight;
+    targetDelayLeft = targetDelayRight = target;
+}
+
+void StereoDelay::process (float& left, float& right) noexcept
+{
+    if (!enabled || mix <= 0.0f || leftLine.isEmpty())
+        return;
+
+    glideTowardsTargets();
+    const float readLeft = leftLine.readFractional (currentDelayLeft());
+    const float readRight = rightLine.readFractional (currentDelayRight());
+    const float backLeft = feedback * std::tanh (leftFilter.process (readLeft, toneCoefficient, highPassCoefficient));
+    const float backRight = feedback * std::tanh (rightFilter.process (readRight, toneCoefficient, highPassCoefficient));
+
+    if (pingPong)
+    {
+        leftLine.push (backRight + right);
+        rightLine.push (backLeft + left);
+    }
+    else
+    {
+        leftLine.push (backLeft + left);
+        rightLine.push (backRight + right);
+    }
+
+    // The output taps the unfiltered reads: only the repeats after the first are coloured.
+    left += (readLeft - left) * mix;
+    right += (readRight - right) * mix;
+}
+
+// current += (target - current) x (1 - keep), a 30 ms exponential glide. The remaining distance is
+// dropped once it is far below any audible or interpolation-visible offset, so the time then
+// sits on the target exactly (and the distance never turns denormal).
+void StereoDelay::glideTowardsTargets() noexcept
+{
+    constexpr double negligibleSamples = 1.0e-9;
+    for (auto* remaining : { &remainingLeft, &remainingRight })
+    {
+        *remaining *= glideKeep;
+        if (std::abs (*remaining) < negligibleSamples)
+            *remaining = 0.0;
+    }
+}
+
+float StereoDelay::FeedbackFilter::process (float x, float toneCoefficient, float highPassCoefficient) noexcept
+{
+    lowpassState = (x - lowpassState) * toneCoefficient + lowpassState;
+    const float h = (lowpassState + highPassOutput - highPassInput) * highPassCoefficient;
+    highPassInput = lowpassState;
+    highPassOutput = h;
+    return h;
+}
+
+} // namespace kestrix::dsp

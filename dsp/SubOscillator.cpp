@@ -1,0 +1,66 @@
+#include "SubOscillator.h"
+
+#include "Crossfade.h"
+#include "OscillatorPhase.h"
+#include "PdWaveform.h"
+
+#include <cmath>
+
+namespace kestrix::dsp
+{
+
+void SubOscillator::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    inverseSampleRate = sampleRate > 0.0 ? 1.0 / sampleRate : 0.0;
+    phase = 0.0f;
+    increment = 0.0f;
+    crossfadeLength = fadeLengthInSamples (sampleRate);
+    crossfadeRemaining = 0;
+    gain = waveGain (wave);
+}
+
+void SubOscillator::setFrequency (float hz) noexcept
+{
+    increment = (float) (hz * inverseSampleRate);
+}
+
+void SubOscillator::setWave (int newWave) noexcept
+{
+    wave = newWave;
+    gain = waveGain (newWave);
+}
+
+void SubOscillator::resetPhase() noexcept
+{
+    oldPhase = phase;
+    crossfadeRemaining = crossfadeLength;
+    phase = 0.0f;
+}
+
+float SubOscillator::valueAt (float atPhase) const noexcept
+{
+    constexpr float twoPi = 6.28318531f;
+    if (mode == phaseDistortionMode)
+        return pdWaveform (wave, atPhase, dcw, voiceResonanceFactor) * gain;
+    return std::sin (twoPi * atPhase);
+}
+
+float SubOscillator::tick() noexcept
+{
+    auto value = valueAt (phase);
+
+    if (crossfadeRemaining > 0)
+    {
+        const auto old = valueAt (oldPhase);
+        oldPhase = wrapPhase (oldPhase + increment);
+        const auto s = smoothStepFade (crossfadeRemaining, crossfadeLength);
+        --crossfadeRemaining;
+        value = (1.0f - s) * old + s * value;
+    }
+
+    phase = wrapPhase (phase + increment);
+    return value;
+}
+
+} // namespace kestrix::dsp

@@ -1,0 +1,207 @@
+#pragma once
+
+#include "Adsr.h"
+#include "CachedResult.h"
+#include "DriveFilterBlock.h"
+#include "FeedbackPath.h"
+#include "Lfo.h"
+#include "ModFx.h"
+#include "ModulationMatrix.h"
+#include "MultibandDrive.h"
+#include "NoiseGenerator.h"
+#include "OnePole.h"
+#include "PdOscillator.h"
+#include "PostEq.h"
+#include "RandomSources.h"
+#include "SmoothedDestinations.h"
+#include "SubOscillator.h"
+#include "VoiceParameters.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <vector>
+
+namespace kestrix::dsp
+{
+
+// The monophonic voice. Oscillators, sub, noise, drive, filter, feedback and multiband drive run
+// at twice the host rate through a 2x half-band IIR oversampler; the engine's own modulation
+// effects, the post equaliser, the amplitude gain, a DC blocker and the mono-low stage follow at
+// the host rate, and the result is added into the processor's buffer. Control values are
+// computed once per host sample and serve both oversampled samples.
+//
+// Everything but prepare runs on the audio thread; the live modulation amounts may be read from
+// any thread.
+class SynthEngine
+{
+public:
+    explicit SynthEngine (juce::AudioProcessorValueTreeState& parameterTree);
+
+    // Sizes every buffer (chunks of max(maximumBlockSize, 64) samples), seeds every random source,
+    // binds the parameters and snaps the smoothed values. May allocate; never runs beside render.
+    void prepare (double sampleRate, int maximumBlockSize);
+
+    // The oversampler's latency in host samples, truncated.
+    [[nodiscard]] int getLatencySamples() const noexcept;
+
+    // Adds the voice into buffer from startSample on. While the voice is silent it does nothing
+    // at all: no sample is written and no state advances.
+    void render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+
+    // note 0..127, velocity 0..1. A legato note moves the pitch (gliding from where it is) without
+    // restarting envelopes or phases.
+    void noteOn (int note, float velocity, bool legato) noexcept;
+    void releaseAll() noexcept;
+    [[nodiscard]] int getNoteNumber() const noexcept { return noteNumber; }
+    [[nodiscard]] bool isSounding() const noexcept { return ampEnvelope.isActive(); }
+
+    void setModWheel (float value) noexcept { modWheel.exchange (value); }
+    void setAftertouch (float value) noexcept { aftertouch.exchange (value); }
+    void setPitchBend (float semitones) noexcept { pitchBendSemitones = semitones; }
+    // Beats per minute; 0 or less means no tempo was given (120 is used).
+    void setTempo (float bpm) noexcept { tempoBpm = bpm; }
+
+    // amount x source value that matrix slot 0..7 applied in the last rendered sample.
+    [[nodiscard]] float getLiveModulation (int slot) const noexcept;
+
+private:
+    // What the output stage needs of each host sample, computed in the render loop.
+    struct HostSampleFrame
+    {
+        float gain = 0.0f; // amplitude gain
+        float noiseLeft = 0.0f, noiseRight = 0.0f; // post-filter noise
+        float modFxRate = 0.0f, modFxDepth = 0.0f, modFxFeedback = 0.0f, modFxMix = 0.0f;
+        float tilt = 0.0f, notchHz = 0.0f, notchDepth = 0.0f;
+    };
+
+    // Per host sample, what the two oversampled sub-samples share.
+    struct SubSampleSettings
+    {
+        float osc1Gain = 0.0f, osc2Gain = 0.0f, subGain = 0.0f;
+        float preFilterNoise = 0.0f;
+        // Share of the sub that enters the drive/filter block under the current routing, and
+        // under the routing it fades from while the routing changes.
+        float subSend = 0.0f, previousSubSend = 0.0f;
+        float filterMix = 0.0f;
+    };
+
+    // Lifecycle and notes (SynthEngine.cpp).
+    void bindParameters();
+    [[nodiscard]] VoiceControlInputs controlInputs() const noexcept;
+    void updateTargetsAndMatrix() noexcept;
+    void refreshEnvelopeSettings() noexcept;
+    void applyEnvelopeSettings() noexcept;
+    void updateNoteTarget() noexcept;
+    void applyModes (bool crossfade) noexcept;
+    void applySync() noexcept;
+    void resetPhases() noexcept;
+    void startEnvelopes() noexcept;
+    void updateLfoForChunk() noexcept;
+    void renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+    [[nodiscard]] int renderVoice (juce::dsp::AudioBlock<float>& oversampled, int numSamples) noexcept;
+    void recoverFromNonFiniteState (juce::dsp::AudioBlock<float>& oversampled, int numSamples) noexcept;
+    void changeSubRouting (int routing) noexcept;
+    void forgetCachedResults() noexcept;
+
+    // The render loop (SynthEngineVoiceLoop.cpp).
+    [[nodiscard]] SubSampleSettings computeControls (HostSampleFrame& frame) noexcept;
+    [[nodiscard]] ModulationSourceValues sourceValues (float lfoValue, float filterEnvelopeValue, float ampEnvelopeValue,
+                                                       float dcw1, float dcw2, float wheel, float pressure) noexcept;
+    void setOscillatorPitches (const ModulationOffsets& offsets) noexcept;
+    void setOscillatorShapes (const ModulationOffsets& offsets) noexcept;
+    void setDriveAndFilter (const ModulationOffsets& offsets, float filterEnvelopeValue, SubSampleSettings& settings) noexcept;
+    void setMultiband (const ModulationOffsets& offsets) noexcept;
+    void setOutputStageSettings (const ModulationOffsets& offsets, HostSampleFrame& frame) noexcept;
+    void setFeedback (const ModulationOffsets& offsets) noexcept;
+    [[nodiscard]] StereoSample renderSubSample (const SubSampleSettings& settings) noexcept;
+    [[nodiscard]] float updateLfo (float modulatedRate, float rate, float phaseDegrees) noexcept;
+
+    // After down-sampling (SynthEngineOutputStage.cpp).
+    void renderOutputStage (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+    void applyOutputStageSettings (const HostSampleFrame& frame) noexcept;
+    [[nodiscard]] float nextNoteStartFade() noexcept;
+
+    juce::AudioProcessorValueTreeState& parameters;
+
+    PdOscillator osc1Left, osc1Right, osc2Left, osc2Right;
+    SubOscillator subLeft, subRight;
+
+    OnePole preDriveBlockerLeft, preDriveBlockerRight; // 15 Hz at the oversampled rate
+    OnePole outputBlockerLeft, outputBlockerRight;     // 10 Hz at the host rate
+    OnePole monoLowSide;
+
+    DriveFilterBlock driveFilter;
+    NoiseGenerator noiseLeft, noiseRight;
+    MultibandDrive multibandLeft, multibandRight;
+    ModFx modFxLeft, modFxRight;
+    PostEq postEqLeft, postEqRight;
+
+    Adsr ampEnvelope, filterEnvelope, dcwSource1, dcwSource2;
+    Lfo lfo;
+
+    juce::dsp::Oversampling<float> oversampler;
+    SmoothedDestinations smoothed;
+    VoiceParameters voiceParameters;
+    ModulationMatrix matrix;
+
+    std::atomic<float> modWheel { 0.0f };
+    std::atomic<float> aftertouch { 0.0f };
+    float pitchBendSemitones = 0.0f;
+    float tempoBpm = 0.0f;
+
+    double hostRate = 44100.0;
+
+    // The glided pitch in MIDI note units. Held in double: at 192 kHz with a long glide the step
+    // per sample falls below a float's resolution and a float glide would stop cents short.
+    double currentNote = 69.0, targetNote = 69.0, glideCoefficient = 1.0;
+    float velocity = 0.0f, key = 0.0f, filterVelocityFactor = 1.0f, driveVelocityFactor = 1.0f;
+    int noteNumber = -1;
+
+    NoteRandom noteRandom;
+    RandomWalk smoothRandom = makeSmoothRandom();
+    PitchDrift drift;
+    BeatPhase beatPhase;
+
+    FeedbackPath feedbackLeft, feedbackRight;
+
+    int subRouting = 0, previousSubRouting = 0, routingFadeRemaining = 0, routingFadeLength = 1;
+    int fadeLength = 1, fadeRemaining = 0; // note-start fade, host samples
+
+    AdsrGroup ampGroup, filterGroup, osc1DcwGroup, osc2DcwGroup;
+
+    // Matrix offsets of the last rendered sample that act later: the LFO's rate and depth in
+    // the next sample, the oscillator-2 phase at the next phase reset.
+    float lfoRateOffset = 0.0f, lfoDepthOffset = 0.0f, osc2PhaseOffsetDegrees = 0.0f;
+
+    // Read once per chunk.
+    int mixMode = 0, detuneMode = 0;
+    bool autoMakeup = false;
+
+    int chunkSize = 64;
+    juce::AudioBuffer<float> zeroBlock;     // the oversampler's input
+    juce::AudioBuffer<float> voiceScratch;  // the down-sampled voice of one chunk
+    std::vector<HostSampleFrame> frames;    // one per host sample of a chunk
+
+    // Costly results kept while their arguments stand still.
+    CachedResult<double, double> noteFrequency;
+    CachedResult<float, float> pitchFactor, osc1PitchFactor, osc2PitchFactor;
+    CachedResult<float, float> detuneRatio;
+    CachedResult<float, float, float> spreadDetuneRatio;
+    CachedResult<float, float, int, float> subRatio;
+    CachedResult<float, float> beatValue;
+    CachedResult<float, float> driveShaperGain;
+    CachedResult<float, int, float> driveMakeup;
+    CachedResult<float, float> cutoffFactor;
+    CachedResult<float, float> notchFactor;
+    std::array<ArgumentsChange<float>, MultibandDrive::numBands> bandDriveChange;
+    ArgumentsChange<float> feedbackToneChange;
+    ArgumentsChange<float> monoLowFrequencyChange;
+    ArgumentsChange<float, float, float, int, bool> lfoSettingsChange;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SynthEngine)
+};
+
+} // namespace kestrix::dsp

@@ -1,0 +1,335 @@
+#include "SynthEngine.h"
+
+#include "Crossfade.h"
+
+#include <algorithm>
+#include <cmath>
+
+// The render loop: once per host sample the control values (glide, envelopes, LFO, random
+// sources, matrix and every setting derived from them), then two samples at the oversampled
+// rate that share them.
+
+namespace kestrix::dsp
+{
+
+namespace
+{
+    using SD = SmoothedDestination;
+    using MD = ModulationDestination;
+
+    constexpr int ringMode = 1;
+    constexpr int hertzDetune = 1;
+    constexpr int postFilterRouting = 1;
+
+    float semitoneRatio (float semitones) noexcept { return std::exp2 (semitones / 12.0f); }
+
+    // The ratio a pitch offset makes; exactly 1 with no offset.
+    template <typename Cache>
+    float pitchRatio (Cache& cache, float semitones) noexcept
+    {
+        return semitones == 0.0f ? 1.0f : cache.get (semitoneRatio, semitones);
+    }
+} // namespace
+
+SynthEngine::SubSampleSettings SynthEngine::computeControls (HostSampleFrame& frame) noexcept
+{
+    currentNote += (targetNote - currentNote) * glideCoefficient;
+
+    const auto filterEnvelopeValue = filterEnvelope.tick();
+    const auto ampEnvelopeValue = ampEnvelope.tick();
+    const auto wheel = smoothed.next (SD::ModWheel);
+    const auto pressure = smoothed.next (SD::Aftertouch);
+    const auto dcw1 = dcwSource1.tick();
+    const auto dcw2 = dcwSource2.tick();
+
+    const auto lfoRate = smoothed.next (SD::Lfo1Rate);
+    const auto lfoPhase = smoothed.next (SD::Lfo1Phase);
+    const auto lfoValue = updateLfo (std::clamp (lfoRate + lfoRateOffset, Lfo::minimumRateHz, Lfo::maximumRateHz), lfoRate, lfoPhase);
+
+    smoothRandom.tick();
+
+    const auto& offsets = matrix.evaluate (sourceValues (lfoValue, filterEnvelopeValue, ampEnvelopeValue, dcw1, dcw2, wheel, pressure));
+    lfoRateOffset = offsets[MD::Lfo1Rate];
+    lfoDepthOffset = offsets[MD::Lfo1Depth];
+    osc2PhaseOffsetDegrees = offsets[MD::Osc2Phase];
+
+    setOscillatorPitches (offsets);
+    setOscillatorShapes (offsets);
+
+    SubSampleSettings settings;
+    settings.osc1Gain = smoothed.next (SD::Osc1Level) * offsets.decibelGain (MD::Osc1Level);
+    settings.osc2Gain = smoothed.next (SD::Osc2Level) * offsets.decibelGain (MD::Osc2Level);
+    settings.subGain = smoothed.next (SD::SubLevel) * offsets.decibelGain (MD::SubLevel);
+
+    setDriveAndFilter (offsets, filterEnvelopeValue, settings);
+    setMultiband (offsets);
+    setOutputStageSettings (offsets, frame);
+
+    frame.gain = smoothed.next (SD::OutputGain) * offsets.decibelGain (MD::Output) * ampEnvelopeValue * offsets.getAmpFactor();
+
+    const auto noiseRouting = std::clamp (smoothed.next (SD::NoiseRouting), 0.0f, 1.0f);
+    const auto noiseLevel = smoothed.next (SD::NoiseLevel) * offsets.decibelGain (MD::NoiseLevel);
+    settings.preFilterNoise = (1.0f - noiseRouting) * noiseLevel;
+    frame.noiseLeft = noiseLeft.next() * noiseLevel * noiseRouting;
+    frame.noiseRight = noiseRight.next() * noiseLevel * noiseRouting;
+
+    // While the routing fades away from "pre drive", the send it had is still heard.
+    const bool sendHeard = subRouting != postFilterRouting || (routingFadeRemaining > 0 && previousSubRouting != postFilterRouting);
+    const auto send = sendHeard ? std::clamp (smoothed.next (SD::SubDriveSend), 0.0f, 1.0f) : 0.0f;
+    settings.subSend = subRouting == postFilterRouting ? 0.0f : send;
+    settings.previousSubSend = previousSubRouting == postFilterRouting ? 0.0f : send;
+
+    setFeedback (offsets);
+    return settings;
+}
+
+// The matrix offsets of the LFO's rate and depth are those of the previous sample: the LFO runs
+// before the matrix that it feeds.
+float SynthEngine::updateLfo (float modulatedRate, float rate, float phaseDegrees) noexcept
+{
+    const auto shape = readChoice (voiceParameters.lfo1Shape);
+    const auto synced = readChoice (voiceParameters.lfo1Sync) == 1;
+    if (lfoSettingsChange.changed (modulatedRate, rate, phaseDegrees, shape, synced))
+        lfo.update (modulatedRate, rate, phaseDegrees, shape, synced);
+
+    return lfo.tick (smoothed.next (SD::Lfo1Depth) + lfoDepthOffset);
+}
+
+ModulationSourceValues SynthEngine::sourceValues (float lfoValue, float filterEnvelopeValue, float ampEnvelopeValue,
+                                                  float dcw1, float dcw2, float wheel, float pressure) noexcept
+{
+    ModulationSourceValues values;
+    values[ModulationSource::Velocity] = velocity;
+    values[ModulationSource::Key] = key;
+    values[ModulationSource::ModWheel] = wheel;
+    values[ModulationSource::Aftertouch] = pressure;
+    values[ModulationSource::Lfo1] = lfoValue;
+    values[ModulationSource::Dcw1Env] = dcw1;
+    values[ModulationSource::Dcw2Env] = dcw2;
+    values[ModulationSource::FilterEnv] = filterEnvelopeValue;
+    values[ModulationSource::AmpEnv] = ampEnvelopeValue;
+    values[ModulationSource::NoteRandom] = noteRandom.getValue();
+    values[ModulationSource::SmoothRandom] = smoothRandom.getValue();
+    values[ModulationSource::BeatPhase] = beatValue.get ([this] (float) { return beatPhase.getValue(); }, beatPhase.getPhase());
+    return values;
+}
+
+// Note frequency with bend and pitch modulation; oscillator 2's left and right copies apart by
+// the reese spread; drift pushing the two oscillators in opposite directions; the sub from the
+// note alone.
+void SynthEngine::setOscillatorPitches (const ModulationOffsets& offsets) noexcept
+{
+    const auto bend = pitchRatio (pitchFactor, smoothed.next (SD::PitchBend) + offsets[MD::Pitch]);
+    const auto note = noteFrequency.get ([] (double n) { return 440.0 * std::exp2 ((n - 69.0) / 12.0); }, currentNote) * bend;
+
+    const auto spread = offsets.applyTo (MD::ReeseSpread, smoothed.next (SD::StereoWidth) + smoothed.next (SD::ReeseSpread));
+    const auto q = 1.0f - 2.0f * spread;
+    const auto beat = offsets.applyTo (MD::ReeseBeat, smoothed.next (SD::ReeseBeat));
+    const auto cents = smoothed.next (SD::Osc2Detune) + offsets[MD::Osc2Detune];
+    const auto hertz = smoothed.next (SD::Osc2DetuneHz) + offsets[MD::Osc2DetuneHz];
+
+    double frequencyA = 0.0, frequencyB = 0.0;
+    if (detuneMode == hertzDetune)
+    {
+        const auto offset = static_cast<double> (hertz + beat);
+        frequencyA = note + offset;
+        frequencyB = note + q * offset;
+    }
+    else
+    {
+        const auto ratio = detuneRatio.get ([] (float c) { return std::exp2 (c / 1200.0f); }, cents);
+        const auto spreadRatio = spreadDetuneRatio.get ([] (float d, float power) { return std::pow (d, power); }, ratio, q);
+        frequencyA = note * ratio + beat;
+        frequencyB = note * spreadRatio + q * beat;
+    }
+
+    beatPhase.advance (static_cast<float> (frequencyA), static_cast<float> (frequencyB));
+
+    const double driftFactor = drift.tick (smoothed.next (SD::OscDrift) + offsets[MD::Drift]);
+    const double pitch1 = pitchRatio (osc1PitchFactor, smoothed.next (SD::Osc1Pitch));
+    const double pitch2 = pitchRatio (osc2PitchFactor, smoothed.next (SD::Osc2Pitch));
+
+    const auto osc1Frequency = static_cast<float> (pitch1 * note / driftFactor);
+    osc1Left.setFrequency (osc1Frequency);
+    osc1Right.setFrequency (osc1Frequency);
+    osc2Left.setFrequency (static_cast<float> (pitch2 * frequencyA * driftFactor));
+    osc2Right.setFrequency (static_cast<float> (pitch2 * frequencyB * driftFactor));
+
+    const auto subOctaves = subRatio.get ([] (float semitones, int octave, float fine) {
+        return std::exp2 (semitones / 12.0f + static_cast<float> (octave - 2) + fine / 1200.0f);
+    }, readRawValue (voiceParameters.subSemitone, 0.0f), readChoice (voiceParameters.subOctave), readRawValue (voiceParameters.subFine, 0.0f));
+    const auto subFrequency = static_cast<float> (subOctaves * note);
+    subLeft.setFrequency (subFrequency);
+    subRight.setFrequency (subFrequency);
+}
+
+// DCW depths, morph and pulse widths; with the reese lock oscillator 2 follows oscillator 1's
+// smoothed settings, and its own smoothed values stand still.
+void SynthEngine::setOscillatorShapes (const ModulationOffsets& offsets) noexcept
+{
+    const bool locked = readSwitch (voiceParameters.reeseLock);
+
+    const auto dcw1 = smoothed.next (SD::Osc1DcwDepth);
+    const auto depth1 = offsets.applyTo (MD::Osc1Dcw, dcw1);
+    const auto depth2 = offsets.applyTo (MD::Osc2Dcw, locked ? dcw1 : smoothed.next (SD::Osc2DcwDepth));
+    const auto morph = offsets.applyTo (MD::PdMorph, smoothed.next (SD::PdMorphAmount));
+    const auto subDcw = offsets.applyTo (MD::SubDcw, smoothed.next (SD::SubDcwDepth));
+    const auto width1 = offsets.applyTo (MD::Osc1Pw, smoothed.next (SD::Osc1PulseWidth));
+    const auto width2 = offsets.applyTo (MD::Osc2Pw, locked ? width1 : smoothed.next (SD::Osc2PulseWidth));
+
+    for (auto* oscillator : { &osc1Left, &osc1Right })
+    {
+        oscillator->setDcwDepth (depth1);
+        oscillator->setMorph (morph);
+        oscillator->setPulseWidth (width1);
+    }
+
+    for (auto* oscillator : { &osc2Left, &osc2Right })
+    {
+        oscillator->setDcwDepth (depth2);
+        oscillator->setMorph (morph);
+        oscillator->setPulseWidth (width2);
+    }
+
+    subLeft.setDcw (subDcw);
+    subRight.setDcw (subDcw);
+}
+
+void SynthEngine::setDriveAndFilter (const ModulationOffsets& offsets, float filterEnvelopeValue, SubSampleSettings& settings) noexcept
+{
+    const auto driveDecibels = smoothed.next (SD::Drive) * driveVelocityFactor + offsets[MD::Drive];
+    const auto shaperGain = driveShaperGain.get (DriveStage::gainForDrive, driveDecibels);
+    const auto makeup = autoMakeup ? driveMakeup.get (DriveStage::autoMakeupGain, driveFilter.getDriveMode(), driveDecibels) : 1.0f;
+    const auto outputGain = smoothed.next (SD::DriveGain) * makeup;
+    driveFilter.setDrive (shaperGain, outputGain, std::clamp (smoothed.next (SD::DriveMix), 0.0f, 1.0f));
+
+    settings.filterMix = std::clamp (smoothed.next (SD::FilterEnabled), 0.0f, 1.0f);
+
+    // The envelope amount is in semitones: +48 opens a full envelope four octaves.
+    const auto envelopeAmount = smoothed.next (SD::FilterEnvAmount) * filterVelocityFactor + offsets[MD::FilterEnv];
+    const auto sweep = cutoffFactor.get (semitoneRatio, envelopeAmount * filterEnvelopeValue + offsets[MD::Cutoff]);
+
+    DriveFilterBlock::FilterSettings filter;
+    filter.cutoffHz = clampToDestinationRange (MD::Cutoff, smoothed.next (SD::FilterCutoff) * sweep);
+    filter.resonance = offsets.applyTo (MD::Resonance, smoothed.next (SD::FilterReso));
+    filter.phaseMix = offsets.applyTo (MD::PhaseMix, smoothed.next (SD::PhaseMix));
+    filter.phaseNotch = offsets.applyTo (MD::PhaseNotch, smoothed.next (SD::PhaseNotch));
+    filter.phaseSpread = std::clamp (smoothed.next (SD::PhaseStereo), 0.0f, 1.0f);
+    driveFilter.setFilter (filter);
+}
+
+void SynthEngine::setMultiband (const ModulationOffsets& offsets) noexcept
+{
+    const auto enabled = readSwitch (voiceParameters.mbdEnable);
+    const auto mix = std::clamp (smoothed.next (SD::MbdMix), 0.0f, 1.0f);
+    const auto lowCrossover = smoothed.next (SD::MbdLowCross);
+    const auto highCrossover = smoothed.next (SD::MbdHighCross);
+    const std::array<float, MultibandDrive::numBands> bandDecibels {
+        offsets.applyTo (MD::MbdLow, smoothed.next (SD::MbdLowAmount)),
+        offsets.applyTo (MD::MbdMid, smoothed.next (SD::MbdMidAmount)),
+        offsets.applyTo (MD::MbdHigh, smoothed.next (SD::MbdHighAmount)),
+    };
+
+    for (auto* channel : { &multibandLeft, &multibandRight })
+    {
+        channel->setEnabled (enabled);
+        channel->setMix (mix);
+        channel->setCrossovers (lowCrossover, highCrossover);
+    }
+
+    const auto mainMode = driveFilter.getDriveMode();
+    for (int band = 0; band < MultibandDrive::numBands; ++band)
+    {
+        const auto index = static_cast<size_t> (band);
+        const auto mode = MultibandDrive::bandModeFor (readChoice (voiceParameters.mbdBandModes[index]), mainMode);
+        const auto decibelsChanged = bandDriveChange[index].changed (bandDecibels[index]);
+
+        for (auto* channel : { &multibandLeft, &multibandRight })
+        {
+            if (decibelsChanged)
+                channel->setBandDrive (band, bandDecibels[index]);
+            channel->setBandMode (band, mode);
+        }
+    }
+}
+
+// The engine's modulation effects and post equaliser run after down-sampling; their settings are
+// taken here, in step with everything else, and applied sample by sample there.
+void SynthEngine::setOutputStageSettings (const ModulationOffsets& offsets, HostSampleFrame& frame) noexcept
+{
+    frame.modFxRate = offsets.applyTo (MD::ModFxRate, smoothed.next (SD::ModFxRate));
+    frame.modFxDepth = offsets.applyTo (MD::ModFxDepth, smoothed.next (SD::ModFxDepth));
+    frame.modFxFeedback = std::clamp (smoothed.next (SD::ModFxFeedback), 0.0f, 0.95f);
+    frame.modFxMix = std::clamp (smoothed.next (SD::ModFxMix), 0.0f, 1.0f);
+    frame.tilt = std::clamp (smoothed.next (SD::PostEqTilt), -12.0f, 12.0f);
+
+    const auto notchOffset = offsets[MD::EqNotchHz];
+    const auto notchRatio = notchOffset == 0.0f ? 1.0f : notchFactor.get (semitoneRatio, notchOffset);
+    frame.notchHz = clampToDestinationRange (MD::EqNotchHz, smoothed.next (SD::PostEqNotchHz) * notchRatio);
+    frame.notchDepth = std::clamp (smoothed.next (SD::PostEqNotchDepth), 0.0f, 1.0f);
+}
+
+void SynthEngine::setFeedback (const ModulationOffsets& offsets) noexcept
+{
+    const auto amount = offsets.applyTo (MD::Feedback, smoothed.next (SD::FeedbackAmount));
+    const auto tone = smoothed.next (SD::FeedbackTone);
+    const auto position = readSwitch (voiceParameters.feedbackPosition) ? FeedbackPath::postFilter : FeedbackPath::preDrive;
+    const auto toneChanged = feedbackToneChange.changed (tone);
+
+    for (auto* feedback : { &feedbackLeft, &feedbackRight })
+    {
+        feedback->setAmount (amount);
+        feedback->setPosition (position);
+        if (toneChanged)
+            feedback->setTone (tone);
+    }
+}
+
+StereoSample SynthEngine::renderSubSample (const SubSampleSettings& settings) noexcept
+{
+    const auto osc1L = osc1Left.tick();
+    const auto osc1R = osc1Right.tick();
+    const auto osc2L = osc2Left.tick();
+    const auto osc2R = osc2Right.tick();
+    const auto subL = settings.subGain * subLeft.tick();
+    const auto subR = settings.subGain * subRight.tick();
+    const auto noiseL = noiseLeft.next() * settings.preFilterNoise;
+    const auto noiseR = noiseRight.next() * settings.preFilterNoise;
+
+    StereoSample voice;
+    if (mixMode == ringMode)
+    {
+        voice.left = noiseL + (settings.osc2Gain * osc2L) * (settings.osc1Gain * osc1L);
+        voice.right = noiseR + (settings.osc2Gain * osc2R) * (settings.osc1Gain * osc1R);
+    }
+    else
+    {
+        voice.left = noiseL + settings.osc2Gain * osc2L + settings.osc1Gain * osc1L;
+        voice.right = noiseR + settings.osc2Gain * osc2R + settings.osc1Gain * osc1R;
+    }
+
+    voice.left = preDriveBlockerLeft.processHighPass (voice.left);
+    voice.right = preDriveBlockerRight.processHighPass (voice.right);
+
+    auto send = settings.subSend;
+    auto direct = 1.0f - settings.subSend;
+    if (routingFadeRemaining > 0)
+    {
+        const auto fade = equalPowerFade (routingFadeRemaining, routingFadeLength);
+        send = settings.previousSubSend * fade.outgoing + settings.subSend * fade.incoming;
+        direct = (1.0f - settings.previousSubSend) * fade.outgoing + (1.0f - settings.subSend) * fade.incoming;
+        --routingFadeRemaining;
+    }
+
+    voice.left = feedbackLeft.processBlockInput (voice.left + send * subL);
+    voice.right = feedbackRight.processBlockInput (voice.right + send * subR);
+
+    voice = driveFilter.process (voice, settings.filterMix);
+
+    voice.left = multibandLeft.process (feedbackLeft.processBlockOutput (voice.left));
+    voice.right = multibandRight.process (feedbackRight.processBlockOutput (voice.right));
+
+    return { direct * subL + voice.left, direct * subR + voice.right };
+}
+
+} // namespace kestrix::dsp

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "VoiceFilterModels.h"
+
+namespace kestrix::dsp
+{
+
+// The voice's filter: all four models of the filter-model choice, each with its own state,
+// with a 5 ms equal-power crossfade when the model changes (both models run meanwhile).
+// Runs at the oversampled rate; cutoff and resonance are set once per host sample.
+class VoiceFilter
+{
+public:
+    // Equal to the choice index of the filter model parameter.
+    enum Model : int
+    {
+        ladderModel = 0,
+        diodeModel,
+        stateModel,
+        phaseModel
+    };
+
+    static constexpr int numModels = 4;
+
+    void prepare (double sampleRate) noexcept;
+
+    // Clears every model's state, the phase model's last output and any running crossfade;
+    // the coefficients stay. Used when the voice swaps filter slots or recovers from a
+    // non-finite value.
+    void reset() noexcept;
+
+    // Starts a 5 ms crossfade from the current model when the model changes.
+    void setModel (int newModel) noexcept;
+    // Switches at once (a note-on): any running crossfade is cancelled.
+    void setModelWithoutCrossfade (int newModel) noexcept;
+    [[nodiscard]] int getModel() const noexcept { return model; }
+
+    // Cutoff in Hz, held within 20 Hz .. 0.45 x the rate; recomputes every model's coefficients.
+    void setCutoff (float hz) noexcept;
+    // Resonance 0..1, scaled to each model's own feedback range.
+    void setResonance (float resonance) noexcept;
+    void setPhaseMix (float mix) noexcept { phase.setMix (mix); }
+    void setPhaseNotch (float notch) noexcept { phase.setNotch (notch); }
+    void setPhaseSpread (float octaves) noexcept { phase.setSpread (octaves); }
+
+    [[nodiscard]] float process (float x) noexcept;
+
+    [[nodiscard]] bool hasFiniteState() const noexcept;
+
+private:
+    [[nodiscard]] float processModel (int which, float x) noexcept;
+
+    int model = ladderModel, previousModel = ladderModel;
+    LadderModel ladder;
+    DiodeModel diode;
+    StateModel state;
+    PhaseModel phase;
+    int crossfadeLength = 1, crossfadeRemaining = 0;
+};
+
+} // namespace kestrix::dsp

@@ -1,0 +1,236 @@
+#include "VoiceFilterModels.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrix::dsp
+{
+
+namespace
+{
+constexpr float pi = 3.14159265f;
+
+// The filters stay below 0.45 of their rate, where the bilinear warp is still tame.
+float clampCutoff (float hz, double sampleRate) noexcept
+{
+    return std::clamp (hz, 20.0f, (float) (0.45 * sampleRate));
+}
+
+// Bilinear-prewarped integrator gain: the one-pole is exactly -3 dB at the cutoff. In float:
+// this runs for every filter once per host sample.
+float prewarpedGain (float hz, double sampleRate) noexcept
+{
+    return std::tan (pi * clampCutoff (hz, sampleRate) / (float) sampleRate);
+}
+
+// Trapezoidal (zero-delay) one-pole low-pass stage with h = g / (1 + g).
+float onePoleStage (float u, float& state, float h) noexcept
+{
+    const auto v = (u - state) * h;
+    const auto y = v + state;
+    state = y + v;
+    return y;
+}
+
+float fourStages (float u, std::array<float, 4>& stages, float h) noexcept
+{
+    for (auto& state : stages)
+        u = onePoleStage (u, state, h);
+    return u;
+}
+
+// The ladder's estimate of its own output without the current input's contribution,
+// so the resonance feedback needs no iteration.
+float ladderFeedbackEstimate (const std::array<float, 4>& s, float g, float h) noexcept
+{
+    return (h * h * h * s[0] + h * h * s[1] + h * s[2] + s[3]) / (1.0f + g);
+}
+
+template <typename Container>
+bool allFinite (const Container& values) noexcept
+{
+    return std::all_of (values.begin(), values.end(), [] (float v)
+                        { return std::isfinite (v); });
+}
+} // namespace
+
+//==============================================================================
+void LadderModel::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    reset();
+}
+
+void LadderModel::reset() noexcept
+{
+    stages = {};
+}
+
+void LadderModel::setCutoff (float hz) noexcept
+{
+    g = prewarpedGain (hz, sampleRate);
+}
+
+void LadderModel::setResonance (float resonance) noexcept
+{
+    k = 3.95f * resonance;
+}
+
+float LadderModel::process (float x) noexcept
+{
+    const auto h = g / (1.0f + g);
+    const auto estimate = ladderFeedbackEstimate (stages, g, h);
+    const auto u = (1.0f + 0.5f * k) * x - k * std::tanh (estimate);
+    return fourStages (u, stages, h);
+}
+
+bool LadderModel::hasFiniteState() const noexcept
+{
+    return allFinite (stages);
+}
+
+//==============================================================================
+void DiodeModel::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    // Forward-Euler one-pole at 30 Hz (2 pi x 30 = 188.49556) that takes some bass out of the output.
+    lowCutCoefficient = (float) std::clamp (188.49556 / sampleRate, 0.0, 1.0);
+    reset();
+}
+
+void DiodeModel::reset() noexcept
+{
+    stages = {};
+    lowCut = 0.0f;
+}
+
+void DiodeModel::setCutoff (float hz) noexcept
+{
+    g = prewarpedGain (hz, sampleRate);
+}
+
+void DiodeModel::setResonance (float resonance) noexcept
+{
+    k = 4.2f * resonance;
+}
+
+float DiodeModel::process (float x) noexcept
+{
+    const auto h = g / (1.0f + g);
+    const auto estimate = ladderFeedbackEstimate (stages, g, h);
+    // Asymmetric diode pair: the negative half clips earlier.
+    const auto feedback = estimate >= 0.0f ? std::tanh (estimate) : 0.85f * std::tanh (estimate / 0.85f);
+    const auto y4 = fourStages (x - k * feedback, stages, h);
+    lowCut += (y4 - lowCut) * lowCutCoefficient;
+    return (y4 - 0.6f * lowCut) * 0.95f;
+}
+
+bool DiodeModel::hasFiniteState() const noexcept
+{
+    return allFinite (stages) && std::isfinite (lowCut);
+}
+
+//==============================================================================
+void StateModel::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    reset();
+}
+
+void StateModel::reset() noexcept
+{
+    stages = {};
+}
+
+void StateModel::setCutoff (float hz) noexcept
+{
+    g = prewarpedGain (hz, sampleRate);
+}
+
+void StateModel::setResonance (float resonance) noexcept
+{
+    k = 0.95f * resonance;
+}
+
+float StateModel::process (float x) noexcept
+{
+    const auto h = g / (1.0f + g);
+    // Feeds back the last stage's stored state: a gentler, one-sample-late resonance.
+    const auto y4 = fourStages (x - k * std::tanh (stages[3]), stages, h);
+    return 0.85f * y4;
+}
+
+bool StateModel::hasFiniteState() const noexcept
+{
+    return allFinite (stages);
+}
+
+//==============================================================================
+void PhaseModel::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    reset();
+}
+
+void PhaseModel::reset() noexcept
+{
+    states = {};
+    lastOutput = 0.0f;
+}
+
+void PhaseModel::setCutoff (float hz) noexcept
+{
+    cutoff = clampCutoff (hz, sampleRate);
+    updateCoefficients();
+}
+
+void PhaseModel::setResonance (float resonance) noexcept
+{
+    feedback = 0.95f * resonance;
+}
+
+void PhaseModel::setSpread (float newSpread) noexcept
+{
+    // Recomputing six tangents is the cost: skip movements too small to hear.
+    if (std::abs (newSpread - spread) < 1.0e-5f)
+        return;
+
+    spread = newSpread;
+    spreadFactor = std::exp2 (spread);
+    updateCoefficients();
+}
+
+void PhaseModel::updateCoefficients() noexcept
+{
+    // Six break frequencies spaced geometrically from half to twice the cutoff, times 2^spread.
+    const auto lowest = cutoff * 0.5f * spreadFactor;
+    const auto ratio = std::pow (2.0f * cutoff * spreadFactor / std::max (1.0f, lowest), 0.2f);
+
+    auto frequency = lowest;
+    for (auto& coefficient : coefficients)
+    {
+        const auto t = std::tan (pi * clampCutoff (frequency, sampleRate) / (float) sampleRate);
+        coefficient = (1.0f - t) / (1.0f + t);
+        frequency *= ratio;
+    }
+}
+
+float PhaseModel::process (float x) noexcept
+{
+    auto d = x - feedback * lastOutput;
+    for (size_t i = 0; i < states.size(); ++i)
+    {
+        const auto w = states[i] - coefficients[i] * d;
+        states[i] = w * coefficients[i] + d;
+        d = w;
+    }
+    lastOutput = d;
+    return x + mix * notch * (lastOutput - x);
+}
+
+bool PhaseModel::hasFiniteState() const noexcept
+{
+    return allFinite (states) && std::isfinite (lastOutput);
+}
+
+} // namespace kestrix::dsp

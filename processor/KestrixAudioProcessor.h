@@ -1,0 +1,162 @@
+#pragma once
+
+#include "dsp/BitCrusher.h"
+#include "dsp/ModFx.h"
+#include "dsp/PlateReverb.h"
+#include "dsp/StereoDelay.h"
+#include "dsp/SynthEngine.h"
+#include "processor/HeldNoteStack.h"
+#include "processor/UiEventQueue.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+// The one audio processor of both deliverables: parameters, state, MIDI, MIDI learn, the event
+// queue from the editor, preset application, the voice engine and the effects chain.
+class KestrixAudioProcessor : public juce::AudioProcessor,
+                              private juce::Timer
+{
+public:
+    KestrixAudioProcessor();
+    ~KestrixAudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override { return "Kestrix"; }
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    // Hosts and conformance checks reject a program without a name.
+    const juce::String getProgramName (int) override { return "Default"; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    //==============================================================================
+    // Editor events (message thread only; the audio thread applies them at its next block).
+    void queueNoteOn (int note, float velocity);
+    void queueNoteOff (int note);
+    void queuePitchBend (float bend);
+    void queueModWheel (float value);
+    void queueAftertouch (float value);
+    void queueAllNotesOff();
+
+    // MIDI learn (message thread).
+    void beginMidiLearn (const juce::String& parameterId);
+    void cancelMidiLearn();
+    [[nodiscard]] bool isMidiLearnPending (const juce::String& parameterId) const;
+    [[nodiscard]] int findParameterIndex (const juce::String& parameterId) const;
+    [[nodiscard]] int getMidiLearnBinding (int controller) const;
+
+    // Presets and state (message thread).
+    bool applyPresetXml (const juce::XmlElement& preset);
+    [[nodiscard]] std::unique_ptr<juce::XmlElement> copyStateXml();
+    [[nodiscard]] juce::String getPresetName() const;
+    [[nodiscard]] juce::String getPresetSource() const;
+    void setPresetName (const juce::String& name);
+    void setPresetNameAndSource (const juce::String& name, const juce::String& source);
+
+    [[nodiscard]] int getActiveView() const noexcept { return activeView.load(); }
+    void setActiveView (int view) noexcept { activeView.store (view); }
+
+    // The tempo that block processing last read from the host, or 0 when the host gave none.
+    [[nodiscard]] float getHostTempo() const noexcept { return hostTempo.load (std::memory_order_relaxed); }
+
+    //==============================================================================
+    juce::UndoManager undoManager { 30000, 30 };
+    juce::AudioProcessorValueTreeState parameters;
+    kestrix::dsp::SynthEngine engine;
+
+    std::atomic<bool> presetDirty { false };
+    std::atomic<float> outputLevelDb { -120.0f };
+    std::atomic<float> cpuLoad { 0.0f };
+
+private:
+    class DirtyTracker : public juce::AudioProcessorValueTreeState::Listener
+    {
+    public:
+        explicit DirtyTracker (KestrixAudioProcessor& processor) : owner (processor) {}
+        void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    private:
+        KestrixAudioProcessor& owner;
+    };
+
+    void timerCallback() override;
+
+    // Block processing.
+    void applyUiEvent (const kestrix::UiEvent& event) noexcept;
+    void applyMidiMessage (const juce::MidiMessage& message) noexcept;
+    void handleNoteOn (int note, float velocity) noexcept;
+    void handleNoteOff (int note) noexcept;
+    void releaseAllNotes() noexcept;
+    void handleController (int controller, int value) noexcept;
+    void applyMidiLearn (int controller, int value) noexcept;
+    void applyVoiceCommand (const kestrix::VoiceCommand& command) noexcept;
+    void updateTempo() noexcept;
+    void updateOutputMeter (const juce::AudioBuffer<float>& buffer) noexcept;
+    void updateCpuLoad (int64_t startTicks, int numSamples) noexcept;
+
+    // Effects chain.
+    void bindFxParameters();
+    void updateFxParameters() noexcept;
+    void processFxChain (juce::AudioBuffer<float>& buffer) noexcept;
+
+    // Presets.
+    void migrateState (juce::ValueTree& tree) const;
+    void installParameterTree (const juce::ValueTree& tree);
+    void loadInitPreset();
+    void restoreMidiLearn();
+    void restoreUiState();
+    void flushLearnedValueToTree (int parameterIndex);
+
+    kestrix::dsp::StereoDelay delay;
+    kestrix::dsp::PlateReverb reverb;
+    kestrix::dsp::BitCrusher crusher;
+    kestrix::dsp::ModFx modFxLeft, modFxRight;
+    std::array<std::atomic<float>*, 24> fxParams {};
+
+    kestrix::HeldNoteStack heldNotes;
+
+    std::vector<juce::RangedAudioParameter*> parameterList;
+    std::vector<std::atomic<float>*> rawValues;
+    std::atomic<float>* syncBpmValue = nullptr;
+    std::atomic<float>* legatoValue = nullptr;
+
+    std::array<std::atomic<int>, 128> midiLearnMap;
+    std::atomic<int> pendingLearnIndex { -1 };
+    std::unique_ptr<std::atomic<float>[]> pendingNotifyValues;
+    std::unique_ptr<std::atomic<uint8_t>[]> pendingNotifyFlags;
+    size_t pendingNotifyCount = 0;
+
+    kestrix::UiEventQueue uiEvents;
+    std::atomic<float> hostTempo { 0.0f };
+
+    juce::CriticalSection presetLock;
+    juce::String presetName, presetSource;
+    std::atomic<int> activeView { 0 };
+    std::atomic<bool> loadingPreset { false };
+    std::atomic<bool> resetRequested { false };
+
+    DirtyTracker dirtyTracker { *this };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestrixAudioProcessor)
+};

@@ -1,0 +1,183 @@
+#include "processor/KestrixAudioProcessor.h"
+
+#include "processor/BlockMeasures.h"
+
+#include <cmath>
+
+// Block processing: the editor's queued events, the MIDI walk with the render split at every
+// event, the effects chain, the output meter and the processing load.
+
+using namespace kestrix::measures;
+
+void KestrixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const auto startTicks = juce::Time::getHighResolutionTicks();
+    const int numSamples = buffer.getNumSamples();
+
+    if (! buffer.hasBeenCleared())
+        buffer.clear();
+
+    if (resetRequested.exchange (false))
+        releaseAllNotes();
+
+    uiEvents.drain ([this] (const kestrix::UiEvent& event) { applyUiEvent (event); });
+    updateTempo();
+
+    int renderedUpTo = 0;
+    for (const auto metadata : midi)
+    {
+        const int position = juce::jlimit (0, numSamples, metadata.samplePosition);
+        if (position > renderedUpTo)
+        {
+            engine.render (buffer, renderedUpTo, position - renderedUpTo);
+            renderedUpTo = position;
+        }
+        applyMidiMessage (metadata.getMessage());
+    }
+
+    if (numSamples - renderedUpTo > 0)
+        engine.render (buffer, renderedUpTo, numSamples - renderedUpTo);
+
+    updateFxParameters();
+    processFxChain (buffer);
+
+    updateOutputMeter (buffer);
+    updateCpuLoad (startTicks, numSamples);
+}
+
+void KestrixAudioProcessor::applyUiEvent (const kestrix::UiEvent& event) noexcept
+{
+    using Type = kestrix::UiEvent::Type;
+    switch (event.type)
+    {
+        case Type::NoteOn:      handleNoteOn (event.note, event.value); break;
+        case Type::NoteOff:     handleNoteOff (event.note); break;
+        case Type::PitchBend:   engine.setPitchBend (semitonesFromWheelPosition (wheelPositionFromBend (event.value))); break;
+        case Type::ModWheel:    engine.setModWheel (juce::jlimit (0.0f, 1.0f, event.value)); break;
+        case Type::Aftertouch:  engine.setAftertouch (juce::jlimit (0.0f, 1.0f, event.value)); break;
+        case Type::AllNotesOff: releaseAllNotes(); break;
+    }
+}
+
+void KestrixAudioProcessor::applyMidiMessage (const juce::MidiMessage& message) noexcept
+{
+    // Order matters: controllers 123 and 120 release the voice before MIDI learn can see them.
+    if (message.isNoteOn())
+        handleNoteOn (message.getNoteNumber(), (float) message.getVelocity() / 127.0f);
+    else if (message.isNoteOff (true))
+        handleNoteOff (message.getNoteNumber());
+    else if (message.isAllNotesOff() || message.isAllSoundOff())
+        releaseAllNotes();
+    else if (message.isPitchWheel())
+        engine.setPitchBend (semitonesFromWheelPosition (message.getPitchWheelValue()));
+    else if (message.isController())
+        handleController (message.getControllerNumber(), message.getControllerValue());
+    else if (message.isChannelPressure())
+        engine.setAftertouch (juce::jlimit (0.0f, 1.0f, (float) message.getChannelPressureValue() / 127.0f));
+}
+
+void KestrixAudioProcessor::handleController (int controller, int value) noexcept
+{
+    if (controller < 0 || controller > 127)
+        return;
+
+    applyMidiLearn (controller, value);
+
+    if (controller == 1)
+        engine.setModWheel (juce::jlimit (0.0f, 1.0f, (float) value / 127.0f));
+}
+
+void KestrixAudioProcessor::handleNoteOn (int note, float velocity) noexcept
+{
+    const bool legatoSwitch = legatoValue != nullptr && legatoValue->load() > 0.5f;
+    applyVoiceCommand (heldNotes.press (note, velocity, legatoSwitch));
+}
+
+void KestrixAudioProcessor::handleNoteOff (int note) noexcept
+{
+    applyVoiceCommand (heldNotes.release (note, engine.getNoteNumber()));
+}
+
+void KestrixAudioProcessor::applyVoiceCommand (const kestrix::VoiceCommand& command) noexcept
+{
+    using Kind = kestrix::VoiceCommand::Kind;
+    if (command.kind == Kind::NoteOn)
+        engine.noteOn (command.note, command.velocity, command.legato);
+    else if (command.kind == Kind::ReleaseAll)
+        engine.releaseAll();
+}
+
+void KestrixAudioProcessor::releaseAllNotes() noexcept
+{
+    heldNotes.clear();
+    engine.releaseAll();
+}
+
+void KestrixAudioProcessor::updateTempo() noexcept
+{
+    float tempo = syncBpmValue != nullptr ? juce::jlimit (40.0f, 240.0f, syncBpmValue->load()) : 120.0f;
+    float fromHost = 0.0f;
+
+    if (auto* playHead = getPlayHead())
+        if (const auto position = playHead->getPosition())
+            if (const auto bpm = position->getBpm())
+                if (std::isfinite (*bpm) && *bpm > 0.0)
+                    fromHost = (float) *bpm;
+
+    if (fromHost > 0.0f)
+        tempo = fromHost;
+
+    hostTempo.store (fromHost, std::memory_order_relaxed);
+    engine.setTempo (tempo);
+}
+
+void KestrixAudioProcessor::updateOutputMeter (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    float peak = 0.0f;
+    if (! buffer.hasBeenCleared())
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            peak = juce::jmax (peak, buffer.getMagnitude (channel, 0, buffer.getNumSamples()));
+
+    outputLevelDb.store (nextMeterLevelDb (outputLevelDb.load (std::memory_order_relaxed), peak,
+                                           buffer.getNumSamples(), getSampleRate()),
+                         std::memory_order_relaxed);
+}
+
+void KestrixAudioProcessor::updateCpuLoad (int64_t startTicks, int numSamples) noexcept
+{
+    const double elapsed = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - startTicks);
+    cpuLoad.store (nextCpuLoad (cpuLoad.load (std::memory_order_relaxed), elapsed, numSamples, getSampleRate()),
+                   std::memory_order_relaxed);
+}
+
+//==============================================================================
+void KestrixAudioProcessor::queueNoteOn (int note, float velocity)
+{
+    uiEvents.push ({ kestrix::UiEvent::Type::NoteOn, juce::jlimit (0, 127, note), juce::jlimit (0.0f, 1.0f, velocity) });
+}
+
+void KestrixAudioProcessor::queueNoteOff (int note)
+{
+    uiEvents.push ({ kestrix::UiEvent::Type::NoteOff, juce::jlimit (0, 127, note), 0.0f });
+}
+
+void KestrixAudioProcessor::queuePitchBend (float bend)
+{
+    uiEvents.push ({ kestrix::UiEvent::Type::PitchBend, 0, juce::jlimit (-1.0f, 1.0f, bend) });
+}
+
+void KestrixAudioProcessor::queueModWheel (float value)
+{
+    uiEvents.push ({ kestrix::UiEvent::Type::ModWheel, 0, juce::jlimit (0.0f, 1.0f, value) });
+}
+
+void KestrixAudioProcessor::queueAftertouch (float value)
+{
+    uiEvents.push ({ kestrix::UiEvent::Type::Aftertouch, 0, juce::jlimit (0.0f, 1.0f, value) });
+}
+
+void KestrixAudioProcessor::queueAllNotesOff()
+{
+    uiEvents.push ({ kestrix::UiEvent::Type::AllNotesOff, 0, 0.0f });
+}

@@ -1,0 +1,121 @@
+#include "processor/KestrixAudioProcessor.h"
+
+#include <algorithm>
+
+// The master effects chain: modulation effect, stereo delay, plate reverb and bit crusher, run on
+// the rendered block at the host rate. Settings come from the raw parameter values once per
+// block; only the delay time glides, inside the delay.
+
+namespace
+{
+enum FxParameter : size_t
+{
+    delayEnable,
+    delayPingPong,
+    delayTimeMs,
+    delayFeedback,
+    delayTone,
+    delayMix,
+    reverbEnable,
+    reverbPredelayMs,
+    reverbBandwidth,
+    reverbDecay,
+    reverbDamping,
+    reverbMix,
+    crushEnable,
+    crushBits,
+    crushRateHz,
+    crushJitter,
+    crushDither,
+    crushMix,
+    modFxEnable,
+    modFxMode,
+    modFxRate,
+    modFxDepth,
+    modFxFeedback,
+    modFxMix,
+    fxParameterCount
+};
+
+constexpr std::array<const char*, fxParameterCount> kFxParameterIds{
+    "delayEnable", "delayPingPong", "delayTimeMs", "delayFeedback", "delayTone", "delayMix",
+    "reverbEnable", "reverbPredelayMs", "reverbBandwidth", "reverbDecay", "reverbDamping", "reverbMix",
+    "crushEnable", "crushBits", "crushRateHz", "crushJitter", "crushDither", "crushMix",
+    "modFxEnable", "modFxMode", "modFxRate", "modFxDepth", "modFxFeedback", "modFxMix"
+};
+} // namespace
+
+void KestrixAudioProcessor::bindFxParameters()
+{
+    static_assert (std::tuple_size_v<decltype (fxParams)> == fxParameterCount);
+    for (size_t i = 0; i < kFxParameterIds.size(); ++i)
+    {
+        fxParams[i] = parameters.getRawParameterValue (kFxParameterIds[i]);
+        jassert (fxParams[i] != nullptr);
+    }
+}
+
+void KestrixAudioProcessor::updateFxParameters() noexcept
+{
+    const auto raw = [this] (FxParameter p)
+    { return fxParams[p]->load (std::memory_order_relaxed); };
+    const auto clamped = [&raw] (FxParameter p, float low, float high)
+    { return std::clamp (raw (p), low, high); };
+    const auto isOn = [&raw] (FxParameter p)
+    { return raw (p) > 0.5f; };
+
+    delay.enabled = isOn (delayEnable);
+    delay.pingPong = isOn (delayPingPong);
+    delay.setDelayTime (raw (delayTimeMs) * 0.001);
+    delay.feedback = clamped (delayFeedback, 0.0f, 0.95f);
+    delay.setTone (clamped (delayTone, 200.0f, 20000.0f));
+    delay.mix = clamped (delayMix, 0.0f, 1.0f);
+
+    reverb.enabled = isOn (reverbEnable);
+    reverb.setPredelay (raw (reverbPredelayMs) * 0.001);
+    reverb.setBandwidth (clamped (reverbBandwidth, 0.0f, 1.0f));
+    reverb.setDecay (clamped (reverbDecay, 0.0f, 0.95f));
+    reverb.setDamping (clamped (reverbDamping, 0.0f, 1.0f));
+    reverb.mix = clamped (reverbMix, 0.0f, 1.0f);
+
+    crusher.enabled = isOn (crushEnable);
+    crusher.bits = clamped (crushBits, 4.0f, 16.0f);
+    crusher.rate = clamped (crushRateHz, 100.0f, 96000.0f);
+    crusher.jitter = clamped (crushJitter, 0.0f, 1.0f);
+    crusher.dither = isOn (crushDither);
+    crusher.mix = clamped (crushMix, 0.0f, 1.0f);
+
+    for (auto* unit : { &modFxLeft, &modFxRight })
+    {
+        unit->enabled = isOn (modFxEnable);
+        unit->mode = (int) raw (modFxMode);
+        unit->rate = clamped (modFxRate, 0.05f, 8.0f);
+        unit->depth = clamped (modFxDepth, 0.0f, 1.0f);
+        unit->feedback = clamped (modFxFeedback, 0.0f, 0.95f);
+        unit->mix = clamped (modFxMix, 0.0f, 1.0f);
+    }
+}
+
+void KestrixAudioProcessor::processFxChain (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int numChannels = buffer.getNumChannels();
+    if (numChannels == 0)
+        return;
+
+    buffer.setNotClear();
+    float* left = buffer.getWritePointer (0);
+    // A mono buffer still runs both paths (so both keep their state) but keeps only the left.
+    float* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        float l = modFxLeft.process (left[i]);
+        float r = modFxRight.process (right != nullptr ? right[i] : left[i]);
+        delay.process (l, r);
+        reverb.process (l, r);
+        crusher.process (l, r);
+        left[i] = l;
+        if (right != nullptr)
+            right[i] = r;
+    }
+}

@@ -1,0 +1,95 @@
+#include "processor/KestrixAudioProcessor.h"
+
+// MIDI learn: the message thread arms a parameter, the audio thread binds the next controller
+// to it and moves bound parameters through their raw values at once; the 30 Hz timer then tells
+// the host (and through it the controls) on the message thread.
+
+void KestrixAudioProcessor::beginMidiLearn (const juce::String& parameterId)
+{
+    pendingLearnIndex.store (findParameterIndex (parameterId));
+}
+
+void KestrixAudioProcessor::cancelMidiLearn()
+{
+    pendingLearnIndex.store (-1);
+}
+
+bool KestrixAudioProcessor::isMidiLearnPending (const juce::String& parameterId) const
+{
+    const int index = findParameterIndex (parameterId);
+    return index >= 0 && index == pendingLearnIndex.load();
+}
+
+int KestrixAudioProcessor::findParameterIndex (const juce::String& parameterId) const
+{
+    for (size_t i = 0; i < parameterList.size(); ++i)
+        if (parameterList[i]->getParameterID() == parameterId)
+            return (int) i;
+    return -1;
+}
+
+int KestrixAudioProcessor::getMidiLearnBinding (int controller) const
+{
+    return juce::isPositiveAndBelow (controller, 128) ? midiLearnMap[(size_t) controller].load() : -1;
+}
+
+void KestrixAudioProcessor::applyMidiLearn (int controller, int value) noexcept
+{
+    const auto parameterCount = (int) parameterList.size();
+
+    // One exchange reads and disarms, so a learn armed in between is never swallowed.
+    const int armed = pendingLearnIndex.exchange (-1);
+    if (juce::isPositiveAndBelow (armed, parameterCount))
+        midiLearnMap[(size_t) controller].store (armed);
+
+    const int index = midiLearnMap[(size_t) controller].load();
+    if (! juce::isPositiveAndBelow (index, parameterCount) || (size_t) index >= rawValues.size())
+        return;
+
+    auto* parameter = parameterList[(size_t) index];
+    auto* raw = rawValues[(size_t) index];
+    if (parameter == nullptr || raw == nullptr)
+        return;
+
+    const float normalised = juce::jlimit (0.0f, 1.0f, (float) value * (1.0f / 127.0f));
+    const float snapped = parameter->convertFrom0to1 (normalised);
+    raw->store (snapped);
+
+    if ((size_t) index < pendingNotifyCount)
+    {
+        pendingNotifyValues[(size_t) index].store (parameter->convertTo0to1 (snapped));
+        pendingNotifyFlags[(size_t) index].store (1);
+    }
+}
+
+void KestrixAudioProcessor::timerCallback()
+{
+    for (size_t i = 0; i < pendingNotifyCount && i < parameterList.size(); ++i)
+    {
+        if (pendingNotifyFlags[i].exchange (0) == 0)
+            continue;
+
+        if (auto* parameter = parameterList[i])
+        {
+            parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, pendingNotifyValues[i].load()));
+            flushLearnedValueToTree ((int) i);
+        }
+    }
+}
+
+// The controller already wrote the raw value, so the tree adapter sees no change when the host is
+// told and would never copy it into the tree: write it there ourselves, so that a saved state or
+// preset keeps what the controller set, and count it as an edit of the preset.
+void KestrixAudioProcessor::flushLearnedValueToTree (int parameterIndex)
+{
+    auto* parameter = parameterList[(size_t) parameterIndex];
+    auto child = parameters.state.getChildWithProperty ("id", parameter->getParameterID());
+    if (! child.isValid())
+        return;
+
+    const float value = rawValues[(size_t) parameterIndex]->load();
+    child.setProperty ("value", value, nullptr);
+
+    if (! loadingPreset.load())
+        presetDirty.store (true);
+}

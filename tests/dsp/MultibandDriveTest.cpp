@@ -1,0 +1,219 @@
+#include "dsp/MultibandDrive.h"
+
+#include "VoiceBlockMeasurements.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace kestrix::dsp
+{
+namespace
+{
+using namespace blocktest;
+
+constexpr double sampleRate = 88200.0;
+
+std::vector<float> noise (size_t numSamples)
+{
+    std::vector<float> out (numSamples);
+    unsigned state = 777u;
+    for (auto& sample : out)
+    {
+        state = state * 1664525u + 1013904223u;
+        sample = (float) (state >> 8) / 8388608.0f - 1.0f;
+    }
+    return out;
+}
+
+MultibandDrive makeDrive (float lowHz = 200.0f, float highHz = 2200.0f)
+{
+    MultibandDrive drive;
+    drive.prepare (sampleRate);
+    drive.setEnabled (true);
+    drive.setMix (1.0f);
+    drive.setCrossovers (lowHz, highHz);
+    return drive;
+}
+
+TEST (LinkwitzRileySplit, BandsMeetAtMinusSixDecibelsAndSumFlat)
+{
+    for (const auto crossover : { 200.0f, 2200.0f })
+    {
+        auto measure = [crossover] (double frequency, int which)
+        {
+            LinkwitzRileySplit split{ crossover };
+            split.prepare (sampleRate);
+            return decibels (gainAt ([&] (float x)
+                                     {
+                                             const auto bands = split.split (x);
+                                             return which == 0 ? bands.low : which == 1 ? bands.high : bands.low + bands.high; },
+                                     frequency, sampleRate));
+        };
+
+        EXPECT_NEAR (measure (crossover, 0), -6.02, 0.1) << crossover;
+        EXPECT_NEAR (measure (crossover, 1), -6.02, 0.1) << crossover;
+        for (const auto ratio : { 0.1, 0.5, 1.0, 2.0, 10.0 })
+            EXPECT_NEAR (measure (crossover * ratio, 2), 0.0, 0.05) << crossover << " x " << ratio;
+        EXPECT_LT (measure (crossover * 4.0, 0), -45.0) << "fourth order: 24 dB per octave";
+        EXPECT_LT (measure (crossover / 4.0, 1), -45.0);
+    }
+}
+
+TEST (LinkwitzRileySplit, HoldsItsFrequencyAndIgnoresTinyChanges)
+{
+    const auto input = noise (4000);
+    auto render = [&input] (float initial, float changedTo)
+    {
+        LinkwitzRileySplit split{ initial };
+        split.prepare (sampleRate);
+        split.setFrequency (changedTo);
+        std::vector<float> out;
+        for (const auto x : input)
+            out.push_back (split.split (x).low);
+        return out;
+    };
+
+    EXPECT_EQ (render (500.0f, 500.005f), render (500.0f, 500.0f)) << "under 0.01 Hz keeps the coefficients";
+    EXPECT_NE (render (500.0f, 500.5f), render (500.0f, 500.0f));
+    EXPECT_EQ (render (500.0f, 5.0f), render (20.0f, 20.0f)) << "held at 20 Hz";
+    EXPECT_EQ (render (500.0f, 1.0e6f), render (39690.0f, 39690.0f)) << "held at 0.45 x the rate";
+}
+
+TEST (MultibandDrive, UndrivenBandsSumBackToTheInput)
+{
+    for (const auto frequency : { 40.0, 200.0, 700.0, 2200.0, 6000.0, 15000.0 })
+    {
+        auto drive = makeDrive();
+        EXPECT_NEAR (decibels (gainAt ([&] (float x)
+                                       { return drive.process (x); },
+                                       frequency, sampleRate)),
+                     0.0, 0.2)
+            << frequency << " Hz";
+    }
+}
+
+TEST (MultibandDrive, DisabledOrDryLeavesTheSignalAndItsCrossoversAlone)
+{
+    const auto input = noise (6000);
+    for (const auto& [enabled, mix] : { std::pair{ false, 1.0f }, std::pair{ true, 0.0f } })
+    {
+        auto paused = makeDrive();
+        auto fresh = makeDrive();
+        for (auto* drive : { &paused, &fresh })
+            for (int band = 0; band < MultibandDrive::numBands; ++band)
+                drive->setBandDrive (band, 18.0f);
+
+        paused.setEnabled (enabled);
+        paused.setMix (mix);
+        for (size_t i = 0; i < 3000; ++i)
+            ASSERT_EQ (paused.process (input[i]), input[i]);
+
+        // Back on, it resumes exactly as a drive that never ran.
+        paused.setEnabled (true);
+        paused.setMix (1.0f);
+        for (size_t i = 3000; i < input.size(); ++i)
+            ASSERT_EQ (paused.process (input[i]), fresh.process (input[i])) << "sample " << i;
+    }
+}
+
+TEST (MultibandDrive, DrivesOnlyItsOwnBand)
+{
+    struct BandCase
+    {
+        int drivenBand;
+        double frequency;
+        bool changed;
+    };
+    const BandCase cases[] = {
+        { MultibandDrive::lowBand, 80.0, true },
+        { MultibandDrive::lowBand, 6000.0, false },
+        { MultibandDrive::midBand, 800.0, true },
+        { MultibandDrive::midBand, 25.0, false },
+        { MultibandDrive::highBand, 9000.0, true },
+        { MultibandDrive::highBand, 300.0, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto drive = makeDrive();
+        // Soft drive without make-up: a loud sine in the driven band comes out far quieter.
+        drive.setBandDrive (c.drivenBand, 24.0f);
+        const auto gain = decibels (gainAt ([&] (float x)
+                                            { return drive.process (x); },
+                                            c.frequency, sampleRate, 0.2f));
+        if (c.changed)
+            EXPECT_LT (gain, -6.0) << "band " << c.drivenBand << " at " << c.frequency << " Hz";
+        else
+            EXPECT_NEAR (gain, 0.0, 0.5) << "band " << c.drivenBand << " at " << c.frequency << " Hz";
+    }
+}
+
+TEST (MultibandDrive, MixBlendsTheDrivenSumWithTheDrySignal)
+{
+    const auto input = noise (3000);
+    auto wet = makeDrive(), half = makeDrive();
+    for (auto* drive : { &wet, &half })
+        drive->setBandDrive (MultibandDrive::midBand, 20.0f);
+    half.setMix (0.5f);
+    for (const auto x : input)
+        ASSERT_NEAR (half.process (x), x + 0.5f * (wet.process (x) - x), 1.0e-6f);
+}
+
+TEST (MultibandDrive, BandModesFollowTheMainDriveOrTakeTheirOwn)
+{
+    struct ModeCase
+    {
+        int choice, mainMode, expected;
+    };
+    const ModeCase cases[] = {
+        { MultibandDrive::followMainDrive, DriveStage::foldMode, DriveStage::foldMode },
+        { MultibandDrive::followMainDrive, DriveStage::diodeMode, DriveStage::diodeMode },
+        { MultibandDrive::softBand, DriveStage::foldMode, DriveStage::softMode },
+        { MultibandDrive::diodeBand, DriveStage::softMode, DriveStage::diodeMode },
+        { MultibandDrive::foldBand, DriveStage::softMode, DriveStage::foldMode },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (MultibandDrive::bandModeFor (c.choice, c.mainMode), c.expected) << "choice " << c.choice;
+}
+
+TEST (MultibandDrive, EveryModeAtFullDriveStaysFiniteAndBounded)
+{
+    // A signal far louder than the voice makes, every band at +24 dB: each band's shaper
+    // passes at most its input (the diode about 0.9 of it), so the sum stays in proportion.
+    constexpr float amplitude = 300.0f;
+    for (const auto mode : { DriveStage::softMode, DriveStage::diodeMode, DriveStage::foldMode })
+    {
+        auto drive = makeDrive (60.0f, 8000.0f);
+        for (int band = 0; band < MultibandDrive::numBands; ++band)
+        {
+            drive.setBandMode (band, mode);
+            drive.setBandDrive (band, 24.0f);
+        }
+
+        auto peak = 0.0f;
+        for (const auto x : noise ((size_t) sampleRate))
+        {
+            const auto y = drive.process (amplitude * x);
+            ASSERT_TRUE (std::isfinite (y)) << "mode " << mode;
+            peak = std::max (peak, std::abs (y));
+        }
+        EXPECT_LT (peak, 3.0f * amplitude) << "mode " << mode;
+        EXPECT_TRUE (drive.hasFiniteState()) << "mode " << mode;
+    }
+}
+
+TEST (MultibandDrive, ResetRecoversFromANonFiniteInput)
+{
+    auto drive = makeDrive();
+    (void) drive.process (std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FALSE (drive.hasFiniteState());
+    drive.reset();
+    EXPECT_TRUE (drive.hasFiniteState());
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ (drive.process (0.0f), 0.0f);
+}
+} // namespace
+} // namespace kestrix::dsp

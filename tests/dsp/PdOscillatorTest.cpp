@@ -1,0 +1,442 @@
+#include "dsp/PdOscillator.h"
+
+#include "VoiceBlockMeasurements.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace kestrix::dsp
+{
+namespace
+{
+using namespace blocktest;
+
+constexpr double sampleRate = 88200.0; // the voice runs at twice 44.1 kHz
+constexpr float twoPi = 6.28318531f;
+
+// Holds the DCW envelope at the given level from the first tick on.
+void holdDcwEnvelope (PdOscillator& oscillator, float level)
+{
+    auto& envelope = oscillator.getDcwEnvelope();
+    envelope.setSettings ({ 0.0f, 0.0f, level, 0.1f });
+    envelope.updateRates();
+    envelope.start();
+}
+
+std::vector<float> render (PdOscillator& oscillator, size_t numSamples)
+{
+    std::vector<float> out (numSamples);
+    for (auto& sample : out)
+        sample = oscillator.tick();
+    return out;
+}
+
+// Frequency from the upward zero crossings, interpolated between samples.
+double zeroCrossingFrequency (const std::vector<float>& signal)
+{
+    double first = -1.0, last = -1.0;
+    int crossings = 0;
+    for (size_t i = 1; i < signal.size(); ++i)
+    {
+        if (signal[i - 1] < 0.0f && signal[i] >= 0.0f)
+        {
+            const auto at = (double) (i - 1) + signal[i - 1] / (double) (signal[i - 1] - signal[i]);
+            if (crossings++ == 0)
+                first = at;
+            last = at;
+        }
+    }
+    return crossings > 1 ? (crossings - 1) * sampleRate / (last - first) : 0.0;
+}
+
+class PdOscillatorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { oscillator.prepare (sampleRate); }
+
+    PdOscillator oscillator;
+};
+
+TEST_F (PdOscillatorTest, PlaysAtItsFrequencyInEitherDirection)
+{
+    struct PitchCase
+    {
+        int wave;
+        float frequency, pulseWidth;
+        double expected;
+    };
+    const PitchCase cases[] = {
+        { sawWave, 440.0f, 0.5f, 440.0 },
+        { sawWave, 55.0f, 0.5f, 55.0 },
+        { sawWave, 3520.0f, 0.5f, 3520.0 },
+        { sawWave, -440.0f, 0.5f, 440.0 },
+        { pwmWave, 261.63f, 0.5f, 261.63 },
+        { pwmWave, 261.63f, 0.2f, 261.63 },
+        { resSawWave, 110.0f, 0.5f, 110.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        PdOscillator osc;
+        osc.prepare (sampleRate);
+        osc.setWave (c.wave);
+        osc.setPulseWidth (c.pulseWidth);
+        osc.setFrequency (c.frequency);
+        const auto measured = zeroCrossingFrequency (render (osc, (size_t) sampleRate));
+        EXPECT_NEAR (measured, c.expected, c.expected * 1.0e-4) << "wave " << c.wave << " at " << c.frequency << " Hz";
+    }
+}
+
+TEST_F (PdOscillatorTest, PullsTheDcwBackAsThePitchRises)
+{
+    struct DcwCase
+    {
+        float frequency, depth, expected;
+    };
+    const DcwCase cases[] = {
+        { 100.0f, 1.0f, 1.0f - 60.0f * 100.0f / 88200.0f },
+        { 735.0f, 1.0f, 0.5f },  // increment 1/120: half the warp left
+        { 735.0f, 0.3f, 0.3f },  // the envelope is lower than the limit
+        { -735.0f, 1.0f, 0.5f }, // the limit takes the increment's magnitude
+        { 1470.0f, 1.0f, 0.0f }, // increment 1/60: no warp at all
+        { 5000.0f, 1.0f, 0.0f },
+        { 100.0f, 2.5f, 1.0f - 60.0f * 100.0f / 88200.0f },
+        { 100.0f, -1.0f, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        PdOscillator osc;
+        osc.prepare (sampleRate);
+        holdDcwEnvelope (osc, 1.0f);
+        osc.setDcwDepth (c.depth);
+        osc.setFrequency (c.frequency);
+        (void) osc.tick();
+        EXPECT_NEAR (osc.getEffectiveDcw(), c.expected, 1.0e-4f) << c.frequency << " Hz, depth " << c.depth;
+    }
+}
+
+TEST_F (PdOscillatorTest, PwmLevelsHaveNoMeanAtAnyWidth)
+{
+    const auto gain = waveGain (pwmWave);
+    for (const auto width : { 0.05f, 0.3f, 0.5f, 0.8f })
+    {
+        PdOscillator osc;
+        osc.prepare (sampleRate);
+        osc.setWave (pwmWave);
+        osc.setPulseWidth (width);
+        osc.setFrequency (10.0f); // 8820 samples per period
+        const auto out = render (osc, 10 * 8820);
+
+        double sum = 0.0;
+        for (auto v : out)
+            sum += v;
+        EXPECT_NEAR (sum / (double) out.size(), 0.0, 1.0e-3) << "width " << width;
+
+        // Away from the edges the two levels are 2 - 2w and -2w.
+        EXPECT_NEAR (out[(size_t) (0.5f * width * 8820)], (2.0f - 2.0f * width) * gain, 1.0e-5f) << "width " << width;
+        EXPECT_NEAR (out[(size_t) ((0.5f + 0.5f * width) * 8820)], -2.0f * width * gain, 1.0e-5f) << "width " << width;
+    }
+}
+
+// The naive pulse, with the same offset, from the same phase sequence.
+std::vector<float> naivePulse (float frequency, float width, size_t numSamples)
+{
+    std::vector<float> out (numSamples);
+    const auto increment = (float) (frequency / sampleRate);
+    auto phase = 0.0f;
+    for (auto& sample : out)
+    {
+        sample = (phase < width ? 1.0f : -1.0f) + (1.0f - 2.0f * width);
+        phase += increment;
+        phase -= std::floor (phase);
+    }
+    return out;
+}
+
+TEST_F (PdOscillatorTest, PwmEdgesAreBandLimited)
+{
+    // Below 20 kHz the naive pulse's aliases carry more than this share of its energy,
+    // the corrected pulse's well under it.
+    constexpr double aliasBound = -35.0;
+
+    for (const auto width : { 0.5f, 0.23f, 0.05f })
+    {
+        for (const auto frequency : { 523.3f, 2345.6f })
+        {
+            PdOscillator osc;
+            osc.prepare (sampleRate);
+            osc.setWave (pwmWave);
+            osc.setPulseWidth (width);
+            osc.setFrequency (frequency);
+
+            const auto corrected = inharmonicEnergyDecibels (render (osc, 1 << 16), frequency, sampleRate);
+            const auto naive = inharmonicEnergyDecibels (naivePulse (frequency, width, 1 << 16), frequency, sampleRate);
+            EXPECT_GT (naive, aliasBound) << "width " << width << " at " << frequency << " Hz";
+            EXPECT_LT (corrected, aliasBound - 5.0) << "width " << width << " at " << frequency << " Hz";
+        }
+    }
+}
+
+// A cosine slave hard-synced to a master, restarted without any correction.
+std::vector<float> naiveSyncedCosine (float masterFrequency, float slaveFrequency, size_t numSamples)
+{
+    std::vector<float> out (numSamples);
+    const auto masterIncrement = (float) (masterFrequency / sampleRate);
+    const auto slaveIncrement = (float) (slaveFrequency / sampleRate);
+    auto master = 0.0f, slave = 0.0f;
+    auto masterWrapped = false;
+    auto wrapFraction = 0.0f;
+    for (auto& sample : out)
+    {
+        if (masterWrapped)
+            slave = (1.0f - wrapFraction) * slaveIncrement;
+        master += masterIncrement;
+        masterWrapped = master >= 1.0f;
+        if (masterWrapped)
+        {
+            wrapFraction = 1.0f - (master - 1.0f) / masterIncrement;
+            master -= 1.0f;
+        }
+        sample = std::cos (twoPi * slave);
+        slave += slaveIncrement;
+        slave -= std::floor (slave);
+    }
+    return out;
+}
+
+TEST_F (PdOscillatorTest, HardSyncResetsAreBandLimitedAndStayWithinHalfTheJump)
+{
+    for (const auto ratio : { 1.37f, 2.71f, 4.45f })
+    {
+        const auto masterFrequency = 331.7f;
+        PdOscillator master, slave;
+        master.prepare (sampleRate);
+        slave.prepare (sampleRate);
+        master.setFrequency (masterFrequency);
+        slave.setFrequency (masterFrequency * ratio);
+        slave.setSyncMaster (&master);
+        slave.setSyncEnabled (true); // DCW 0: the slave is a pure cosine, only the resets make steps
+
+        std::vector<float> out (1 << 16);
+        for (auto& sample : out)
+        {
+            (void) master.tick();
+            sample = slave.tick();
+        }
+
+        // The late half of each correction works best low down, where aliases are least masked.
+        const auto naiveOut = naiveSyncedCosine (masterFrequency, masterFrequency * ratio, out.size());
+        for (const auto& [bandEdge, margin] : { std::pair{ 20000.0, 2.0 }, std::pair{ 7000.0, 8.0 } })
+        {
+            const auto corrected = inharmonicEnergyDecibels (out, masterFrequency, sampleRate, bandEdge);
+            const auto naive = inharmonicEnergyDecibels (naiveOut, masterFrequency, sampleRate, bandEdge);
+            EXPECT_LT (corrected, naive - margin) << "ratio " << ratio << " below " << bandEdge << " Hz";
+        }
+        // A unit cosine with jumps of at most 2: no sample goes past 1 + half a jump.
+        EXPECT_LE (peakMagnitude (out, 0, out.size()), 2.0f) << "ratio " << ratio;
+    }
+}
+
+TEST_F (PdOscillatorTest, AMasterThatNeverWrapsUpwardsNeverResetsTheSlave)
+{
+    for (const auto masterFrequency : { 0.0f, -300.0f })
+    {
+        PdOscillator master, slave, free;
+        for (auto* osc : { &master, &slave, &free })
+        {
+            osc->prepare (sampleRate);
+            osc->setFrequency (517.0f);
+        }
+        master.setFrequency (masterFrequency);
+        slave.setSyncMaster (&master);
+        slave.setSyncEnabled (true);
+
+        for (int i = 0; i < 20000; ++i)
+        {
+            (void) master.tick();
+            ASSERT_EQ (slave.tick(), free.tick()) << "master at " << masterFrequency << " Hz, sample " << i;
+            ASSERT_FALSE (master.hasWrapped());
+        }
+    }
+}
+
+TEST_F (PdOscillatorTest, MutuallySyncedOscillatorsStayBounded)
+{
+    PdOscillator a, b;
+    for (auto* osc : { &a, &b })
+    {
+        osc->prepare (sampleRate);
+        holdDcwEnvelope (*osc, 1.0f);
+        osc->setWave (resPulseWave);
+    }
+    a.setFrequency (201.0f);
+    b.setFrequency (313.0f);
+    a.setSyncMaster (&b);
+    b.setSyncMaster (&a);
+    a.setSyncEnabled (true);
+    b.setSyncEnabled (true);
+
+    for (int i = 0; i < 88200; ++i)
+    {
+        const auto x = a.tick(), y = b.tick();
+        ASSERT_TRUE (std::isfinite (x) && std::isfinite (y));
+        ASSERT_LE (std::max (std::abs (x), std::abs (y)), 2.0f * waveGain (resPulseWave)) << "sample " << i;
+    }
+}
+
+TEST_F (PdOscillatorTest, NegativeFrequenciesWrapDownwardsWithoutGrowing)
+{
+    for (int wave = 0; wave < numWaveShapes; ++wave)
+    {
+        PdOscillator osc;
+        osc.prepare (sampleRate);
+        holdDcwEnvelope (osc, 1.0f);
+        osc.setWave (wave);
+        osc.setPulseWidth (0.3f);
+        osc.setMorph (0.4f);
+        osc.setFrequency (-97.0f);
+
+        const auto out = render (osc, 10 * (size_t) sampleRate);
+        const auto second = (size_t) sampleRate;
+        const auto firstPeak = peakMagnitude (out, 0, second);
+        const auto lastPeak = peakMagnitude (out, out.size() - second, out.size());
+        EXPECT_LE (lastPeak, firstPeak * 1.01f + 1.0e-3f) << "wave " << wave;
+        EXPECT_LE (peakMagnitude (out, 0, out.size()), 2.5f) << "wave " << wave;
+        EXPECT_TRUE (osc.getPhase() >= 0.0f && osc.getPhase() < 1.0f) << "wave " << wave;
+    }
+}
+
+TEST_F (PdOscillatorTest, NegativeFrequenciesNeverSignalAWrap)
+{
+    oscillator.setFrequency (-2000.0f);
+    for (int i = 0; i < 10000; ++i)
+    {
+        (void) oscillator.tick();
+        ASSERT_FALSE (oscillator.hasWrapped());
+        ASSERT_EQ (oscillator.getWrapFraction(), 0.0f);
+    }
+}
+
+TEST_F (PdOscillatorTest, ReportsWhereInTheTickItWrapped)
+{
+    oscillator.setFrequency ((float) (sampleRate / 4.0) * 1.2f); // increment 0.3
+    (void) oscillator.tick();                                    // 0.3
+    (void) oscillator.tick();                                    // 0.6
+    (void) oscillator.tick();                                    // 0.9
+    EXPECT_FALSE (oscillator.hasWrapped());
+    (void) oscillator.tick(); // 1.2: wrapped a third of the way into the tick
+    EXPECT_TRUE (oscillator.hasWrapped());
+    EXPECT_NEAR (oscillator.getWrapFraction(), 1.0f / 3.0f, 1.0e-5f);
+    EXPECT_NEAR (oscillator.getPhase(), 0.2f, 1.0e-5f);
+}
+
+TEST_F (PdOscillatorTest, MorphMovesTowardsTheNextShape)
+{
+    struct MorphCase
+    {
+        int wave, next;
+        float pulseWidth;
+    };
+    const MorphCase cases[] = {
+        { resPulseWave, sawWave, 0.5f }, // 9 wraps round to 0
+        { sawWave, squareWave, 0.5f },
+        { resTrapezoidWave, pwmWave, 0.2f }, // towards the offset pulse
+    };
+
+    for (const auto& c : cases)
+    {
+        PdOscillator morphing, target;
+        for (auto* osc : { &morphing, &target })
+        {
+            osc->prepare (sampleRate);
+            holdDcwEnvelope (*osc, 1.0f);
+            osc->setPulseWidth (c.pulseWidth);
+            osc->setFrequency (50.0f);
+        }
+        morphing.setWave (c.wave);
+        morphing.setMorph (1.0f);
+        target.setWave (c.next);
+
+        for (int i = 0; i < 4000; ++i)
+        {
+            const auto expected = target.tick();
+            // The morph target is the plain shape: compare away from the pulse's corrected edges.
+            const auto phase = target.getPhase();
+            const auto nearEdge = c.next == pwmWave && (std::abs (phase - c.pulseWidth) < 0.01f || phase < 0.01f || phase > 0.99f);
+            const auto actual = morphing.tick();
+            if (!nearEdge)
+            {
+                ASSERT_NEAR (actual, expected, 1.0e-5f) << "wave " << c.wave << " sample " << i;
+            }
+        }
+    }
+}
+
+TEST_F (PdOscillatorTest, MorphIsIgnoredOnThePwmShape)
+{
+    PdOscillator morphing, plain;
+    for (auto* osc : { &morphing, &plain })
+    {
+        osc->prepare (sampleRate);
+        osc->setWave (pwmWave);
+        osc->setPulseWidth (0.35f);
+        osc->setFrequency (777.0f);
+    }
+    morphing.setMorph (1.0f);
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_EQ (morphing.tick(), plain.tick()) << "sample " << i;
+}
+
+TEST_F (PdOscillatorTest, PhaseResetFadesWithoutAClick)
+{
+    constexpr size_t resetAt = 808; // phase about 0.55: no pulse edge on either path during the fade
+    constexpr size_t fadeLength = 441;
+
+    for (const auto wave : { sawWave, resSawWave, pwmWave })
+    {
+        PdOscillator restarted, untouched;
+        for (auto* osc : { &restarted, &untouched })
+        {
+            osc->prepare (sampleRate);
+            holdDcwEnvelope (*osc, 1.0f);
+            osc->setWave (wave);
+            osc->setPulseWidth (0.1f);
+            osc->setFrequency (60.0f);
+        }
+
+        auto out = render (restarted, resetAt);
+        restarted.resetPhase (0.25f);
+        const auto after = render (restarted, fadeLength);
+        out.insert (out.end(), after.begin(), after.end());
+        const auto reference = render (untouched, resetAt + fadeLength);
+
+        EXPECT_NEAR (out[resetAt], reference[resetAt], 1.0e-5f) << "wave " << wave << ": the fade starts where the old phase was";
+        const auto ownSteps = largestStep (reference, resetAt - 1, reference.size());
+        EXPECT_LE (largestStep (out, resetAt - 1, out.size()), 1.2 * ownSteps + 0.01) << "wave " << wave;
+    }
+}
+
+TEST_F (PdOscillatorTest, PhaseResetLandsOnTheNewPhaseAfterFiveMilliseconds)
+{
+    PdOscillator restarted, fresh;
+    for (auto* osc : { &restarted, &fresh })
+    {
+        osc->prepare (sampleRate);
+        osc->setFrequency (123.0f);
+    }
+    (void) render (restarted, 777);
+    restarted.resetPhase (1.25f); // wraps to 0.25
+    fresh.resetPhase (0.25f);
+    (void) render (fresh, 441);
+    for (int i = 0; i < 441; ++i)
+        (void) restarted.tick();
+
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_NEAR (restarted.tick(), fresh.tick(), 1.0e-5f) << "sample " << i;
+}
+} // namespace
+} // namespace kestrix::dsp

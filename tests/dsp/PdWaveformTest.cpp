@@ -1,0 +1,146 @@
+#include "dsp/PdWaveform.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace kestrix::dsp
+{
+namespace
+{
+constexpr float twoPi = 6.28318531f;
+
+struct WaveValueCase
+{
+    int wave;
+    float phase, dcw, resonance, expected;
+    const char* what;
+};
+
+TEST (PdWaveform, GivesTheShapesValuesAtTheirEdgeCases)
+{
+    const WaveValueCase cases[] = {
+        { sawWave, 0.0f, 0.0f, 16.0f, 1.0f, "saw starts at 1" },
+        { squareWave, 0.0f, 0.0f, 16.0f, 1.0f, "square starts at 1" },
+        { pulseWave, 0.0f, 0.0f, 16.0f, 1.0f, "pulse starts at 1" },
+        { sinePulseWave, 0.0f, 0.0f, 16.0f, 1.0f, "sinepulse starts at 1" },
+        { halfSineWave, 0.0f, 0.0f, 16.0f, 1.0f, "halfsine starts at 1" },
+        { resSawWave, 0.0f, 0.0f, 16.0f, 1.0f, "ressaw starts at 1" },
+        { resTriangleWave, 0.0f, 0.0f, 16.0f, -1.0f, "restriangle starts at -1" },
+        { resTrapezoidWave, 0.0f, 0.0f, 16.0f, 0.0f, "restrapezoid starts at 0" },
+        { pwmWave, 0.0f, 0.0f, 16.0f, 1.0f, "pwm starts at 1" },
+        { resPulseWave, 0.0f, 0.0f, 16.0f, 1.0f, "respulse starts at 1" },
+        { sawWave, 0.01f, 1.0f, 16.0f, -1.0f, "full-DCW saw reaches its trough at w = 0.01" },
+        { squareWave, 0.4f, 1.0f, 16.0f, 1.0f, "full-DCW square holds +1 until s = 0.999" },
+        { squareWave, 0.49975f, 1.0f, 16.0f, 0.0f, "full-DCW square is mid-sweep halfway from 0.999 to 1" },
+        { squareWave, 0.9f, 1.0f, 16.0f, -1.0f, "full-DCW square holds -1 in its second half" },
+        { pulseWave, 0.98f, 1.0f, 16.0f, 1.0f, "full-DCW pulse holds +1 until 0.99" },
+        { pulseWave, 0.995f, 1.0f, 16.0f, -1.0f, "full-DCW pulse is mid-cycle halfway from 0.99 to 1" },
+        { halfSineWave, 0.75f, 1.0f, 16.0f, 1.0f, "full-DCW halfsine holds +1 after its short sweep" },
+        { resSawWave, 1.0f / 32.0f, 1.0f, 16.0f, -0.9375f, "ressaw repeats 16 times at resonance 16" },
+        { resSawWave, 1.0f / 8.0f, 1.0f, 4.0f, -0.75f, "ressaw repeats 4 times at resonance 4" },
+        { resTriangleWave, 0.25f, 0.0f, 16.0f, -0.5f, "restriangle at a quarter cycle" },
+        { resTrapezoidWave, 0.25f, 0.0f, 16.0f, 1.0f, "restrapezoid window is flat in the first half" },
+        { resTrapezoidWave, 0.75f, 0.0f, 16.0f, -0.5f, "restrapezoid window falls in the second half" },
+        { resPulseWave, 0.25f, 0.0f, 16.0f, 0.0f, "respulse at a quarter cycle" },
+        { resPulseWave, 0.875f, 0.0f, 16.0f, 0.5303301f, "respulse window rises again in the second half" },
+        { pwmWave, 0.6f, 0.7f, 4.0f, -1.0f, "pwm ignores DCW and resonance" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (pdWaveform (c.wave, c.phase, c.dcw, c.resonance), c.expected, 1.0e-3f) << c.what;
+}
+
+TEST (PdWaveform, AtZeroDcwTheWarpedShapesAreCosines)
+{
+    for (float phase = 0.0f; phase < 1.0f; phase += 0.037f)
+    {
+        for (const auto wave : { sawWave, squareWave, pulseWave, halfSineWave })
+            EXPECT_NEAR (pdWaveform (wave, phase, 0.0f, 16.0f), std::cos (twoPi * phase), 1.0e-5f) << "wave " << wave << " phase " << phase;
+
+        EXPECT_NEAR (pdWaveform (sinePulseWave, phase, 0.0f, 16.0f), std::cos (2.0f * twoPi * phase), 1.0e-5f) << "phase " << phase;
+    }
+}
+
+TEST (PdWaveform, HoldsDcwWithinZeroToOne)
+{
+    for (int wave = 0; wave < numWaveShapes; ++wave)
+    {
+        for (float phase = 0.0f; phase < 1.0f; phase += 0.053f)
+        {
+            EXPECT_EQ (pdWaveform (wave, phase, 1.7f, 16.0f), pdWaveform (wave, phase, 1.0f, 16.0f)) << "wave " << wave;
+            EXPECT_EQ (pdWaveform (wave, phase, -0.4f, 16.0f), pdWaveform (wave, phase, 0.0f, 16.0f)) << "wave " << wave;
+        }
+    }
+}
+
+TEST (PdWaveform, StaysFiniteAndWithinFullScaleEverywhere)
+{
+    for (int wave = 0; wave < numWaveShapes; ++wave)
+        for (float dcw = 0.0f; dcw <= 1.0f; dcw += 0.125f)
+            for (int k = 0; k < 4096; ++k)
+            {
+                const auto v = pdWaveform (wave, (float) k / 4096.0f, dcw, 16.0f);
+                ASSERT_TRUE (std::isfinite (v) && std::abs (v) <= 1.0001f) << "wave " << wave << " dcw " << dcw << " k " << k;
+            }
+}
+
+TEST (PdWaveform, ShapesOutsideTheTableAreSilent)
+{
+    for (const auto wave : { -1, 10, 11 })
+        EXPECT_EQ (pdWaveform (wave, 0.3f, 0.5f, 16.0f), 0.0f) << "wave " << wave;
+}
+
+TEST (PdWaveform, GainTableMatchesTheLoudnessFigures)
+{
+    // The published figures, with the precision each is given at.
+    struct GainCase
+    {
+        float expected, tolerance;
+    };
+    const GainCase expected[numWaveShapes] = {
+        { 1.0f, 1.0e-3f },
+        { 0.707f, 1.0e-3f },
+        { 0.709f, 1.0e-3f },
+        { 1.0f, 1.0e-3f },
+        { 0.819f, 1.0e-3f },
+        { 1.0f, 1.0e-3f },
+        { 0.998f, 1.0e-3f },
+        { 1.225f, 1.0e-3f },
+        { 0.707f, 1.0e-3f },
+        { 1.73f, 5.0e-3f },
+    };
+
+    const auto* gains = waveGainTable();
+    for (int wave = 0; wave < numWaveShapes; ++wave)
+    {
+        EXPECT_NEAR (gains[wave], expected[wave].expected, expected[wave].tolerance) << "wave " << wave;
+        EXPECT_EQ (waveGain (wave), gains[wave]);
+    }
+    EXPECT_EQ (waveGainTable(), gains) << "built once, never moved";
+    EXPECT_EQ (waveGain (-1), 1.0f);
+    EXPECT_EQ (waveGain (10), 1.0f);
+}
+
+TEST (PdWaveform, PolyBlepPullsTheSamplesBesideAStepToItsMiddle)
+{
+    struct BlepCase
+    {
+        float t, dt, expected;
+    };
+    const BlepCase cases[] = {
+        { 0.0f, 0.1f, -1.0f },   // right on the step: all the way to the middle
+        { 0.05f, 0.1f, -0.25f }, // half a sample after
+        { 0.1f, 0.1f, 0.0f },    // a full sample after: untouched
+        { 0.5f, 0.1f, 0.0f },    // far from the step
+        { 0.95f, 0.1f, 0.25f },  // half a sample before
+        { 0.99999f, 0.1f, 0.9998f },
+        { 0.02f, 0.0f, 0.0f }, // no increment, no correction
+        { 0.02f, -0.1f, 0.0f },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (polyBlep (c.t, c.dt), c.expected, 1.0e-4f) << "t " << c.t << " dt " << c.dt;
+}
+} // namespace
+} // namespace kestrix::dsp

@@ -1,0 +1,327 @@
+#include "dsp/PlateReverb.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace
+{
+using kestrix::dsp::PlateReverb;
+
+struct Stereo
+{
+    std::vector<float> left, right;
+};
+
+struct Settings
+{
+    double predelaySeconds = 0.0;
+    float bandwidth = 1.0f;
+    float decay = 0.6f;
+    float damping = 0.2f;
+    float mix = 1.0f;
+};
+
+PlateReverb makeReverb (double sampleRate, const Settings& settings)
+{
+    PlateReverb reverb;
+    reverb.setPredelay (settings.predelaySeconds);
+    reverb.setBandwidth (settings.bandwidth);
+    reverb.setDecay (settings.decay);
+    reverb.setDamping (settings.damping);
+    reverb.prepare (sampleRate);
+    reverb.enabled = true;
+    reverb.mix = settings.mix;
+    return reverb;
+}
+
+Stereo process (PlateReverb& reverb, const Stereo& input)
+{
+    Stereo output = input;
+    for (size_t i = 0; i < input.left.size(); ++i)
+        reverb.process (output.left[i], output.right[i]);
+    return output;
+}
+
+Stereo silence (int length)
+{
+    return { std::vector<float> ((size_t) length, 0.0f), std::vector<float> ((size_t) length, 0.0f) };
+}
+
+Stereo impulse (int length)
+{
+    auto s = silence (length);
+    s.left[0] = s.right[0] = 1.0f;
+    return s;
+}
+
+Stereo noise (int length, unsigned seed)
+{
+    std::mt19937 generator (seed);
+    std::uniform_real_distribution<float> distribution (-1.0f, 1.0f);
+    auto s = silence (length);
+    for (size_t i = 0; i < s.left.size(); ++i)
+    {
+        s.left[i] = distribution (generator);
+        s.right[i] = distribution (generator);
+    }
+    return s;
+}
+
+int indexOfFirstNonZero (const std::vector<float>& samples)
+{
+    const auto it = std::find_if (samples.begin(), samples.end(), [] (float s)
+                                  { return s != 0.0f; });
+    return it == samples.end() ? -1 : (int) (it - samples.begin());
+}
+
+double rms (const std::vector<float>& samples, size_t from, size_t to)
+{
+    double sum = 0.0;
+    for (size_t i = from; i < to; ++i)
+        sum += (double) samples[i] * samples[i];
+    return std::sqrt (sum / (double) (to - from));
+}
+
+//==============================================================================
+struct LengthCase
+{
+    double sampleRate;
+    std::array<int, 4> diffusers;
+    std::array<int, 2> allpass1, delay1, allpass2, delay2;
+};
+
+// Dattorro's lengths at 29761 Hz, scaled to the rate and rounded (the 44.1 and 48 kHz figures
+// are the published ones of this design).
+TEST (PlateReverb, LineLengthsScaleWithTheRate)
+{
+    const LengthCase cases[] = {
+        { 44100.0, { 210, 159, 562, 410 }, { 996, 1345 }, { 6598, 6249 }, { 2667, 3936 }, { 5512, 4687 } },
+        { 48000.0, { 229, 173, 611, 447 }, { 1084, 1464 }, { 7182, 6801 }, { 2903, 4284 }, { 6000, 5101 } },
+        { 96000.0, { 458, 345, 1223, 894 }, { 2168, 2929 }, { 14364, 13603 }, { 5806, 8567 }, { 12000, 10203 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.sampleRate);
+        const auto reverb = makeReverb (c.sampleRate, {});
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ (reverb.getDiffuser (i).length, c.diffusers[i]) << "diffuser " << i + 1;
+        for (size_t h = 0; h < 2; ++h)
+        {
+            SCOPED_TRACE ("half " + std::to_string (h));
+            const auto& half = reverb.getTankHalf (h);
+            EXPECT_EQ (half.allpass1.length, c.allpass1[h]);
+            EXPECT_EQ (half.delay1.length, c.delay1[h]);
+            EXPECT_EQ (half.allpass2.length, c.allpass2[h]);
+            EXPECT_EQ (half.delay2.length, c.delay2[h]);
+        }
+    }
+
+    EXPECT_EQ (makeReverb (44100.0, {}).getPredelayBufferSize(), 16384);
+}
+
+// The modulated allpass sweeps 8 reference samples either way; its line must hold the longest
+// read at every rate up to 192 kHz, where the sweep is 52 samples. At 183.1 kHz half 1's line
+// (16341 samples) with a fixed 32 samples of headroom would fit a power of two that the longest
+// read overruns by 9 samples.
+TEST (PlateReverb, ModulatedLinesHoldTheirSweepAtEveryRate)
+{
+    for (double sampleRate : { 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 183100.0, 192000.0 })
+    {
+        SCOPED_TRACE (sampleRate);
+        const auto reverb = makeReverb (sampleRate, {});
+        const int sweep = (int) std::ceil (8.0 * sampleRate / 29761.0);
+        for (size_t h = 0; h < 2; ++h)
+        {
+            const auto& allpass2 = reverb.getTankHalf (h).allpass2;
+            EXPECT_GE (allpass2.line.size(), allpass2.length + sweep + 2) << "half " << h;
+        }
+    }
+}
+
+struct PredelayCase
+{
+    double sampleRate;
+    double seconds;
+    int expectedSamples;
+};
+
+// The predelay moves the whole reverb later by whole samples (truncated), at most 200 ms.
+TEST (PlateReverb, PredelayDelaysTheOnsetByWholeSamples)
+{
+    const PredelayCase cases[] = {
+        { 44100.0, 0.01, 441 },
+        { 44100.0, 0.2, 8820 },
+        { 44100.0, 0.0001, 4 },
+        { 48000.0, 0.01, 480 },
+        { 48000.0, 0.2, 9600 },
+        { 48000.0, 0.25, 9600 },
+        { 48000.0, -1.0, 0 },
+        { 44100.0, 0.00001, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.seconds) + " s at " + std::to_string (c.sampleRate));
+        auto immediate = makeReverb (c.sampleRate, {});
+        Settings delayedSettings;
+        delayedSettings.predelaySeconds = c.seconds;
+        auto delayed = makeReverb (c.sampleRate, delayedSettings);
+
+        const int onset = indexOfFirstNonZero (process (immediate, impulse (12000)).left);
+        ASSERT_GT (onset, 0);
+        EXPECT_EQ (indexOfFirstNonZero (process (delayed, impulse (24000)).left), onset + c.expectedSamples);
+    }
+}
+
+// The two outputs tap the tank at different points with different signs: a mono input gives a
+// wide, nearly uncorrelated stereo tail.
+TEST (PlateReverb, LeftAndRightAreDecorrelated)
+{
+    for (double sampleRate : { 44100.0, 96000.0 })
+    {
+        SCOPED_TRACE (sampleRate);
+        auto reverb = makeReverb (sampleRate, {});
+        const auto out = process (reverb, impulse ((int) sampleRate * 2));
+
+        double lr = 0.0, ll = 0.0, rr = 0.0;
+        for (size_t i = 0; i < out.left.size(); ++i)
+        {
+            lr += (double) out.left[i] * out.right[i];
+            ll += (double) out.left[i] * out.left[i];
+            rr += (double) out.right[i] * out.right[i];
+        }
+        EXPECT_GT (ll, 0.01);
+        EXPECT_LT (std::abs (lr / std::sqrt (ll * rr)), 0.2);
+    }
+}
+
+// Decay 0 keeps nothing circulating between the halves: only the diffusers' and the first
+// allpasses' own ringing is left, more than 60 dB down after a second, while the longest decay
+// is still within 26 dB of its start after a second and a half.
+TEST (PlateReverb, DecayZeroGivesAShortTail)
+{
+    Settings dry;
+    dry.decay = 0.0f;
+    Settings longest;
+    longest.decay = 0.95f;
+    auto shortReverb = makeReverb (48000.0, dry);
+    auto longReverb = makeReverb (48000.0, longest);
+
+    const auto shortTail = process (shortReverb, impulse (96000)).left;
+    const auto longTail = process (longReverb, impulse (96000)).left;
+
+    const double shortEarly = rms (shortTail, 0, 4800);
+    EXPECT_GT (shortEarly, 1.0e-3);
+    EXPECT_LT (rms (shortTail, 48000, 52800), shortEarly * 1.0e-3);
+    EXPECT_GT (rms (longTail, 72000, 76800), rms (longTail, 0, 4800) * 0.05);
+}
+
+// At the longest decay the tank loses energy on every pass, so 30 s of full-scale noise at
+// every rate stays finite and bounded.
+TEST (PlateReverb, LongestDecayStaysBoundedOverThirtySeconds)
+{
+    for (double sampleRate : { 22050.0, 48000.0, 192000.0 })
+    {
+        SCOPED_TRACE (sampleRate);
+        Settings settings;
+        settings.decay = 0.95f;
+        settings.damping = 0.0f;
+        settings.predelaySeconds = 0.2;
+        auto reverb = makeReverb (sampleRate, settings);
+
+        std::mt19937 generator (17);
+        std::uniform_real_distribution<float> distribution (-1.0f, 1.0f);
+        float peak = 0.0f;
+        for (int i = 0; i < (int) sampleRate * 30; ++i)
+        {
+            float left = distribution (generator), right = distribution (generator);
+            reverb.process (left, right);
+            ASSERT_TRUE (std::isfinite (left) && std::isfinite (right)) << "sample " << i;
+            peak = std::max ({ peak, std::abs (left), std::abs (right) });
+        }
+        EXPECT_LT (peak, 8.0f);
+    }
+}
+
+struct OffCase
+{
+    const char* name;
+    bool enabled;
+    float mix;
+};
+
+// Off or at mix 0 the signal passes bit for bit and the tail waits: switching back on resumes it
+// exactly where it stopped.
+TEST (PlateReverb, OffOrMixZeroIsTransparentAndFreezesTheTail)
+{
+    const OffCase offCases[] = { { "disabled", false, 1.0f }, { "mix 0", true, 0.0f } };
+    const auto before = noise (4000, 1);
+    const auto during = noise (3000, 2);
+    const auto after = noise (6000, 3);
+
+    for (const auto& off : offCases)
+    {
+        SCOPED_TRACE (off.name);
+        Settings settings;
+        settings.mix = 0.4f;
+        settings.predelaySeconds = 0.02;
+        auto paused = makeReverb (44100.0, settings);
+        auto continuous = makeReverb (44100.0, settings);
+        process (paused, before);
+        process (continuous, before);
+
+        paused.enabled = off.enabled;
+        paused.mix = off.mix;
+        const auto passed = process (paused, during);
+        EXPECT_EQ (passed.left, during.left);
+        EXPECT_EQ (passed.right, during.right);
+
+        paused.enabled = true;
+        paused.mix = settings.mix;
+        const auto resumed = process (paused, after);
+        const auto reference = process (continuous, after);
+        EXPECT_EQ (resumed.left, reference.left);
+        EXPECT_EQ (resumed.right, reference.right);
+    }
+}
+
+// Preparing again clears the whole tail, cross-feeds included: silence in gives silence out, and
+// the unit then repeats its first rendering exactly.
+TEST (PlateReverb, PrepareClearsTheTail)
+{
+    Settings settings;
+    settings.decay = 0.95f;
+    auto reverb = makeReverb (48000.0, settings);
+    const auto input = noise (20000, 5);
+    const auto first = process (reverb, input);
+
+    reverb.prepare (48000.0);
+    const auto quiet = process (reverb, silence (48000));
+    EXPECT_EQ (std::count (quiet.left.begin(), quiet.left.end(), 0.0f), 48000);
+    EXPECT_EQ (std::count (quiet.right.begin(), quiet.right.end(), 0.0f), 48000);
+
+    reverb.prepare (48000.0);
+    const auto again = process (reverb, input);
+    EXPECT_EQ (again.left, first.left);
+    EXPECT_EQ (again.right, first.right);
+}
+
+// A predelay chosen before a rate change keeps its length in seconds at the new rate.
+TEST (PlateReverb, PrepareAtANewRateKeepsThePredelayTime)
+{
+    Settings settings;
+    settings.predelaySeconds = 0.1;
+    auto reverb = makeReverb (96000.0, settings);
+    reverb.prepare (48000.0);
+    auto reference = makeReverb (48000.0, {});
+
+    const int onset = indexOfFirstNonZero (process (reference, impulse (12000)).left);
+    EXPECT_EQ (indexOfFirstNonZero (process (reverb, impulse (20000)).left), onset + 4800);
+}
+
+} // namespace

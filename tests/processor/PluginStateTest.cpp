@@ -1,0 +1,221 @@
+#include "ProcessorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using namespace kestrix::test;
+
+class PluginStateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { processor.prepareToPlay (48000.0, 512); }
+
+    void expectEveryParameterInRangeAndFinite (KestrixAudioProcessor& p) const
+    {
+        for (auto* parameter : p.getParameters())
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+            const float raw = p.parameters.getRawParameterValue (ranged->getParameterID())->load();
+            const auto& range = ranged->getNormalisableRange();
+            EXPECT_TRUE (std::isfinite (raw)) << ranged->getParameterID();
+            EXPECT_GE (raw, range.start) << ranged->getParameterID();
+            EXPECT_LE (raw, range.end) << ranged->getParameterID();
+        }
+    }
+
+    KestrixAudioProcessor processor;
+};
+
+TEST_F (PluginStateTest, AFreshProcessorSavesTheInitPresetCleanWithoutBindings)
+{
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saveState (processor).getData(), (int) saveState (processor).getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->hasTagName ("PARAMS"));
+    EXPECT_EQ (xml->getChildByName ("MIDILEARN"), nullptr);
+
+    const auto* ui = xml->getChildByName ("UISTATE");
+    ASSERT_NE (ui, nullptr);
+    EXPECT_EQ (ui->getStringAttribute ("presetName"), "init clean");
+    EXPECT_EQ (ui->getStringAttribute ("presetSource"), "factory:init_clean.xml");
+    EXPECT_EQ (ui->getStringAttribute ("presetDirty"), "0");
+    EXPECT_EQ (ui->getStringAttribute ("activeView"), "0");
+}
+
+TEST_F (PluginStateTest, EveryParameterBindingAndUiStateSurvivesARoundTrip)
+{
+    // Move every parameter to a value of its own that differs from its default.
+    for (auto* parameter : processor.getParameters())
+    {
+        const float target = std::fmod (parameter->getDefaultValue() + 0.37f, 1.0f);
+        parameter->setValueNotifyingHost (target);
+    }
+    processor.beginMidiLearn ("filterCutoff");
+    renderBlock (processor, 64, controllerAt (74, 127));
+    processor.beginMidiLearn ("octave");
+    renderBlock (processor, 64, controllerAt (21, 64));
+    processor.setPresetNameAndSource ("my patch", "user:/tmp/my patch.xml");
+    processor.setActiveView (3);
+    setAsUser (processor, "drive", 7.0f);
+
+    const auto saved = saveState (processor);
+    KestrixAudioProcessor restored;
+    restoreState (restored, saved);
+
+    for (auto* parameter : processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        EXPECT_FLOAT_EQ (rawValue (restored, ranged->getParameterID().toRawUTF8()),
+                         rawValue (processor, ranged->getParameterID().toRawUTF8()))
+            << ranged->getParameterID();
+    }
+    EXPECT_EQ (restored.getMidiLearnBinding (74), restored.findParameterIndex ("filterCutoff"));
+    EXPECT_EQ (restored.getMidiLearnBinding (21), restored.findParameterIndex ("octave"));
+    EXPECT_EQ (restored.getMidiLearnBinding (1), -1);
+    EXPECT_EQ (restored.getPresetName(), "my patch");
+    EXPECT_EQ (restored.getPresetSource(), "user:/tmp/my patch.xml");
+    EXPECT_TRUE (restored.presetDirty.load());
+    EXPECT_EQ (restored.getActiveView(), 3);
+
+    // Saving the restored processor and restoring again gives the same again.
+    KestrixAudioProcessor again;
+    restoreState (again, saveState (restored));
+    EXPECT_EQ (again.getMidiLearnBinding (74), again.findParameterIndex ("filterCutoff"));
+    EXPECT_EQ (again.getPresetName(), "my patch");
+    EXPECT_TRUE (again.presetDirty.load());
+}
+
+TEST_F (PluginStateTest, AValueMovedOnlyByALearnedControllerIsSavedAndMarksThePresetDirty)
+{
+    processor.beginMidiLearn ("filterReso");
+    renderBlock (processor, 64, controllerAt (20, 100));
+    ASSERT_NEAR (rawValue (processor, "filterReso"), 100.0f / 127.0f, 1e-5);
+    ASSERT_FALSE (processor.presetDirty.load()) << "the audio thread never marks the preset itself";
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
+    EXPECT_TRUE (processor.presetDirty.load());
+
+    KestrixAudioProcessor fresh;
+    restoreState (fresh, saveState (processor));
+    EXPECT_NEAR (rawValue (fresh, "filterReso"), 100.0f / 127.0f, 1e-5);
+
+    const auto copied = processor.copyStateXml();
+    ASSERT_NE (copied, nullptr);
+    bool found = false;
+    for (auto* child : copied->getChildWithTagNameIterator ("PARAM"))
+        if (child->getStringAttribute ("id") == "filterReso")
+        {
+            found = true;
+            EXPECT_NEAR (child->getDoubleAttribute ("value"), 100.0 / 127.0, 1e-5);
+        }
+    EXPECT_TRUE (found);
+}
+
+struct MalformedState
+{
+    const char* name;
+    juce::MemoryBlock block;
+    bool changesState;
+};
+
+juce::MemoryBlock bytes (const char* text)
+{
+    return juce::MemoryBlock (text, std::strlen (text));
+}
+
+TEST_F (PluginStateTest, UndecodableOrForeignStatesChangeNothing)
+{
+    setAsUser (processor, "drive", 9.0f);
+    processor.setPresetNameAndSource ("kept", "user:/kept.xml");
+    const auto before = saveState (processor);
+    const auto truncated = juce::MemoryBlock (before.getData(), before.getSize() / 2);
+
+    juce::XmlElement foreign ("SOMETHING");
+    foreign.createNewChildElement ("PARAM")->setAttribute ("id", "drive");
+
+    const std::vector<std::pair<const char*, juce::MemoryBlock>> cases {
+        { "garbage", bytes ("\x01\x02garbage bytes that are no state at all") },
+        { "truncated", truncated },
+        { "empty", juce::MemoryBlock() },
+        { "foreign root", encodeState (foreign) },
+    };
+
+    for (const auto& [name, block] : cases)
+    {
+        restoreState (processor, block);
+        EXPECT_FLOAT_EQ (rawValue (processor, "drive"), 9.0f) << name;
+        EXPECT_EQ (processor.getPresetName(), "kept") << name;
+        renderBlock (processor, 64);
+    }
+    expectEveryParameterInRangeAndFinite (processor);
+}
+
+TEST_F (PluginStateTest, BadValuesAndBindingsInAPartlyValidStateAreMendedOrSkipped)
+{
+    juce::XmlElement state ("PARAMS");
+    auto addParam = [&] (const char* id, const char* value) {
+        auto* p = state.createNewChildElement ("PARAM");
+        p->setAttribute ("id", id);
+        p->setAttribute ("value", value);
+    };
+    addParam ("filterCutoff", "nan");
+    addParam ("drive", "inf");
+    addParam ("filterReso", "7.5");
+    addParam ("osc1Level", "-1000");
+    addParam ("octave", "abc");
+    addParam ("ampSustain", "0.25");
+    addParam ("notAParameter", "3");
+
+    auto* learn = state.createNewChildElement ("MIDILEARN");
+    auto addMap = [&] (std::optional<int> cc, const char* param) {
+        auto* map = learn->createNewChildElement ("MAP");
+        if (cc)
+            map->setAttribute ("cc", *cc);
+        map->setAttribute ("param", param);
+    };
+    addMap (128, "drive");
+    addMap (std::nullopt, "drive");
+    addMap (5, "noSuchParameter");
+    addMap (-1, "drive");
+    addMap (7, "filterCutoff");
+
+    restoreState (processor, encodeState (state));
+
+    EXPECT_FLOAT_EQ (rawValue (processor, "filterCutoff"), 20000.0f) << "nan takes the default";
+    EXPECT_FLOAT_EQ (rawValue (processor, "drive"), 0.0f) << "inf takes the default";
+    EXPECT_FLOAT_EQ (rawValue (processor, "filterReso"), 1.0f) << "clamped into range";
+    EXPECT_FLOAT_EQ (rawValue (processor, "osc1Level"), -60.0f) << "clamped into range";
+    EXPECT_FLOAT_EQ (rawValue (processor, "ampSustain"), 0.25f);
+    EXPECT_FLOAT_EQ (rawValue (processor, "stereoWidth"), 0.0f) << "missing parameters take their defaults";
+    EXPECT_EQ (processor.getMidiLearnBinding (7), processor.findParameterIndex ("filterCutoff"));
+    for (int cc = 0; cc < 128; ++cc)
+        if (cc != 7)
+            EXPECT_EQ (processor.getMidiLearnBinding (cc), -1) << cc;
+
+    EXPECT_EQ (processor.getPresetName(), "") << "no UISTATE: empty name";
+    EXPECT_FALSE (processor.presetDirty.load());
+    EXPECT_EQ (processor.getActiveView(), 0);
+    expectEveryParameterInRangeAndFinite (processor);
+
+    const auto block = renderBlock (processor, 256);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < block.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (block.getSample (channel, i)));
+}
+
+TEST_F (PluginStateTest, ARestoreNeverMarksThePresetDirtyByItself)
+{
+    setAsUser (processor, "drive", 3.0f);
+    processor.setPresetNameAndSource ("clean", "factory:x.xml");
+    const auto saved = saveState (processor);
+
+    KestrixAudioProcessor other;
+    setAsUser (other, "drive", 12.0f);
+    ASSERT_TRUE (other.presetDirty.load());
+    restoreState (other, saved);
+    EXPECT_FALSE (other.presetDirty.load());
+    EXPECT_FLOAT_EQ (rawValue (other, "drive"), 3.0f);
+}
+} // namespace
