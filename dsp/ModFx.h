@@ -20,7 +20,7 @@ public:
         phaser = 2
     };
 
-    // Sizes the line for the longest sweep (40 ms) and clears every memory; keeps the phase offset.
+    // Sizes the line to 40 ms (beyond the deepest sweep) and clears every memory; keeps the phase offset.
     void prepare (double newSampleRate);
 
     // Off, or at mix 0, returns x untouched and leaves the LFO and every memory where they were.

@@ -7,7 +7,7 @@
 namespace kestrix::dsp
 {
 
-// Stereo plate reverb after Dattorro's plate ("Effect Design, Part 1", JAES 1997): a predelay,
+// Stereo plate reverb after Dattorro's plate reverberator (J. Audio Eng. Soc., 1997): a predelay,
 // a one-pole bandwidth filter, four input diffusers and a tank of two cross-coupled halves, each
 // an allpass, a delay, a damping low-pass, a slowly modulated allpass and a second delay. Every
 // length and output tap is Dattorro's figure at his 29761 Hz rate, scaled to the host rate.

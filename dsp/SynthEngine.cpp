@@ -131,6 +131,9 @@ void SynthEngine::prepare (double sampleRate, int maximumBlockSize)
 
     fadeLength = std::max (1, static_cast<int> (noteStartFadeSeconds * sampleRate + 0.5));
     fadeRemaining = 0;
+    lfoRateOffset = 0.0f;
+    lfoDepthOffset = 0.0f;
+    osc2PhaseOffsetDegrees = 0.0f;
     routingFadeLength = fadeLengthInSamples (oversampledRate);
     routingFadeRemaining = 0;
     previousSubRouting = subRouting;

@@ -60,6 +60,9 @@ void KestrixAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
 
     heldNotes.clear();
 
+    // Read the effect settings first, so the delay starts at its own time instead of gliding
+    // there from the default during the first blocks.
+    updateFxParameters();
     delay.prepare (sampleRate);
     reverb.prepare (sampleRate);
     crusher.reset (sampleRate);

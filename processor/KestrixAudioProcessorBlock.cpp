@@ -119,8 +119,8 @@ void KestrixAudioProcessor::updateTempo() noexcept
     float tempo = syncBpmValue != nullptr ? juce::jlimit (40.0f, 240.0f, syncBpmValue->load()) : 120.0f;
     float fromHost = 0.0f;
 
-    if (auto* playHead = getPlayHead())
-        if (const auto position = playHead->getPosition())
+    if (auto* currentPlayHead = getPlayHead())
+        if (const auto position = currentPlayHead->getPosition())
             if (const auto bpm = position->getBpm())
                 if (std::isfinite (*bpm) && *bpm > 0.0)
                     fromHost = (float) *bpm;

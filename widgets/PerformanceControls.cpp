@@ -1,6 +1,7 @@
 #include "widgets/PerformanceControls.h"
 
 #include "widgets/TextRoles.h"
+#include "widgets/ValueRules.h"
 
 #include <cmath>
 
@@ -83,7 +84,7 @@ void PerformanceControl::setValue (float newValue, bool notify)
 void PerformanceControl::applyValue (float newValue, bool notify)
 {
     const auto clamped = juce::jlimit (minimum, maximum, newValue);
-    if (juce::approximatelyEqual (clamped, value))
+    if (approximatelyEqual (clamped, value))
         return;
 
     value = clamped;

@@ -291,6 +291,18 @@ TEST (StereoDelay, OffOrMixZeroIsTransparentAndKeepsTheEchoes)
     }
 }
 
+// Preparing again forgets every echo and filter memory: the delay then repeats its first rendering.
+TEST (StereoDelay, PrepareClearsTheEchoes)
+{
+    const auto input = noise (20000, 15);
+    auto delay = makeDelay (48000.0, 0.1, 0.8f, 0.5f, true);
+    const auto first = process (delay, input);
+    delay.prepare (48000.0);
+    const auto again = process (delay, input);
+    EXPECT_EQ (again.left, first.left);
+    EXPECT_EQ (again.right, first.right);
+}
+
 // Times outside 1 ms .. 1.5 s are held at the nearest end.
 TEST (StereoDelay, TimeIsClampedToTheLine)
 {

@@ -78,11 +78,16 @@ TEST (EngineSwitch, ModeSwitchesMidNoteFadeInsteadOfClicking)
         const auto at = (size_t) std::lround (switchSeconds * 48000.0);
         const auto from = at - 480, to = at + 960;
 
-        // The steepest the signal gets in either mode by itself, with some room.
-        const auto bound = 1.5f * std::max (largestStep (before, from, to), largestStep (after, from, to));
-        const auto hardSwitchStep = std::abs (after[at] - before[at - 1]);
+        // The steepest the signal gets in either mode by itself, with room for the 3 dB that an
+        // equal-power fade adds to two signals in phase and for the new stage starting from rest.
+        const auto bound = 2.0f * std::max (largestStep (before, from, to), largestStep (after, from, to));
 
-        printf ("%-40s switched %.4f bound %.4f hard %.4f\n", c.name, largestStep (switched, from, to), bound, hardSwitchStep);
+        // Switching without a fade anywhere in the next 5 ms would jump from one mode's signal to
+        // the other's.
+        float hardSwitchStep = 0.0f;
+        for (auto n = at; n < at + 240; ++n)
+            hardSwitchStep = std::max (hardSwitchStep, std::abs (after[n] - before[n - 1]));
+
         EXPECT_LE (largestStep (switched, from, to), bound);
         EXPECT_GT (hardSwitchStep, bound) << "the modes must differ enough for a switch to show";
     }

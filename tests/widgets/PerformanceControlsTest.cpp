@@ -348,9 +348,11 @@ TEST (PerformanceControls, SetValueClampsNotifiesOnRequestAndIgnoresEqualAndNonF
     wheel.setValue (std::numeric_limits<float>::quiet_NaN(), true);
     wheel.setValue (std::numeric_limits<float>::infinity(), true);
     wheel.setValue (-std::numeric_limits<float>::infinity(), true);
+    wheel.setValue (-0.5f, true);
+    wheel.setValue (std::nextafter (-0.5f, -1.0f), true);
 
-    log.expect ({ changed (-1.0f) });
-    EXPECT_FLOAT_EQ (wheel.getValue(), -1.0f);
+    log.expect ({ changed (-1.0f), changed (-0.5f) });
+    EXPECT_FLOAT_EQ (wheel.getValue(), -0.5f);
 }
 
 TEST (PerformanceControls, ValueTextRoundsHalvesAwayFromZeroUnlessAFormatterIsSet)

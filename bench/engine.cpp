@@ -1,0 +1,133 @@
+// Renders a fixed phrase through the processor and prints, per case, how many seconds of audio
+// one core renders per second of its time (the realtime factor) and the cost per host sample.
+//
+//   kestrix_bench_engine [seconds of audio per case, default 8] [only the cases whose name holds this]
+
+#include "processor/KestrixAudioProcessor.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+using Patch = std::vector<std::pair<const char*, float>>;
+
+// Every stage of the voice at work: both oscillators with sync and morph, sub, noise, drive
+// before the filter with feedback, a moving cutoff, three-band drive, post equaliser, mono-low
+// and the engine's modulation effects.
+const Patch heavyPatch {
+    { "osc1Wave", 5.0f },        { "osc1DcwDepth", 0.8f },    { "pdMorphAmount", 0.4f },   { "syncOsc1", 1.0f },
+    { "osc2Wave", 1.0f },        { "osc2Level", -3.0f },      { "osc2DcwDepth", 0.7f },    { "osc2Detune", 14.0f },
+    { "reeseSpread", 0.6f },     { "reeseBeat", 1.0f },       { "oscDrift", 0.3f },        { "subLevel", -6.0f },
+    { "subMode", 1.0f },         { "subWave", 6.0f },         { "subDcwDepth", 0.5f },     { "noiseLevel", -24.0f },
+    { "noiseColour", 1.0f },     { "noiseRouting", 0.5f },    { "drive", 12.0f },          { "driveMode", 1.0f },
+    { "drivePosition", 0.0f },   { "driveAutoMakeup", 1.0f }, { "feedbackAmount", 0.5f },  { "filterModel", 3.0f },
+    { "filterCutoff", 900.0f },  { "filterReso", 0.5f },      { "filterEnvAmount", 30.0f }, { "mbdEnable", 1.0f },
+    { "mbdLowAmount", 6.0f },    { "mbdMidAmount", 4.0f },    { "mbdHighAmount", 9.0f },   { "postEqEnable", 1.0f },
+    { "postEqTilt", 2.0f },      { "postEqNotchDepth", 0.5f }, { "monoLowEnabled", 1.0f }, { "modFxEnable", 1.0f },
+    { "modFxMode", 0.0f },       { "lfo1Depth", 0.6f },       { "lfo1Rate", 2.0f },        { "mod2Source", 5.0f },
+    { "mod2Dest", 1.0f },        { "mod2Amount", 0.2f },      { "glideTime", 0.03f },
+};
+
+struct Case
+{
+    const char* name;
+    const Patch* patch;
+    double sampleRate;
+    int blockSize;
+};
+
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
+}
+
+void setParameter (KestrixAudioProcessor& processor, const char* id, float value)
+{
+    if (auto* parameter = processor.parameters.getParameter (id))
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+// A bass line of overlapping eighth notes at 120 BPM, each held for most of a beat, so the voice
+// sounds throughout with a new note every 250 ms.
+juce::MidiBuffer phraseEventsIn (int64_t blockStart, int blockSize, double sampleRate)
+{
+    static constexpr int notes[] = { 36, 43, 48, 46, 41, 36, 39, 43 };
+    const auto step = (int64_t) (0.25 * sampleRate);
+    const auto held = (int64_t) (0.22 * sampleRate);
+
+    juce::MidiBuffer events;
+    for (auto n = blockStart / step; n * step < blockStart + blockSize; ++n)
+    {
+        const auto note = notes[n % 8];
+        for (const auto& [time, message] : { std::make_pair (n * step, juce::MidiMessage::noteOn (1, note, (juce::uint8) 100)),
+                                             std::make_pair (n * step + held, juce::MidiMessage::noteOff (1, note)) })
+            if (time >= blockStart && time < blockStart + blockSize)
+                events.addEvent (message, (int) (time - blockStart));
+    }
+    return events;
+}
+
+struct Figures
+{
+    double realtimeFactor, nanosecondsPerSample;
+};
+
+Figures run (const Case& c, double seconds)
+{
+    KestrixAudioProcessor processor;
+    for (const auto& [id, value] : *c.patch)
+        setParameter (processor, id, value);
+    processor.prepareToPlay (c.sampleRate, c.blockSize);
+
+    juce::AudioBuffer<float> buffer (2, c.blockSize);
+    const auto totalSamples = (int64_t) (seconds * c.sampleRate);
+    double busy = 0.0;
+
+    for (int64_t done = 0; done < totalSamples; done += c.blockSize)
+    {
+        auto midi = phraseEventsIn (done, c.blockSize, c.sampleRate);
+        const auto start = threadSeconds();
+        processor.processBlock (buffer, midi);
+        busy += threadSeconds() - start;
+    }
+
+    return { seconds / busy, 1.0e9 * busy / (double) totalSamples };
+}
+
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    const auto seconds = argc > 1 ? std::max (1.0, std::atof (argv[1])) : 8.0;
+    const juce::String only = argc > 2 ? argv[2] : "";
+    const Patch initPatch;
+
+    const Case cases[] = {
+        { "init preset", &initPatch, 48000.0, 64 },  { "init preset", &initPatch, 48000.0, 512 },
+        { "init preset", &initPatch, 96000.0, 64 },  { "init preset", &initPatch, 96000.0, 512 },
+        { "heavy patch", &heavyPatch, 48000.0, 64 }, { "heavy patch", &heavyPatch, 48000.0, 512 },
+        { "heavy patch", &heavyPatch, 96000.0, 64 }, { "heavy patch", &heavyPatch, 96000.0, 512 },
+    };
+
+    std::printf ("%-12s %9s %6s %16s %16s\n", "case", "rate Hz", "block", "realtime factor", "ns per sample");
+    for (const auto& c : cases)
+    {
+        if (! juce::String (c.name).contains (only))
+            continue;
+
+        const auto figures = run (c, seconds);
+        std::printf ("%-12s %9.0f %6d %16.1f %16.1f\n", c.name, c.sampleRate, c.blockSize, figures.realtimeFactor,
+                     figures.nanosecondsPerSample);
+    }
+    return 0;
+}
