@@ -18,7 +18,7 @@ public:
     // True on the first call, after forget(), and whenever an argument differs from last time.
     [[nodiscard]] bool changed (Arguments... arguments) noexcept
     {
-        const std::tuple<Arguments...> key { arguments... };
+        const std::tuple<Arguments...> key{ arguments... };
         if (known && key == lastArguments)
             return false;
 
@@ -30,7 +30,7 @@ public:
     void forget() noexcept { known = false; }
 
 private:
-    std::tuple<Arguments...> lastArguments {};
+    std::tuple<Arguments...> lastArguments{};
     bool known = false;
 };
 
@@ -51,7 +51,7 @@ public:
 
 private:
     ArgumentsChange<Arguments...> change;
-    Result lastResult {};
+    Result lastResult{};
 };
 
 } // namespace kestrix::dsp

@@ -30,6 +30,64 @@ struct FadeGains
     return { std::cos (t * halfPi), std::sin (t * halfPi) };
 }
 
+// The mode a unit plays (a drive mode, a filter model) and the one it fades out from: a change
+// fades equal-power over 5 ms, with both modes rendering the same input meanwhile.
+class ModeCrossfade
+{
+public:
+    void prepare (double sampleRate) noexcept
+    {
+        length = fadeLengthInSamples (sampleRate);
+        cancel();
+    }
+
+    // Starts a fade from the current mode when the mode changes.
+    void select (int newMode) noexcept
+    {
+        if (newMode == mode)
+            return;
+
+        previousMode = mode;
+        remaining = length;
+        mode = newMode;
+    }
+
+    // Switches at once (a note-on): any running fade is cancelled.
+    void selectWithoutFade (int newMode) noexcept
+    {
+        mode = newMode;
+        cancel();
+    }
+
+    // Ends any running fade on the current mode.
+    void cancel() noexcept
+    {
+        previousMode = mode;
+        remaining = 0;
+    }
+
+    [[nodiscard]] int getMode() const noexcept { return mode; }
+
+    // One output sample: render (mode) of the current mode alone, or, while a fade runs, of both
+    // modes mixed with this sample's gains.
+    template <typename Render>
+    [[nodiscard]] float process (Render&& render) noexcept
+    {
+        if (remaining <= 0)
+            return render (mode);
+
+        const auto incoming = render (mode);
+        const auto outgoing = render (previousMode);
+        const auto fade = equalPowerFade (remaining, length);
+        --remaining;
+        return fade.outgoing * outgoing + fade.incoming * incoming;
+    }
+
+private:
+    int mode = 0, previousMode = 0;
+    int length = 1, remaining = 0;
+};
+
 // Smoothstep weight of the new signal with `remaining` of `length` fade samples left: used
 // where the oscillators restart their phase, so the fade starts and ends without a corner.
 [[nodiscard]] inline float smoothStepFade (int remaining, int length) noexcept

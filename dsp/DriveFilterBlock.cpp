@@ -13,7 +13,7 @@ void DriveFilterBlock::prepare (double oversampledRate) noexcept
             drive.prepare (oversampledRate);
         for (auto& filter : slot.filters)
             filter.prepare (oversampledRate);
-        slot.appliedCutoff = std::numeric_limits<float>::quiet_NaN();
+        slot.settingsKnown = false;
     }
 
     fadeLength = fadeLengthInSamples (oversampledRate);
@@ -46,6 +46,10 @@ void DriveFilterBlock::changePosition (int newPosition) noexcept
     previousPosition = position;
     position = newPosition;
     fadeRemaining = fadeLength;
+
+    // The waiting slot's filters catch up with the settings in use.
+    if (activeSlot().settingsKnown)
+        applyFilter (waitingSlot(), activeSlot().applied);
 }
 
 void DriveFilterBlock::setPosition (int newPosition) noexcept
@@ -99,6 +103,10 @@ void DriveFilterBlock::setFilter (const FilterSettings& settings) noexcept
 
 void DriveFilterBlock::applyFilter (Slot& slot, const FilterSettings& settings) noexcept
 {
+    // == is false for a NaN, so the filters see whatever arrives.
+    if (slot.settingsKnown && settings == slot.applied)
+        return;
+
     const float spreads[] = { -settings.phaseSpread, settings.phaseSpread };
 
     for (std::size_t side = 0; side < slot.filters.size(); ++side)
@@ -110,13 +118,12 @@ void DriveFilterBlock::applyFilter (Slot& slot, const FilterSettings& settings) 
         filter.setPhaseSpread (spreads[side]);
     }
 
-    // != also passes a NaN on, so the filters see whatever arrives.
-    if (settings.cutoffHz != slot.appliedCutoff)
-    {
+    if (!(slot.settingsKnown && settings.cutoffHz == slot.applied.cutoffHz))
         for (auto& filter : slot.filters)
             filter.setCutoff (settings.cutoffHz);
-        slot.appliedCutoff = settings.cutoffHz;
-    }
+
+    slot.applied = settings;
+    slot.settingsKnown = true;
 }
 
 float DriveFilterBlock::runOrder (Slot& slot, std::size_t side, int order, float x, float filterMix) noexcept
@@ -138,17 +145,15 @@ StereoSample DriveFilterBlock::process (StereoSample input, float filterMix) noe
 {
     auto& current = activeSlot();
 
-    if (! isChangingOrder())
+    if (!isChangingOrder())
         return { runOrder (current, 0, position, input.left, filterMix),
                  runOrder (current, 1, position, input.right, filterMix) };
 
     auto& incoming = waitingSlot();
     const auto fade = equalPowerFade (fadeRemaining, fadeLength);
-    const StereoSample output {
-        fade.outgoing * runOrder (current, 0, previousPosition, input.left, filterMix)
-            + fade.incoming * runOrder (incoming, 0, position, input.left, filterMix),
-        fade.outgoing * runOrder (current, 1, previousPosition, input.right, filterMix)
-            + fade.incoming * runOrder (incoming, 1, position, input.right, filterMix)
+    const StereoSample output{
+        fade.outgoing * runOrder (current, 0, previousPosition, input.left, filterMix) + fade.incoming * runOrder (incoming, 0, position, input.left, filterMix),
+        fade.outgoing * runOrder (current, 1, previousPosition, input.right, filterMix) + fade.incoming * runOrder (incoming, 1, position, input.right, filterMix)
     };
 
     if (--fadeRemaining == 0)
@@ -162,10 +167,10 @@ bool DriveFilterBlock::hasFiniteState() const noexcept
     for (const auto& slot : slots)
     {
         for (const auto& drive : slot.drives)
-            if (! drive.hasFiniteState())
+            if (!drive.hasFiniteState())
                 return false;
         for (const auto& filter : slot.filters)
-            if (! filter.hasFiniteState())
+            if (!filter.hasFiniteState())
                 return false;
     }
     return true;

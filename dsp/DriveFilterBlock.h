@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstddef>
-#include <limits>
 
 namespace kestrix::dsp
 {
@@ -33,10 +32,15 @@ public:
     struct FilterSettings
     {
         float cutoffHz = 20000.0f;
-        float resonance = 0.0f;  // 0..1
-        float phaseMix = 0.0f;   // 0..1
-        float phaseNotch = 0.0f; // 0..1
+        float resonance = 0.0f;   // 0..1
+        float phaseMix = 0.0f;    // 0..1
+        float phaseNotch = 0.0f;  // 0..1
         float phaseSpread = 0.0f; // 0..1 octaves: left -spread, right +spread
+
+        [[nodiscard]] bool operator== (const FilterSettings& other) const noexcept
+        {
+            return cutoffHz == other.cutoffHz && resonance == other.resonance && phaseMix == other.phaseMix && phaseNotch == other.phaseNotch && phaseSpread == other.phaseSpread;
+        }
     };
 
     void prepare (double oversampledRate) noexcept;
@@ -61,11 +65,13 @@ public:
 
     // Shaper gain a (linear), output gain G (linear) and mix w (0..1): y = x + w (drive(x) G - x).
     void setDrive (float shaperGain, float outputGain, float mix) noexcept;
-    // Once per host sample. The slot that waits for the next order change gets the settings only
-    // while that change runs, which keeps the cost of its coefficients off the common path.
+    // Once per host sample. The slot that waits for the next order change takes the settings only
+    // when that change starts and while it runs, which keeps the cost of its coefficients off the
+    // common path.
     void setFilter (const FilterSettings& settings) noexcept;
 
-    // filterMix e (0..1): the filter's part, x + e (filter(x) - x); the filter runs either way.
+    // filterMix e (0..1): how much of the filtered signal is heard, x + e (filter(x) - x); the
+    // filter runs either way.
     [[nodiscard]] StereoSample process (StereoSample input, float filterMix) noexcept;
 
     [[nodiscard]] bool hasFiniteState() const noexcept;
@@ -75,9 +81,10 @@ private:
     {
         std::array<DriveStage, 2> drives;   // left, right
         std::array<VoiceFilter, 2> filters; // left, right
-        // The cutoff whose coefficients the filters hold: recomputing them costs a dozen
-        // tangents, so an unchanged cutoff is not passed on.
-        float appliedCutoff = std::numeric_limits<float>::quiet_NaN();
+        // The settings the filters hold. Recomputing the coefficients costs a dozen tangents and
+        // the cutoff stands still for seconds, so unchanged settings are not passed on again.
+        FilterSettings applied;
+        bool settingsKnown = false;
     };
 
     [[nodiscard]] Slot& activeSlot() noexcept { return slots[static_cast<std::size_t> (active)]; }

@@ -1,7 +1,5 @@
 #include "DriveStage.h"
 
-#include "Crossfade.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -77,32 +75,24 @@ float clampDrive (float driveDecibels) noexcept
 
 void DriveStage::prepare (double sampleRate) noexcept
 {
-    crossfadeLength = fadeLengthInSamples (sampleRate);
+    crossfade.prepare (sampleRate);
     reset();
 }
 
 void DriveStage::reset() noexcept
 {
-    previousMode = mode;
+    crossfade.cancel();
     previousInput = 0.0f;
-    crossfadeRemaining = 0;
 }
 
 void DriveStage::setMode (int newMode) noexcept
 {
-    if (newMode == mode)
-        return;
-
-    previousMode = mode;
-    crossfadeRemaining = crossfadeLength;
-    mode = newMode;
+    crossfade.select (newMode);
 }
 
 void DriveStage::setModeWithoutCrossfade (int newMode) noexcept
 {
-    mode = newMode;
-    previousMode = newMode;
-    crossfadeRemaining = 0;
+    crossfade.selectWithoutFade (newMode);
 }
 
 float DriveStage::shape (int shapeMode, float x) const noexcept
@@ -121,19 +111,10 @@ float DriveStage::shape (int shapeMode, float x) const noexcept
 
 float DriveStage::process (float x) noexcept
 {
-    if (crossfadeRemaining <= 0)
-    {
-        const auto y = shape (mode, x);
-        previousInput = x;
-        return y;
-    }
-
-    const auto incoming = shape (mode, x);
-    const auto outgoing = shape (previousMode, x);
+    const auto y = crossfade.process ([this, x] (int shapeMode)
+                                      { return shape (shapeMode, x); });
     previousInput = x;
-    const auto fade = equalPowerFade (crossfadeRemaining, crossfadeLength);
-    --crossfadeRemaining;
-    return fade.outgoing * outgoing + fade.incoming * incoming;
+    return y;
 }
 
 bool DriveStage::hasFiniteState() const noexcept

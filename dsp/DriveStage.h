@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Crossfade.h"
+
 namespace kestrix::dsp
 {
 
@@ -30,7 +32,7 @@ public:
     void setMode (int newMode) noexcept;
     // Switches at once (a note-on): any running crossfade is cancelled.
     void setModeWithoutCrossfade (int newMode) noexcept;
-    [[nodiscard]] int getMode() const noexcept { return mode; }
+    [[nodiscard]] int getMode() const noexcept { return crossfade.getMode(); }
 
     // Linear drive gain; 1 or less passes the signal through unchanged.
     void setGain (float linearGain) noexcept { gain = linearGain; }
@@ -50,10 +52,9 @@ public:
 private:
     [[nodiscard]] float shape (int shapeMode, float x) const noexcept;
 
-    int mode = softMode, previousMode = softMode;
+    ModeCrossfade crossfade; // starts on softMode
     float gain = 1.0f;
     float previousInput = 0.0f;
-    int crossfadeLength = 1, crossfadeRemaining = 0;
 };
 
 } // namespace kestrix::dsp

@@ -28,9 +28,10 @@ struct HalfReferences
 };
 constexpr std::array<HalfReferences, 2> kHalfReferences{ { { 672, 4453, 1800, 3720 }, { 908, 4217, 2656, 3163 } } };
 
-// Output taps at the reference rate, in the order wetLeft() and wetRight() read them.
-constexpr std::array<int, 14> kTapReferences{ 266, 2974, 1913, 1996, 1990, 187, 1066,
-                                              353, 3627, 1228, 2673, 2111, 335, 121 };
+// Output taps at the reference rate, for the left and the right output in the order wetOutput()
+// reads them: four in the output's own half, then three in the other.
+constexpr std::array<std::array<int, 7>, 2> kTapReferences{ { { 266, 2974, 1913, 1996, 1990, 187, 1066 },
+                                                              { 353, 3627, 1228, 2673, 2111, 335, 121 } } };
 } // namespace
 
 void PlateReverb::prepare (double newSampleRate)
@@ -38,8 +39,9 @@ void PlateReverb::prepare (double newSampleRate)
     sampleRate = newSampleRate > 0.0 ? newSampleRate : kFallbackSampleRate;
     ratio = (float) (sampleRate / kReferenceRate);
     sizeLines();
-    for (size_t i = 0; i < tapLengths.size(); ++i)
-        tapLengths[i] = scaledLength (kTapReferences[i]);
+    for (size_t output = 0; output < tapLengths.size(); ++output)
+        for (size_t i = 0; i < tapLengths[output].size(); ++i)
+            tapLengths[output][i] = scaledLength (kTapReferences[output][i]);
 
     setBandwidth (bandwidth);
     setDamping (damping);
@@ -159,8 +161,8 @@ void PlateReverb::process (float& left, float& right) noexcept
     crossFeedFromHalf0 = processHalf (halves[0], input0, modulation0) * decay;
     crossFeedFromHalf1 = processHalf (halves[1], input1, modulation1) * decay;
 
-    left += (wetLeft() - left) * mix;
-    right += (wetRight() - right) * mix;
+    left += (wetOutput (0) - left) * mix;
+    right += (wetOutput (1) - right) * mix;
 }
 
 float PlateReverb::diffuse (float x) noexcept
@@ -180,25 +182,16 @@ float PlateReverb::processHalf (TankHalf& half, float input, float modulation) n
     return half.delay2.process (swept);
 }
 
-// Taps from both halves with alternating signs keep the two outputs decorrelated.
-float PlateReverb::wetLeft() const noexcept
+// Taps from both halves with alternating signs keep the two outputs decorrelated. Output 0 (left)
+// takes its own taps from half 1, output 1 (right) from half 0.
+float PlateReverb::wetOutput (size_t output) const noexcept
 {
-    const auto& h0 = halves[0];
-    const auto& h1 = halves[1];
-    const auto& t = tapLengths;
-    const float fromHalf1 = h1.delay1.line.tap (t[0]) + h1.delay1.line.tap (t[1]) - h1.allpass2.line.tap (t[2]) + h1.delay2.line.tap (t[3]);
-    const float fromHalf0 = h0.delay1.line.tap (t[4]) + h0.allpass2.line.tap (t[5]) + h0.delay2.line.tap (t[6]);
-    return kOutputGain * (fromHalf1 - fromHalf0);
-}
-
-float PlateReverb::wetRight() const noexcept
-{
-    const auto& h0 = halves[0];
-    const auto& h1 = halves[1];
-    const auto& t = tapLengths;
-    const float fromHalf0 = h0.delay1.line.tap (t[7]) + h0.delay1.line.tap (t[8]) - h0.allpass2.line.tap (t[9]) + h0.delay2.line.tap (t[10]);
-    const float fromHalf1 = h1.delay1.line.tap (t[11]) + h1.allpass2.line.tap (t[12]) + h1.delay2.line.tap (t[13]);
-    return kOutputGain * (fromHalf0 - fromHalf1);
+    const auto& own = halves[1 - output];
+    const auto& other = halves[output];
+    const auto& t = tapLengths[output];
+    const float fromOwn = own.delay1.line.tap (t[0]) + own.delay1.line.tap (t[1]) - own.allpass2.line.tap (t[2]) + own.delay2.line.tap (t[3]);
+    const float fromOther = other.delay1.line.tap (t[4]) + other.allpass2.line.tap (t[5]) + other.delay2.line.tap (t[6]);
+    return kOutputGain * (fromOwn - fromOther);
 }
 
 //==============================================================================

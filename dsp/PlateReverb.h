@@ -71,8 +71,7 @@ private:
     [[nodiscard]] int scaledLength (int referenceLength) const noexcept;
     [[nodiscard]] float diffuse (float x) noexcept;
     [[nodiscard]] float processHalf (TankHalf& half, float input, float modulation) noexcept;
-    [[nodiscard]] float wetLeft() const noexcept;
-    [[nodiscard]] float wetRight() const noexcept;
+    [[nodiscard]] float wetOutput (size_t output) const noexcept;
 
     double sampleRate = 44100.0;
     float ratio = 1.0f; // sample rate / 29761
@@ -86,7 +85,7 @@ private:
     PowerOfTwoDelayLine predelayLine;
     std::array<AllpassLine, 4> diffusers;
     std::array<TankHalf, 2> halves;
-    std::array<int, 14> tapLengths{}; // seven for the left output, then seven for the right
+    std::array<std::array<int, 7>, 2> tapLengths{}; // per output: left, right
     float bandwidthState = 0.0f;
     double lfoPhase = 0.0;           // radians
     float crossFeedFromHalf1 = 0.0f; // into half 0

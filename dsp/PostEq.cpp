@@ -8,31 +8,31 @@ namespace kestrix::dsp
 
 namespace
 {
-    constexpr double twoPi = 6.283185307179586;
-    constexpr double sqrtTwo = 1.4142135623730951;
+constexpr double twoPi = 6.283185307179586;
+constexpr double sqrtTwo = 1.4142135623730951;
 
-    constexpr double lowShelfHz = 200.0;
-    constexpr double highShelfHz = 2500.0;
-    constexpr double deepestNotchDecibels = -18.0;
-    constexpr double notchAlphaPerSine = 0.125; // sin(w) / (2 Q) with Q = 4
+constexpr double lowShelfHz = 200.0;
+constexpr double highShelfHz = 2500.0;
+constexpr double deepestNotchDecibels = -18.0;
+constexpr double notchAlphaPerSine = 0.125; // sin(w) / (2 Q) with Q = 4
 
-    // Below these a stage changes nothing audible and is not run.
-    constexpr float smallestTilt = 0.01f;
-    constexpr float smallestNotchDepth = 0.001f;
+// Below these a stage changes nothing audible and is not run.
+constexpr float smallestTilt = 0.01f;
+constexpr float smallestNotchDepth = 0.001f;
 
-    // Audio-EQ-cookbook shelf terms with slope 1.
-    struct ShelfTerms
-    {
-        double a, cosine, twoRootAAlpha;
-    };
+// Audio-EQ-cookbook shelf terms with slope 1.
+struct ShelfTerms
+{
+    double a, cosine, twoRootAAlpha;
+};
 
-    ShelfTerms shelfTerms (double hz, double gainDecibels, double sampleRate) noexcept
-    {
-        const auto a = std::pow (10.0, gainDecibels / 40.0);
-        const auto w = twoPi * hz / sampleRate;
-        const auto alpha = std::sin (w) / 2.0 * sqrtTwo;
-        return { a, std::cos (w), 2.0 * std::sqrt (a) * alpha };
-    }
+ShelfTerms shelfTerms (double hz, double gainDecibels, double sampleRate) noexcept
+{
+    const auto a = std::pow (10.0, gainDecibels / 40.0);
+    const auto w = twoPi * hz / sampleRate;
+    const auto alpha = std::sin (w) / 2.0 * sqrtTwo;
+    return { a, std::cos (w), 2.0 * std::sqrt (a) * alpha };
+}
 } // namespace
 
 void PostEq::Biquad::setCoefficients (double nb0, double nb1, double nb2, double a0, double na1, double na2) noexcept
@@ -115,7 +115,7 @@ void PostEq::setNotch (float hz, float depth) noexcept
 
 float PostEq::process (float x) noexcept
 {
-    if (! enabled)
+    if (!enabled)
         return x;
 
     if (std::abs (tilt) > smallestTilt)

@@ -14,51 +14,51 @@ namespace kestrix::dsp
 
 namespace
 {
-    using SD = SmoothedDestination;
+using SD = SmoothedDestination;
 
-    constexpr int minimumChunkSize = 64;
-    constexpr double noteStartFadeSeconds = 0.003;
-    constexpr float longestGlideSeconds = 2.0f;
+constexpr int minimumChunkSize = 64;
+constexpr double noteStartFadeSeconds = 0.003;
+constexpr float longestGlideSeconds = 2.0f;
 
-    constexpr float preDriveBlockerHz = 15.0f;
-    constexpr float outputBlockerHz = 10.0f;
-    constexpr float initialMonoLowHz = 120.0f;
+constexpr float preDriveBlockerHz = 15.0f;
+constexpr float outputBlockerHz = 10.0f;
+constexpr float initialMonoLowHz = 120.0f;
 
-    // A quarter cycle, in radians: the right unit's LFO leads the left one's.
-    constexpr float rightModFxPhaseOffset = 1.5707964f;
+// A quarter cycle, in radians: the right unit's LFO leads the left one's.
+constexpr float rightModFxPhaseOffset = 1.5707964f;
 
-    // 1/127: a note number as the Key source.
-    constexpr float keyPerNote = 0.007874016f;
+// 1/127: a note number as the Key source.
+constexpr float keyPerNote = 0.007874016f;
 
-    enum PhaseMode : int
-    {
-        freePhase = 0,
-        resetOnFirstNote,
-        resetOnEveryNote
-    };
+enum PhaseMode : int
+{
+    freePhase = 0,
+    resetOnFirstNote,
+    resetOnEveryNote
+};
 
-    constexpr int retriggerLfo = 1;
-    constexpr int noOctaveShift = 2; // the octave choice's index of "0"
-    constexpr int postFilterRouting = 1;
+constexpr int retriggerLfo = 1;
+constexpr int noOctaveShift = 2; // the octave choice's index of "0"
+constexpr int postFilterRouting = 1;
 
-    // One-pole glide per host sample: reaches 63 % of the way in the glide time. 0, a negative
-    // or a NaN time means no glide; above 2 s acts as 2 s.
-    double glideCoefficientFor (float glideSeconds, double hostRate) noexcept
-    {
-        if (! (glideSeconds >= 0.0f))
-            return 1.0;
+// One-pole glide per host sample: reaches 63 % of the way in the glide time. 0, a negative
+// or a NaN time means no glide; above 2 s acts as 2 s.
+double glideCoefficientFor (float glideSeconds, double hostRate) noexcept
+{
+    if (!(glideSeconds >= 0.0f))
+        return 1.0;
 
-        const auto seconds = std::min (glideSeconds, longestGlideSeconds);
-        if (! (seconds > 0.0f))
-            return 1.0;
+    const auto seconds = std::min (glideSeconds, longestGlideSeconds);
+    if (!(seconds > 0.0f))
+        return 1.0;
 
-        return 1.0 - std::exp (-1.0 / (hostRate * seconds));
-    }
+    return 1.0 - std::exp (-1.0 / (hostRate * seconds));
+}
 } // namespace
 
 SynthEngine::SynthEngine (juce::AudioProcessorValueTreeState& parameterTree)
-    : parameters (parameterTree),
-      oversampler (2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false)
+    : parameters (parameterTree)
+    , oversampler (2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false)
 {
     // Each oscillator's sync master is the other oscillator of its side.
     osc1Left.setSyncMaster (&osc2Left);
@@ -131,9 +131,12 @@ void SynthEngine::prepare (double sampleRate, int maximumBlockSize)
 
     fadeLength = std::max (1, static_cast<int> (noteStartFadeSeconds * sampleRate + 0.5));
     fadeRemaining = 0;
+
+    // A fresh start: no matrix offset of an earlier run carries over into the first sample.
     lfoRateOffset = 0.0f;
     lfoDepthOffset = 0.0f;
     osc2PhaseOffsetDegrees = 0.0f;
+
     routingFadeLength = fadeLengthInSamples (oversampledRate);
     routingFadeRemaining = 0;
     previousSubRouting = subRouting;
@@ -148,7 +151,8 @@ void SynthEngine::prepare (double sampleRate, int maximumBlockSize)
 
 void SynthEngine::bindParameters()
 {
-    const RawParameterLookup lookup = [this] (const juce::String& id) -> const std::atomic<float>* {
+    const RawParameterLookup lookup = [this] (const juce::String& id) -> const std::atomic<float>*
+    {
         return parameters.getRawParameterValue (id);
     };
 
@@ -160,18 +164,21 @@ void SynthEngine::bindParameters()
 
 void SynthEngine::forgetCachedResults() noexcept
 {
-    for (auto* cached : { &pitchFactor, &osc1PitchFactor, &osc2PitchFactor, &detuneRatio, &beatValue, &driveShaperGain,
+    for (auto* cached : { &pitchFactor, &osc1PitchFactor, &osc2PitchFactor, &detuneRatio, &driveShaperGain,
                           &cutoffFactor, &notchFactor })
         cached->forget();
     noteFrequency.forget();
     spreadDetuneRatio.forget();
     subRatio.forget();
     driveMakeup.forget();
-    for (auto& change : bandDriveChange)
+    multibandSettingsChange.forget();
+    for (auto& change : bandSettingsChange)
         change.forget();
+    feedbackSettingsChange.forget();
     feedbackToneChange.forget();
     monoLowFrequencyChange.forget();
     lfoSettingsChange.forget();
+    beatPhaseChange.forget();
 }
 
 int SynthEngine::getLatencySamples() const noexcept
@@ -198,7 +205,7 @@ void SynthEngine::updateTargetsAndMatrix() noexcept
 //==============================================================================
 void SynthEngine::noteOn (int note, float noteVelocity, bool legato) noexcept
 {
-    const bool wasIdle = ! ampEnvelope.isActive();
+    const bool wasIdle = !ampEnvelope.isActive();
 
     noteNumber = note;
     updateNoteTarget();
@@ -215,7 +222,7 @@ void SynthEngine::noteOn (int note, float noteVelocity, bool legato) noexcept
     filterVelocityFactor = 1.0f + (velocity - 1.0f) * std::clamp (readRawValue (voiceParameters.velToFilterEnv, 0.0f), 0.0f, 1.0f);
     driveVelocityFactor = 1.0f + (velocity - 1.0f) * std::clamp (readRawValue (voiceParameters.velToDrive, 0.0f), 0.0f, 1.0f);
 
-    if (! legato)
+    if (!legato)
     {
         const auto phaseMode = readChoice (voiceParameters.phaseMode);
         if ((phaseMode == resetOnFirstNote && wasIdle) || phaseMode == resetOnEveryNote)
@@ -232,7 +239,7 @@ void SynthEngine::noteOn (int note, float noteVelocity, bool legato) noexcept
         fadeRemaining = fadeLength;
     }
 
-    if (! legato)
+    if (!legato)
         startEnvelopes();
 }
 
@@ -389,6 +396,7 @@ void SynthEngine::updateLfoForChunk() noexcept
 void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
 {
     updateTargetsAndMatrix();
+    smoothedReads.beginChunk();
     refreshEnvelopeSettings();
     if (noteNumber >= 0)
         updateNoteTarget();
@@ -431,7 +439,7 @@ int SynthEngine::renderVoice (juce::dsp::AudioBlock<float>& oversampled, int num
             right[k] = output.right;
         }
 
-        if (! ampEnvelope.isActive())
+        if (!ampEnvelope.isActive())
             return i + 1;
     }
 
@@ -442,9 +450,7 @@ int SynthEngine::renderVoice (juce::dsp::AudioBlock<float>& oversampled, int num
 // any state stop being finite, the chunk is dropped and the loop's stages start again from rest.
 void SynthEngine::recoverFromNonFiniteState (juce::dsp::AudioBlock<float>& oversampled, int numSamples) noexcept
 {
-    const bool finite = driveFilter.hasFiniteState() && feedbackLeft.hasFiniteState() && feedbackRight.hasFiniteState()
-                        && multibandLeft.hasFiniteState() && multibandRight.hasFiniteState()
-                        && preDriveBlockerLeft.hasFiniteState() && preDriveBlockerRight.hasFiniteState();
+    const bool finite = driveFilter.hasFiniteState() && feedbackLeft.hasFiniteState() && feedbackRight.hasFiniteState() && multibandLeft.hasFiniteState() && multibandRight.hasFiniteState() && preDriveBlockerLeft.hasFiniteState() && preDriveBlockerRight.hasFiniteState();
     if (finite)
         return;
 

@@ -14,6 +14,7 @@
 #include "PostEq.h"
 #include "RandomSources.h"
 #include "SmoothedDestinations.h"
+#include "SmoothedValueReader.h"
 #include "SubOscillator.h"
 #include "VoiceParameters.h"
 
@@ -71,7 +72,7 @@ private:
     // What the output stage needs of each host sample, computed in the render loop.
     struct HostSampleFrame
     {
-        float gain = 0.0f; // amplitude gain
+        float gain = 0.0f;                         // amplitude gain
         float noiseLeft = 0.0f, noiseRight = 0.0f; // post-filter noise
         float modFxRate = 0.0f, modFxDepth = 0.0f, modFxFeedback = 0.0f, modFxMix = 0.0f;
         float tilt = 0.0f, notchHz = 0.0f, notchDepth = 0.0f;
@@ -144,11 +145,12 @@ private:
 
     juce::dsp::Oversampling<float> oversampler;
     SmoothedDestinations smoothed;
+    SmoothedValueReader smoothedReads{ smoothed };
     VoiceParameters voiceParameters;
     ModulationMatrix matrix;
 
-    std::atomic<float> modWheel { 0.0f };
-    std::atomic<float> aftertouch { 0.0f };
+    std::atomic<float> modWheel{ 0.0f };
+    std::atomic<float> aftertouch{ 0.0f };
     float pitchBendSemitones = 0.0f;
     float tempoBpm = 0.0f;
 
@@ -180,10 +182,13 @@ private:
     int mixMode = 0, detuneMode = 0;
     bool autoMakeup = false;
 
+    // Whether the feedback path adds anything to the drive/filter block's input this sample.
+    bool feedsBlockInput = false;
+
     int chunkSize = 64;
-    juce::AudioBuffer<float> zeroBlock;     // the oversampler's input
-    juce::AudioBuffer<float> voiceScratch;  // the down-sampled voice of one chunk
-    std::vector<HostSampleFrame> frames;    // one per host sample of a chunk
+    juce::AudioBuffer<float> zeroBlock;    // the oversampler's input
+    juce::AudioBuffer<float> voiceScratch; // the down-sampled voice of one chunk
+    std::vector<HostSampleFrame> frames;   // one per host sample of a chunk
 
     // Costly results kept while their arguments stand still.
     CachedResult<double, double> noteFrequency;
@@ -191,15 +196,18 @@ private:
     CachedResult<float, float> detuneRatio;
     CachedResult<float, float, float> spreadDetuneRatio;
     CachedResult<float, float, int, float> subRatio;
-    CachedResult<float, float> beatValue;
     CachedResult<float, float> driveShaperGain;
     CachedResult<float, int, float> driveMakeup;
     CachedResult<float, float> cutoffFactor;
     CachedResult<float, float> notchFactor;
-    std::array<ArgumentsChange<float>, MultibandDrive::numBands> bandDriveChange;
+    ArgumentsChange<bool, float, float, float> multibandSettingsChange;
+    std::array<ArgumentsChange<float, int>, MultibandDrive::numBands> bandSettingsChange;
+    ArgumentsChange<float, int> feedbackSettingsChange;
     ArgumentsChange<float> feedbackToneChange;
     ArgumentsChange<float> monoLowFrequencyChange;
     ArgumentsChange<float, float, float, int, bool> lfoSettingsChange;
+    ArgumentsChange<float> beatPhaseChange;
+    float beatPhaseValue = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SynthEngine)
 };

@@ -12,15 +12,15 @@ namespace kestrix::dsp
 
 namespace
 {
-    using SD = SmoothedDestination;
+using SD = SmoothedDestination;
 
-    // (L + R) x 1/sqrt 2: a mono bus keeps the power of the stereo voice.
-    constexpr float monoFoldDownGain = 0.7071068f;
+// (L + R) x 1/sqrt 2: a mono bus keeps the power of the stereo voice.
+constexpr float monoFoldDownGain = 0.7071068f;
 
-    // Below these the post equaliser keeps its coefficients.
-    constexpr float tiltStepDecibels = 0.001f;
-    constexpr float notchStepHz = 0.01f;
-    constexpr float notchDepthStep = 0.001f;
+// Below these the post equaliser keeps its coefficients.
+constexpr float tiltStepDecibels = 0.001f;
+constexpr float notchStepHz = 0.01f;
+constexpr float notchDepthStep = 0.001f;
 } // namespace
 
 void SynthEngine::applyOutputStageSettings (const HostSampleFrame& frame) noexcept
@@ -45,8 +45,7 @@ void SynthEngine::applyOutputStageSettings (const HostSampleFrame& frame) noexce
         if (std::abs (frame.tilt - equaliser->getTilt()) >= tiltStepDecibels)
             equaliser->setTilt (frame.tilt);
 
-        if (std::abs (frame.notchHz - equaliser->getNotchFrequency()) >= notchStepHz
-            || std::abs (frame.notchDepth - equaliser->getNotchDepth()) >= notchDepthStep)
+        if (std::abs (frame.notchHz - equaliser->getNotchFrequency()) >= notchStepHz || std::abs (frame.notchDepth - equaliser->getNotchDepth()) >= notchDepthStep)
             equaliser->setNotch (frame.notchHz, frame.notchDepth);
     }
 }
@@ -87,11 +86,11 @@ void SynthEngine::renderOutputStage (juce::AudioBuffer<float>& buffer, int start
         // Below the mono-low frequency the side signal is taken out, so the bass is mono.
         const auto mid = (left + right) * 0.5f;
         const auto side = (left - right) * 0.5f;
-        const auto monoLowHz = smoothed.next (SD::MonoLowFreq);
+        const auto monoLowHz = smoothedReads.next (SD::MonoLowFreq);
         if (monoLowFrequencyChange.changed (monoLowHz))
             monoLowSide.setFrequency (monoLowHz);
         const auto highSide = monoLowSide.processHighPass (side);
-        const auto keptSide = side + smoothed.next (SD::MonoLowEnabled) * (highSide - side);
+        const auto keptSide = side + smoothedReads.next (SD::MonoLowEnabled) * (highSide - side);
 
         if (stereo)
         {

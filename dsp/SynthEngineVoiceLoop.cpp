@@ -14,21 +14,65 @@ namespace kestrix::dsp
 
 namespace
 {
-    using SD = SmoothedDestination;
-    using MD = ModulationDestination;
+using SD = SmoothedDestination;
+using MD = ModulationDestination;
 
-    constexpr int ringMode = 1;
-    constexpr int hertzDetune = 1;
-    constexpr int postFilterRouting = 1;
+constexpr int ringMode = 1;
+constexpr int hertzDetune = 1;
+constexpr int postFilterRouting = 1;
 
-    float semitoneRatio (float semitones) noexcept { return std::exp2 (semitones / 12.0f); }
+float semitoneRatio (float semitones) noexcept
+{
+    return std::exp2 (semitones / 12.0f);
+}
 
-    // The ratio a pitch offset makes; exactly 1 with no offset.
-    template <typename Cache>
-    float pitchRatio (Cache& cache, float semitones) noexcept
-    {
-        return semitones == 0.0f ? 1.0f : cache.get (semitoneRatio, semitones);
-    }
+float centsRatio (float cents) noexcept
+{
+    return std::exp2 (cents / 1200.0f);
+}
+
+float raisedTo (float base, float exponent) noexcept
+{
+    return std::pow (base, exponent);
+}
+
+double noteFrequencyHz (double note) noexcept
+{
+    return 440.0 * std::exp2 ((note - 69.0) / 12.0);
+}
+
+// The sub's ratio to the note; octaveIndex is the choice index 0..4 of -2..+2 octaves.
+float subRatioFor (float semitones, int octaveIndex, float cents) noexcept
+{
+    return std::exp2 (semitones / 12.0f + static_cast<float> (octaveIndex - 2) + cents / 1200.0f);
+}
+
+// A smoothed value plus its matrix offset, held to the destination's range; the same sum as
+// ModulationOffsets::applyTo, written here so that it inlines into the per-sample path.
+inline float modulated (const ModulationOffsets& offsets, MD destination, float smoothedValue) noexcept
+{
+    const auto& range = modulationDestinationRanges[static_cast<size_t> (destination)];
+    return juce::jlimit (range.minimum, range.maximum, smoothedValue + offsets[destination]);
+}
+
+// A level destination's gain factor; the common case, no offset, without a call.
+inline float levelFactor (const ModulationOffsets& offsets, MD destination) noexcept
+{
+    return offsets[destination] == 0.0f ? 1.0f : offsets.decibelGain (destination);
+}
+
+inline float clampedTo (MD destination, float value) noexcept
+{
+    const auto& range = modulationDestinationRanges[static_cast<size_t> (destination)];
+    return juce::jlimit (range.minimum, range.maximum, value);
+}
+
+// The ratio a pitch offset makes; exactly 1 with no offset.
+template <typename Cache>
+float pitchRatio (Cache& cache, float semitones) noexcept
+{
+    return semitones == 0.0f ? 1.0f : cache.get (semitoneRatio, semitones);
+}
 } // namespace
 
 SynthEngine::SubSampleSettings SynthEngine::computeControls (HostSampleFrame& frame) noexcept
@@ -37,13 +81,13 @@ SynthEngine::SubSampleSettings SynthEngine::computeControls (HostSampleFrame& fr
 
     const auto filterEnvelopeValue = filterEnvelope.tick();
     const auto ampEnvelopeValue = ampEnvelope.tick();
-    const auto wheel = smoothed.next (SD::ModWheel);
-    const auto pressure = smoothed.next (SD::Aftertouch);
+    const auto wheel = smoothedReads.next (SD::ModWheel);
+    const auto pressure = smoothedReads.next (SD::Aftertouch);
     const auto dcw1 = dcwSource1.tick();
     const auto dcw2 = dcwSource2.tick();
 
-    const auto lfoRate = smoothed.next (SD::Lfo1Rate);
-    const auto lfoPhase = smoothed.next (SD::Lfo1Phase);
+    const auto lfoRate = smoothedReads.next (SD::Lfo1Rate);
+    const auto lfoPhase = smoothedReads.next (SD::Lfo1Phase);
     const auto lfoValue = updateLfo (std::clamp (lfoRate + lfoRateOffset, Lfo::minimumRateHz, Lfo::maximumRateHz), lfoRate, lfoPhase);
 
     smoothRandom.tick();
@@ -57,25 +101,25 @@ SynthEngine::SubSampleSettings SynthEngine::computeControls (HostSampleFrame& fr
     setOscillatorShapes (offsets);
 
     SubSampleSettings settings;
-    settings.osc1Gain = smoothed.next (SD::Osc1Level) * offsets.decibelGain (MD::Osc1Level);
-    settings.osc2Gain = smoothed.next (SD::Osc2Level) * offsets.decibelGain (MD::Osc2Level);
-    settings.subGain = smoothed.next (SD::SubLevel) * offsets.decibelGain (MD::SubLevel);
+    settings.osc1Gain = smoothedReads.next (SD::Osc1Level) * levelFactor (offsets, MD::Osc1Level);
+    settings.osc2Gain = smoothedReads.next (SD::Osc2Level) * levelFactor (offsets, MD::Osc2Level);
+    settings.subGain = smoothedReads.next (SD::SubLevel) * levelFactor (offsets, MD::SubLevel);
 
     setDriveAndFilter (offsets, filterEnvelopeValue, settings);
     setMultiband (offsets);
     setOutputStageSettings (offsets, frame);
 
-    frame.gain = smoothed.next (SD::OutputGain) * offsets.decibelGain (MD::Output) * ampEnvelopeValue * offsets.getAmpFactor();
+    frame.gain = smoothedReads.next (SD::OutputGain) * levelFactor (offsets, MD::Output) * ampEnvelopeValue * offsets.getAmpFactor();
 
-    const auto noiseRouting = std::clamp (smoothed.next (SD::NoiseRouting), 0.0f, 1.0f);
-    const auto noiseLevel = smoothed.next (SD::NoiseLevel) * offsets.decibelGain (MD::NoiseLevel);
+    const auto noiseRouting = std::clamp (smoothedReads.next (SD::NoiseRouting), 0.0f, 1.0f);
+    const auto noiseLevel = smoothedReads.next (SD::NoiseLevel) * levelFactor (offsets, MD::NoiseLevel);
     settings.preFilterNoise = (1.0f - noiseRouting) * noiseLevel;
     frame.noiseLeft = noiseLeft.next() * noiseLevel * noiseRouting;
     frame.noiseRight = noiseRight.next() * noiseLevel * noiseRouting;
 
     // While the routing fades away from "pre drive", the send it had is still heard.
     const bool sendHeard = subRouting != postFilterRouting || (routingFadeRemaining > 0 && previousSubRouting != postFilterRouting);
-    const auto send = sendHeard ? std::clamp (smoothed.next (SD::SubDriveSend), 0.0f, 1.0f) : 0.0f;
+    const auto send = sendHeard ? std::clamp (smoothedReads.next (SD::SubDriveSend), 0.0f, 1.0f) : 0.0f;
     settings.subSend = subRouting == postFilterRouting ? 0.0f : send;
     settings.previousSubSend = previousSubRouting == postFilterRouting ? 0.0f : send;
 
@@ -92,7 +136,7 @@ float SynthEngine::updateLfo (float modulatedRate, float rate, float phaseDegree
     if (lfoSettingsChange.changed (modulatedRate, rate, phaseDegrees, shape, synced))
         lfo.update (modulatedRate, rate, phaseDegrees, shape, synced);
 
-    return lfo.tick (smoothed.next (SD::Lfo1Depth) + lfoDepthOffset);
+    return lfo.tick (smoothedReads.next (SD::Lfo1Depth) + lfoDepthOffset);
 }
 
 ModulationSourceValues SynthEngine::sourceValues (float lfoValue, float filterEnvelopeValue, float ampEnvelopeValue,
@@ -110,7 +154,11 @@ ModulationSourceValues SynthEngine::sourceValues (float lfoValue, float filterEn
     values[ModulationSource::AmpEnv] = ampEnvelopeValue;
     values[ModulationSource::NoteRandom] = noteRandom.getValue();
     values[ModulationSource::SmoothRandom] = smoothRandom.getValue();
-    values[ModulationSource::BeatPhase] = beatValue.get ([this] (float) { return beatPhase.getValue(); }, beatPhase.getPhase());
+
+    // The beat phase stands still while both copies of oscillator 2 play the same pitch.
+    if (beatPhaseChange.changed (beatPhase.getPhase()))
+        beatPhaseValue = beatPhase.getValue();
+    values[ModulationSource::BeatPhase] = beatPhaseValue;
     return values;
 }
 
@@ -119,14 +167,14 @@ ModulationSourceValues SynthEngine::sourceValues (float lfoValue, float filterEn
 // note alone.
 void SynthEngine::setOscillatorPitches (const ModulationOffsets& offsets) noexcept
 {
-    const auto bend = pitchRatio (pitchFactor, smoothed.next (SD::PitchBend) + offsets[MD::Pitch]);
-    const auto note = noteFrequency.get ([] (double n) { return 440.0 * std::exp2 ((n - 69.0) / 12.0); }, currentNote) * bend;
+    const auto bend = pitchRatio (pitchFactor, smoothedReads.next (SD::PitchBend) + offsets[MD::Pitch]);
+    const auto note = noteFrequency.get (noteFrequencyHz, currentNote) * bend;
 
-    const auto spread = offsets.applyTo (MD::ReeseSpread, smoothed.next (SD::StereoWidth) + smoothed.next (SD::ReeseSpread));
+    const auto spread = modulated (offsets, MD::ReeseSpread, smoothedReads.next (SD::StereoWidth) + smoothedReads.next (SD::ReeseSpread));
     const auto q = 1.0f - 2.0f * spread;
-    const auto beat = offsets.applyTo (MD::ReeseBeat, smoothed.next (SD::ReeseBeat));
-    const auto cents = smoothed.next (SD::Osc2Detune) + offsets[MD::Osc2Detune];
-    const auto hertz = smoothed.next (SD::Osc2DetuneHz) + offsets[MD::Osc2DetuneHz];
+    const auto beat = modulated (offsets, MD::ReeseBeat, smoothedReads.next (SD::ReeseBeat));
+    const auto cents = smoothedReads.next (SD::Osc2Detune) + offsets[MD::Osc2Detune];
+    const auto hertz = smoothedReads.next (SD::Osc2DetuneHz) + offsets[MD::Osc2DetuneHz];
 
     double frequencyA = 0.0, frequencyB = 0.0;
     if (detuneMode == hertzDetune)
@@ -137,17 +185,19 @@ void SynthEngine::setOscillatorPitches (const ModulationOffsets& offsets) noexce
     }
     else
     {
-        const auto ratio = detuneRatio.get ([] (float c) { return std::exp2 (c / 1200.0f); }, cents);
-        const auto spreadRatio = spreadDetuneRatio.get ([] (float d, float power) { return std::pow (d, power); }, ratio, q);
+        const auto ratio = detuneRatio.get (centsRatio, cents);
+        const auto spreadRatio = spreadDetuneRatio.get (raisedTo, ratio, q);
         frequencyA = note * ratio + beat;
         frequencyB = note * spreadRatio + q * beat;
     }
 
-    beatPhase.advance (static_cast<float> (frequencyA), static_cast<float> (frequencyB));
+    // Two equal copies leave the beat phase where it is.
+    if (static_cast<float> (frequencyA) != static_cast<float> (frequencyB))
+        beatPhase.advance (static_cast<float> (frequencyA), static_cast<float> (frequencyB));
 
-    const double driftFactor = drift.tick (smoothed.next (SD::OscDrift) + offsets[MD::Drift]);
-    const double pitch1 = pitchRatio (osc1PitchFactor, smoothed.next (SD::Osc1Pitch));
-    const double pitch2 = pitchRatio (osc2PitchFactor, smoothed.next (SD::Osc2Pitch));
+    const double driftFactor = drift.tick (smoothedReads.next (SD::OscDrift) + offsets[MD::Drift]);
+    const double pitch1 = pitchRatio (osc1PitchFactor, smoothedReads.next (SD::Osc1Pitch));
+    const double pitch2 = pitchRatio (osc2PitchFactor, smoothedReads.next (SD::Osc2Pitch));
 
     const auto osc1Frequency = static_cast<float> (pitch1 * note / driftFactor);
     osc1Left.setFrequency (osc1Frequency);
@@ -155,10 +205,10 @@ void SynthEngine::setOscillatorPitches (const ModulationOffsets& offsets) noexce
     osc2Left.setFrequency (static_cast<float> (pitch2 * frequencyA * driftFactor));
     osc2Right.setFrequency (static_cast<float> (pitch2 * frequencyB * driftFactor));
 
-    const auto subOctaves = subRatio.get ([] (float semitones, int octave, float fine) {
-        return std::exp2 (semitones / 12.0f + static_cast<float> (octave - 2) + fine / 1200.0f);
-    }, readRawValue (voiceParameters.subSemitone, 0.0f), readChoice (voiceParameters.subOctave), readRawValue (voiceParameters.subFine, 0.0f));
-    const auto subFrequency = static_cast<float> (subOctaves * note);
+    const auto subSemitones = readRawValue (voiceParameters.subSemitone, 0.0f);
+    const auto subCents = readRawValue (voiceParameters.subFine, 0.0f);
+    const auto subToNote = subRatio.get (subRatioFor, subSemitones, readChoice (voiceParameters.subOctave), subCents);
+    const auto subFrequency = static_cast<float> (subToNote * note);
     subLeft.setFrequency (subFrequency);
     subRight.setFrequency (subFrequency);
 }
@@ -169,13 +219,13 @@ void SynthEngine::setOscillatorShapes (const ModulationOffsets& offsets) noexcep
 {
     const bool locked = readSwitch (voiceParameters.reeseLock);
 
-    const auto dcw1 = smoothed.next (SD::Osc1DcwDepth);
-    const auto depth1 = offsets.applyTo (MD::Osc1Dcw, dcw1);
-    const auto depth2 = offsets.applyTo (MD::Osc2Dcw, locked ? dcw1 : smoothed.next (SD::Osc2DcwDepth));
-    const auto morph = offsets.applyTo (MD::PdMorph, smoothed.next (SD::PdMorphAmount));
-    const auto subDcw = offsets.applyTo (MD::SubDcw, smoothed.next (SD::SubDcwDepth));
-    const auto width1 = offsets.applyTo (MD::Osc1Pw, smoothed.next (SD::Osc1PulseWidth));
-    const auto width2 = offsets.applyTo (MD::Osc2Pw, locked ? width1 : smoothed.next (SD::Osc2PulseWidth));
+    const auto dcw1 = smoothedReads.next (SD::Osc1DcwDepth);
+    const auto depth1 = modulated (offsets, MD::Osc1Dcw, dcw1);
+    const auto depth2 = modulated (offsets, MD::Osc2Dcw, locked ? dcw1 : smoothedReads.next (SD::Osc2DcwDepth));
+    const auto morph = modulated (offsets, MD::PdMorph, smoothedReads.next (SD::PdMorphAmount));
+    const auto subDcw = modulated (offsets, MD::SubDcw, smoothedReads.next (SD::SubDcwDepth));
+    const auto width1 = modulated (offsets, MD::Osc1Pw, smoothedReads.next (SD::Osc1PulseWidth));
+    const auto width2 = modulated (offsets, MD::Osc2Pw, locked ? width1 : smoothedReads.next (SD::Osc2PulseWidth));
 
     for (auto* oscillator : { &osc1Left, &osc1Right })
     {
@@ -197,59 +247,59 @@ void SynthEngine::setOscillatorShapes (const ModulationOffsets& offsets) noexcep
 
 void SynthEngine::setDriveAndFilter (const ModulationOffsets& offsets, float filterEnvelopeValue, SubSampleSettings& settings) noexcept
 {
-    const auto driveDecibels = smoothed.next (SD::Drive) * driveVelocityFactor + offsets[MD::Drive];
+    const auto driveDecibels = smoothedReads.next (SD::Drive) * driveVelocityFactor + offsets[MD::Drive];
     const auto shaperGain = driveShaperGain.get (DriveStage::gainForDrive, driveDecibels);
     const auto makeup = autoMakeup ? driveMakeup.get (DriveStage::autoMakeupGain, driveFilter.getDriveMode(), driveDecibels) : 1.0f;
-    const auto outputGain = smoothed.next (SD::DriveGain) * makeup;
-    driveFilter.setDrive (shaperGain, outputGain, std::clamp (smoothed.next (SD::DriveMix), 0.0f, 1.0f));
+    const auto outputGain = smoothedReads.next (SD::DriveGain) * makeup;
+    driveFilter.setDrive (shaperGain, outputGain, std::clamp (smoothedReads.next (SD::DriveMix), 0.0f, 1.0f));
 
-    settings.filterMix = std::clamp (smoothed.next (SD::FilterEnabled), 0.0f, 1.0f);
+    settings.filterMix = std::clamp (smoothedReads.next (SD::FilterEnabled), 0.0f, 1.0f);
 
     // The envelope amount is in semitones: +48 opens a full envelope four octaves.
-    const auto envelopeAmount = smoothed.next (SD::FilterEnvAmount) * filterVelocityFactor + offsets[MD::FilterEnv];
+    const auto envelopeAmount = smoothedReads.next (SD::FilterEnvAmount) * filterVelocityFactor + offsets[MD::FilterEnv];
     const auto sweep = cutoffFactor.get (semitoneRatio, envelopeAmount * filterEnvelopeValue + offsets[MD::Cutoff]);
 
     DriveFilterBlock::FilterSettings filter;
-    filter.cutoffHz = clampToDestinationRange (MD::Cutoff, smoothed.next (SD::FilterCutoff) * sweep);
-    filter.resonance = offsets.applyTo (MD::Resonance, smoothed.next (SD::FilterReso));
-    filter.phaseMix = offsets.applyTo (MD::PhaseMix, smoothed.next (SD::PhaseMix));
-    filter.phaseNotch = offsets.applyTo (MD::PhaseNotch, smoothed.next (SD::PhaseNotch));
-    filter.phaseSpread = std::clamp (smoothed.next (SD::PhaseStereo), 0.0f, 1.0f);
+    filter.cutoffHz = clampedTo (MD::Cutoff, smoothedReads.next (SD::FilterCutoff) * sweep);
+    filter.resonance = modulated (offsets, MD::Resonance, smoothedReads.next (SD::FilterReso));
+    filter.phaseMix = modulated (offsets, MD::PhaseMix, smoothedReads.next (SD::PhaseMix));
+    filter.phaseNotch = modulated (offsets, MD::PhaseNotch, smoothedReads.next (SD::PhaseNotch));
+    filter.phaseSpread = std::clamp (smoothedReads.next (SD::PhaseStereo), 0.0f, 1.0f);
     driveFilter.setFilter (filter);
 }
 
+// The setters run only when a setting moved: identical calls would leave every stage as it is.
 void SynthEngine::setMultiband (const ModulationOffsets& offsets) noexcept
 {
     const auto enabled = readSwitch (voiceParameters.mbdEnable);
-    const auto mix = std::clamp (smoothed.next (SD::MbdMix), 0.0f, 1.0f);
-    const auto lowCrossover = smoothed.next (SD::MbdLowCross);
-    const auto highCrossover = smoothed.next (SD::MbdHighCross);
-    const std::array<float, MultibandDrive::numBands> bandDecibels {
-        offsets.applyTo (MD::MbdLow, smoothed.next (SD::MbdLowAmount)),
-        offsets.applyTo (MD::MbdMid, smoothed.next (SD::MbdMidAmount)),
-        offsets.applyTo (MD::MbdHigh, smoothed.next (SD::MbdHighAmount)),
+    const auto mix = std::clamp (smoothedReads.next (SD::MbdMix), 0.0f, 1.0f);
+    const auto lowCrossover = smoothedReads.next (SD::MbdLowCross);
+    const auto highCrossover = smoothedReads.next (SD::MbdHighCross);
+    const std::array<float, MultibandDrive::numBands> bandDecibels{
+        modulated (offsets, MD::MbdLow, smoothedReads.next (SD::MbdLowAmount)),
+        modulated (offsets, MD::MbdMid, smoothedReads.next (SD::MbdMidAmount)),
+        modulated (offsets, MD::MbdHigh, smoothedReads.next (SD::MbdHighAmount)),
     };
 
-    for (auto* channel : { &multibandLeft, &multibandRight })
-    {
-        channel->setEnabled (enabled);
-        channel->setMix (mix);
-        channel->setCrossovers (lowCrossover, highCrossover);
-    }
+    if (multibandSettingsChange.changed (enabled, mix, lowCrossover, highCrossover))
+        for (auto* channel : { &multibandLeft, &multibandRight })
+        {
+            channel->setEnabled (enabled);
+            channel->setMix (mix);
+            channel->setCrossovers (lowCrossover, highCrossover);
+        }
 
     const auto mainMode = driveFilter.getDriveMode();
     for (int band = 0; band < MultibandDrive::numBands; ++band)
     {
         const auto index = static_cast<size_t> (band);
         const auto mode = MultibandDrive::bandModeFor (readChoice (voiceParameters.mbdBandModes[index]), mainMode);
-        const auto decibelsChanged = bandDriveChange[index].changed (bandDecibels[index]);
-
-        for (auto* channel : { &multibandLeft, &multibandRight })
-        {
-            if (decibelsChanged)
+        if (bandSettingsChange[index].changed (bandDecibels[index], mode))
+            for (auto* channel : { &multibandLeft, &multibandRight })
+            {
                 channel->setBandDrive (band, bandDecibels[index]);
-            channel->setBandMode (band, mode);
-        }
+                channel->setBandMode (band, mode);
+            }
     }
 }
 
@@ -257,32 +307,37 @@ void SynthEngine::setMultiband (const ModulationOffsets& offsets) noexcept
 // taken here, in step with everything else, and applied sample by sample there.
 void SynthEngine::setOutputStageSettings (const ModulationOffsets& offsets, HostSampleFrame& frame) noexcept
 {
-    frame.modFxRate = offsets.applyTo (MD::ModFxRate, smoothed.next (SD::ModFxRate));
-    frame.modFxDepth = offsets.applyTo (MD::ModFxDepth, smoothed.next (SD::ModFxDepth));
-    frame.modFxFeedback = std::clamp (smoothed.next (SD::ModFxFeedback), 0.0f, 0.95f);
-    frame.modFxMix = std::clamp (smoothed.next (SD::ModFxMix), 0.0f, 1.0f);
-    frame.tilt = std::clamp (smoothed.next (SD::PostEqTilt), -12.0f, 12.0f);
+    frame.modFxRate = modulated (offsets, MD::ModFxRate, smoothedReads.next (SD::ModFxRate));
+    frame.modFxDepth = modulated (offsets, MD::ModFxDepth, smoothedReads.next (SD::ModFxDepth));
+    frame.modFxFeedback = std::clamp (smoothedReads.next (SD::ModFxFeedback), 0.0f, 0.95f);
+    frame.modFxMix = std::clamp (smoothedReads.next (SD::ModFxMix), 0.0f, 1.0f);
+    frame.tilt = std::clamp (smoothedReads.next (SD::PostEqTilt), -12.0f, 12.0f);
 
     const auto notchOffset = offsets[MD::EqNotchHz];
     const auto notchRatio = notchOffset == 0.0f ? 1.0f : notchFactor.get (semitoneRatio, notchOffset);
-    frame.notchHz = clampToDestinationRange (MD::EqNotchHz, smoothed.next (SD::PostEqNotchHz) * notchRatio);
-    frame.notchDepth = std::clamp (smoothed.next (SD::PostEqNotchDepth), 0.0f, 1.0f);
+    frame.notchHz = clampedTo (MD::EqNotchHz, smoothedReads.next (SD::PostEqNotchHz) * notchRatio);
+    frame.notchDepth = std::clamp (smoothedReads.next (SD::PostEqNotchDepth), 0.0f, 1.0f);
 }
 
 void SynthEngine::setFeedback (const ModulationOffsets& offsets) noexcept
 {
-    const auto amount = offsets.applyTo (MD::Feedback, smoothed.next (SD::FeedbackAmount));
-    const auto tone = smoothed.next (SD::FeedbackTone);
+    const auto amount = modulated (offsets, MD::Feedback, smoothedReads.next (SD::FeedbackAmount));
+    const auto tone = smoothedReads.next (SD::FeedbackTone);
     const auto position = readSwitch (voiceParameters.feedbackPosition) ? FeedbackPath::postFilter : FeedbackPath::preDrive;
-    const auto toneChanged = feedbackToneChange.changed (tone);
 
-    for (auto* feedback : { &feedbackLeft, &feedbackRight })
-    {
-        feedback->setAmount (amount);
-        feedback->setPosition (position);
-        if (toneChanged)
+    // With no loop gain the block's input takes nothing back (a NaN amount still passes).
+    feedsBlockInput = position == FeedbackPath::preDrive && !(amount == 0.0f);
+
+    if (feedbackSettingsChange.changed (amount, position))
+        for (auto* feedback : { &feedbackLeft, &feedbackRight })
+        {
+            feedback->setAmount (amount);
+            feedback->setPosition (position);
+        }
+
+    if (feedbackToneChange.changed (tone))
+        for (auto* feedback : { &feedbackLeft, &feedbackRight })
             feedback->setTone (tone);
-    }
 }
 
 StereoSample SynthEngine::renderSubSample (const SubSampleSettings& settings) noexcept
@@ -321,8 +376,13 @@ StereoSample SynthEngine::renderSubSample (const SubSampleSettings& settings) no
         --routingFadeRemaining;
     }
 
-    voice.left = feedbackLeft.processBlockInput (voice.left + send * subL);
-    voice.right = feedbackRight.processBlockInput (voice.right + send * subR);
+    voice.left += send * subL;
+    voice.right += send * subR;
+    if (feedsBlockInput)
+    {
+        voice.left = feedbackLeft.processBlockInput (voice.left);
+        voice.right = feedbackRight.processBlockInput (voice.right);
+    }
 
     voice = driveFilter.process (voice, settings.filterMix);
 

@@ -1,7 +1,5 @@
 #include "VoiceFilter.h"
 
-#include "Crossfade.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -14,8 +12,7 @@ void VoiceFilter::prepare (double sampleRate) noexcept
     diode.prepare (sampleRate);
     state.prepare (sampleRate);
     phase.prepare (sampleRate);
-    crossfadeLength = fadeLengthInSamples (sampleRate);
-    crossfadeRemaining = 0;
+    crossfade.prepare (sampleRate);
 }
 
 void VoiceFilter::reset() noexcept
@@ -24,24 +21,17 @@ void VoiceFilter::reset() noexcept
     diode.reset();
     state.reset();
     phase.reset();
-    crossfadeRemaining = 0;
+    crossfade.cancel();
 }
 
 void VoiceFilter::setModel (int newModel) noexcept
 {
-    if (newModel == model)
-        return;
-
-    previousModel = model;
-    crossfadeRemaining = crossfadeLength;
-    model = newModel;
+    crossfade.select (newModel);
 }
 
 void VoiceFilter::setModelWithoutCrossfade (int newModel) noexcept
 {
-    model = newModel;
-    previousModel = newModel;
-    crossfadeRemaining = 0;
+    crossfade.selectWithoutFade (newModel);
 }
 
 void VoiceFilter::setCutoff (float hz) noexcept
@@ -75,14 +65,8 @@ float VoiceFilter::processModel (int which, float x) noexcept
 
 float VoiceFilter::process (float x) noexcept
 {
-    if (crossfadeRemaining <= 0)
-        return processModel (model, x);
-
-    const auto fade = equalPowerFade (crossfadeRemaining, crossfadeLength);
-    const auto incoming = processModel (model, x);
-    const auto outgoing = processModel (previousModel, x);
-    --crossfadeRemaining;
-    return fade.outgoing * outgoing + fade.incoming * incoming;
+    return crossfade.process ([this, x] (int which)
+                              { return processModel (which, x); });
 }
 
 bool VoiceFilter::hasFiniteState() const noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Crossfade.h"
 #include "VoiceFilterModels.h"
 
 namespace kestrix::dsp
@@ -33,7 +34,7 @@ public:
     void setModel (int newModel) noexcept;
     // Switches at once (a note-on): any running crossfade is cancelled.
     void setModelWithoutCrossfade (int newModel) noexcept;
-    [[nodiscard]] int getModel() const noexcept { return model; }
+    [[nodiscard]] int getModel() const noexcept { return crossfade.getMode(); }
 
     // Cutoff in Hz, held within 20 Hz .. 0.45 x the rate; recomputes every model's coefficients.
     void setCutoff (float hz) noexcept;
@@ -50,12 +51,11 @@ public:
 private:
     [[nodiscard]] float processModel (int which, float x) noexcept;
 
-    int model = ladderModel, previousModel = ladderModel;
+    ModeCrossfade crossfade; // starts on ladderModel
     LadderModel ladder;
     DiodeModel diode;
     StateModel state;
     PhaseModel phase;
-    int crossfadeLength = 1, crossfadeRemaining = 0;
 };
 
 } // namespace kestrix::dsp

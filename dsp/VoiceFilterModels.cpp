@@ -32,20 +32,6 @@ float onePoleStage (float u, float& state, float h) noexcept
     return y;
 }
 
-float fourStages (float u, std::array<float, 4>& stages, float h) noexcept
-{
-    for (auto& state : stages)
-        u = onePoleStage (u, state, h);
-    return u;
-}
-
-// The ladder's estimate of its own output without the current input's contribution,
-// so the resonance feedback needs no iteration.
-float ladderFeedbackEstimate (const std::array<float, 4>& s, float g, float h) noexcept
-{
-    return (h * h * h * s[0] + h * h * s[1] + h * s[2] + s[3]) / (1.0f + g);
-}
-
 template <typename Container>
 bool allFinite (const Container& values) noexcept
 {
@@ -55,22 +41,42 @@ bool allFinite (const Container& values) noexcept
 } // namespace
 
 //==============================================================================
-void LadderModel::prepare (double newSampleRate) noexcept
+void OnePoleCascade::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
     reset();
 }
 
-void LadderModel::reset() noexcept
+void OnePoleCascade::reset() noexcept
 {
     stages = {};
 }
 
-void LadderModel::setCutoff (float hz) noexcept
+void OnePoleCascade::setCutoff (float hz) noexcept
 {
     g = prewarpedGain (hz, sampleRate);
+    h = g / (1.0f + g);
 }
 
+bool OnePoleCascade::hasFiniteState() const noexcept
+{
+    return allFinite (stages);
+}
+
+float OnePoleCascade::feedbackEstimate() const noexcept
+{
+    const auto& s = stages;
+    return (h * h * h * s[0] + h * h * s[1] + h * s[2] + s[3]) / (1.0f + g);
+}
+
+float OnePoleCascade::processStages (float u) noexcept
+{
+    for (auto& state : stages)
+        u = onePoleStage (u, state, h);
+    return u;
+}
+
+//==============================================================================
 void LadderModel::setResonance (float resonance) noexcept
 {
     k = 3.95f * resonance;
@@ -78,35 +84,23 @@ void LadderModel::setResonance (float resonance) noexcept
 
 float LadderModel::process (float x) noexcept
 {
-    const auto h = g / (1.0f + g);
-    const auto estimate = ladderFeedbackEstimate (stages, g, h);
-    const auto u = (1.0f + 0.5f * k) * x - k * std::tanh (estimate);
-    return fourStages (u, stages, h);
-}
-
-bool LadderModel::hasFiniteState() const noexcept
-{
-    return allFinite (stages);
+    const auto u = (1.0f + 0.5f * k) * x - k * std::tanh (feedbackEstimate());
+    return processStages (u);
 }
 
 //==============================================================================
 void DiodeModel::prepare (double newSampleRate) noexcept
 {
-    sampleRate = newSampleRate;
+    OnePoleCascade::prepare (newSampleRate);
     // Forward-Euler one-pole at 30 Hz (2 pi x 30 = 188.49556) that takes some bass out of the output.
-    lowCutCoefficient = (float) std::clamp (188.49556 / sampleRate, 0.0, 1.0);
+    lowCutCoefficient = (float) std::clamp (188.49556 / getSampleRate(), 0.0, 1.0);
     reset();
 }
 
 void DiodeModel::reset() noexcept
 {
-    stages = {};
+    OnePoleCascade::reset();
     lowCut = 0.0f;
-}
-
-void DiodeModel::setCutoff (float hz) noexcept
-{
-    g = prewarpedGain (hz, sampleRate);
 }
 
 void DiodeModel::setResonance (float resonance) noexcept
@@ -116,37 +110,20 @@ void DiodeModel::setResonance (float resonance) noexcept
 
 float DiodeModel::process (float x) noexcept
 {
-    const auto h = g / (1.0f + g);
-    const auto estimate = ladderFeedbackEstimate (stages, g, h);
+    const auto estimate = feedbackEstimate();
     // Asymmetric diode pair: the negative half clips earlier.
     const auto feedback = estimate >= 0.0f ? std::tanh (estimate) : 0.85f * std::tanh (estimate / 0.85f);
-    const auto y4 = fourStages (x - k * feedback, stages, h);
+    const auto y4 = processStages (x - k * feedback);
     lowCut += (y4 - lowCut) * lowCutCoefficient;
     return (y4 - 0.6f * lowCut) * 0.95f;
 }
 
 bool DiodeModel::hasFiniteState() const noexcept
 {
-    return allFinite (stages) && std::isfinite (lowCut);
+    return OnePoleCascade::hasFiniteState() && std::isfinite (lowCut);
 }
 
 //==============================================================================
-void StateModel::prepare (double newSampleRate) noexcept
-{
-    sampleRate = newSampleRate;
-    reset();
-}
-
-void StateModel::reset() noexcept
-{
-    stages = {};
-}
-
-void StateModel::setCutoff (float hz) noexcept
-{
-    g = prewarpedGain (hz, sampleRate);
-}
-
 void StateModel::setResonance (float resonance) noexcept
 {
     k = 0.95f * resonance;
@@ -154,15 +131,9 @@ void StateModel::setResonance (float resonance) noexcept
 
 float StateModel::process (float x) noexcept
 {
-    const auto h = g / (1.0f + g);
     // Feeds back the last stage's stored state: a gentler, one-sample-late resonance.
-    const auto y4 = fourStages (x - k * std::tanh (stages[3]), stages, h);
+    const auto y4 = processStages (x - k * std::tanh (lastStageState()));
     return 0.85f * y4;
-}
-
-bool StateModel::hasFiniteState() const noexcept
-{
-    return allFinite (stages);
 }
 
 //==============================================================================

@@ -10,53 +10,63 @@ namespace kestrix::dsp
 // trapezoidal one-pole low-passes with a tanh-bounded resonance feedback; the phase model is
 // a six-stage all-pass chain mixed with the dry signal for moving notches.
 
-class LadderModel
+// What the three ladders share: four trapezoidal one-pole low-passes in series at one cutoff.
+// Each ladder puts its own resonance feedback around the cascade and its own output stage after it.
+class OnePoleCascade
 {
 public:
     void prepare (double sampleRate) noexcept;
     void reset() noexcept;
     void setCutoff (float hz) noexcept;
-    void setResonance (float resonance) noexcept;
-    [[nodiscard]] float process (float x) noexcept;
     [[nodiscard]] bool hasFiniteState() const noexcept;
+
+protected:
+    // The cascade's output without the current input's share, so that feeding it back needs
+    // no iteration.
+    [[nodiscard]] float feedbackEstimate() const noexcept;
+    [[nodiscard]] float lastStageState() const noexcept { return stages[3]; }
+    [[nodiscard]] float processStages (float u) noexcept;
+    [[nodiscard]] double getSampleRate() const noexcept { return sampleRate; }
 
 private:
     double sampleRate = 44100.0;
-    float g = 0.0f, k = 0.0f;
+    float g = 0.0f, h = 0.0f; // integrator gain, and g / (1 + g)
     std::array<float, 4> stages{};
 };
 
-class DiodeModel
+class LadderModel : public OnePoleCascade
+{
+public:
+    void setResonance (float resonance) noexcept;
+    [[nodiscard]] float process (float x) noexcept;
+
+private:
+    float k = 0.0f;
+};
+
+// Its prepare, reset and hasFiniteState also cover the low cut after the cascade.
+class DiodeModel : public OnePoleCascade
 {
 public:
     void prepare (double sampleRate) noexcept;
     void reset() noexcept;
-    void setCutoff (float hz) noexcept;
     void setResonance (float resonance) noexcept;
     [[nodiscard]] float process (float x) noexcept;
     [[nodiscard]] bool hasFiniteState() const noexcept;
 
 private:
-    double sampleRate = 44100.0;
-    float g = 0.0f, k = 0.0f;
-    std::array<float, 4> stages{};
+    float k = 0.0f;
     float lowCut = 0.0f, lowCutCoefficient = 0.0f;
 };
 
-class StateModel
+class StateModel : public OnePoleCascade
 {
 public:
-    void prepare (double sampleRate) noexcept;
-    void reset() noexcept;
-    void setCutoff (float hz) noexcept;
     void setResonance (float resonance) noexcept;
     [[nodiscard]] float process (float x) noexcept;
-    [[nodiscard]] bool hasFiniteState() const noexcept;
 
 private:
-    double sampleRate = 44100.0;
-    float g = 0.0f, k = 0.0f;
-    std::array<float, 4> stages{};
+    float k = 0.0f;
 };
 
 class PhaseModel

@@ -5,11 +5,11 @@ namespace kestrix::dsp
 
 namespace
 {
-    VoiceParameters::EnvelopeValues bindEnvelope (const RawParameterLookup& lookup, const juce::String& prefix)
-    {
-        return { lookup (prefix + "Attack"), lookup (prefix + "Decay"), lookup (prefix + "Sustain"),
-                 lookup (prefix + "Release") };
-    }
+VoiceParameters::EnvelopeValues bindEnvelope (const RawParameterLookup& lookup, const juce::String& prefix)
+{
+    return { lookup (prefix + "Attack"), lookup (prefix + "Decay"), lookup (prefix + "Sustain"),
+             lookup (prefix + "Release") };
+}
 } // namespace
 
 void VoiceParameters::bind (const RawParameterLookup& lookup)

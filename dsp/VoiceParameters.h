@@ -53,7 +53,7 @@ struct VoiceParameters
     Raw feedbackPosition = nullptr;
 
     Raw mbdEnable = nullptr;
-    std::array<Raw, 3> mbdBandModes {}; // low, mid, high
+    std::array<Raw, 3> mbdBandModes{}; // low, mid, high
 
     Raw modFxEnable = nullptr;
     Raw modFxMode = nullptr;
@@ -63,9 +63,9 @@ struct VoiceParameters
     Raw lfo1Sync = nullptr;
     Raw lfo1Retrig = nullptr;
 
-    EnvelopeValues ampEnvelope {};
-    EnvelopeValues osc1DcwEnvelope {};
-    EnvelopeValues osc2DcwEnvelope {};
+    EnvelopeValues ampEnvelope{};
+    EnvelopeValues osc1DcwEnvelope{};
+    EnvelopeValues osc2DcwEnvelope{};
 };
 
 // A choice's index: the raw value truncated.

@@ -44,6 +44,11 @@ def dcw(osc, depth, attack, decay, sustain, release):
     return settings
 
 
+def held_dcw(osc, depth):
+    """A steady warp at the given depth: the DCW envelope rises in 5 ms, holds at full, falls in 0.3 s."""
+    return dcw(osc, depth, 0.005, 0.5, 1.0, 0.3)
+
+
 def amp(attack, decay, sustain, release):
     return envelope("amp", attack, decay, sustain, release)
 
@@ -133,13 +138,13 @@ INIT = [
            amp(0.005, 0.3, 0.85, 0.2), mods(("velocity", "amp", 0.4))),
     preset("init_reese.xml",
            "Two saws drifting in and out of phase · detuned oscillator 2 with reese beat and spread over a clean sub",
-           dcw(1, 0.7, 0.005, 0.5, 1.0, 0.3), dcw(2, 0.7, 0.005, 0.5, 1.0, 0.3),
+           held_dcw(1, 0.7), held_dcw(2, 0.7),
            {"osc2Level": -1, "osc2Detune": 9, "reeseBeat": 0.8, "reeseSpread": 0.35, "stereoWidth": 0,
             "filterCutoff": 1600, "filterReso": 0.1, "outputGain": -9},
            sub(-10, "0", post_filter=True), amp(0.005, 0.3, 1.0, 0.15)),
     preset("init_sub.xml",
            "A deep sine sub with a little body above it · sine sub an octave down under a lightly warped oscillator 1",
-           dcw(1, 0.18, 0.005, 0.5, 1.0, 0.3),
+           held_dcw(1, 0.18),
            {"osc1Level": -8, "filterCutoff": 600, "monoLowFreq": 160},
            sub(-4), amp(0.005, 0.2, 1.0, 0.12), legacy_stereo=True),
 ]
@@ -159,7 +164,7 @@ BASS_REESE = [
     preset("reese_uk_modern.xml",
            "Hollow, tight modern reese with a moving notch · constant-Hz detune, diode filter, "
            "multiband drive and a post-EQ notch swept by a synced LFO",
-           dcw(1, 0.65, 0.005, 0.5, 1.0, 0.3), dcw(2, 0.8, 0.005, 0.5, 1.0, 0.3),
+           held_dcw(1, 0.65), held_dcw(2, 0.8),
            {"osc1Wave": "square", "osc2Level": -2, "detuneMode": "hz", "osc2DetuneHz": 1.4,
             "reeseBeat": 0.35, "reeseSpread": 0.8, "stereoWidth": 0.2,
             "filterModel": "diode", "filterCutoff": 520, "filterReso": 0.38, "filterEnvAmount": 20,
@@ -173,7 +178,7 @@ BASS_REESE = [
     preset("formant_growl.xml",
            "Talking, vowel-like growl that opens and closes on the eighth notes · resonant PD shapes "
            "whose formant and a state filter follow a retriggered synced LFO, diode drive",
-           dcw(1, 0.55, 0.005, 0.5, 1.0, 0.3), dcw(2, 0.45, 0.005, 0.5, 1.0, 0.3),
+           held_dcw(1, 0.55), held_dcw(2, 0.45),
            {"osc1Wave": "ressaw", "osc2Wave": "restriangle", "osc2Level": -4, "osc2Detune": 7,
             "reeseSpread": 0.3, "stereoWidth": 0.15,
             "filterModel": "state", "filterCutoff": 750, "filterReso": 0.55,
@@ -189,7 +194,7 @@ BASS_SUB = [
     preset("dub_glacier.xml",
            "Deep, clean dub sub with a cold edge and a dark echo · sine sub at the fundamental, "
            "halfsine an octave up, ladder at 260 Hz and a ping-pong delay filtered to 1.5 kHz",
-           dcw(1, 0.2, 0.005, 0.5, 1.0, 0.3),
+           held_dcw(1, 0.2),
            {"osc1Wave": "halfsine", "osc1Level": -14, "osc1Semitone": 12,
             "filterCutoff": 260, "filterReso": 0.08, "filterEnvAmount": 6,
             "glideTime": 0.03, "monoLowFreq": 160, "outputGain": -6},
@@ -219,7 +224,7 @@ BASS_SUB = [
     preset("sub_drone.xml",
            "Slow-breathing sub drone · sine sub under quiet resonant shapes beating a third of a Hz apart, "
            "cutoff on a slow LFO and the warp on smooth random",
-           dcw(1, 0.3, 0.005, 0.5, 1.0, 0.3), dcw(2, 0.25, 0.005, 0.5, 1.0, 0.3),
+           held_dcw(1, 0.3), held_dcw(2, 0.25),
            {"osc1Wave": "restrapezoid", "osc1Level": -9, "osc2Wave": "restriangle", "osc2Level": -12,
             "detuneMode": "hz", "osc2DetuneHz": 0.3, "reeseSpread": 0.25, "stereoWidth": 0.25,
             "oscDrift": 0.2, "filterCutoff": 320, "filterReso": 0.2, "phaseMode": "free", "outputGain": -7},
@@ -231,7 +236,7 @@ BASS_MID = [
     preset("rave_supersaw.xml",
            "Bright, wide rave stab bass · two saws detuned 24 cents at full width, drift, chorus and a "
            "snappy filter envelope",
-           dcw(1, 0.9, 0.005, 0.5, 1.0, 0.3), dcw(2, 0.9, 0.005, 0.5, 1.0, 0.3),
+           held_dcw(1, 0.9), held_dcw(2, 0.9),
            {"osc2Level": 0, "osc2Detune": 24, "oscDrift": 0.25, "stereoMode": "wide", "stereoWidth": 1,
             "filterCutoff": 4200, "filterReso": 0.12, "filterEnvAmount": 10,
             "drive": 4, "driveAutoMakeup": 1, "outputGain": -5},
@@ -249,7 +254,7 @@ BASS_MID = [
     preset("house_filtered_pump.xml",
            "Filtered house bass that ducks on every beat · saw and square under a resonant ladder, "
            "a synced triangle LFO pumping the level and the cutoff",
-           dcw(1, 0.7, 0.005, 0.5, 1.0, 0.3), dcw(2, 0.6, 0.005, 0.5, 1.0, 0.3),
+           held_dcw(1, 0.7), held_dcw(2, 0.6),
            {"osc2Wave": "square", "osc2Level": -5, "osc2Detune": 6,
             "filterCutoff": 650, "filterReso": 0.32, "filterEnvAmount": 8, "drive": 3, "outputGain": -4},
            sub(-9, "0", post_filter=True), amp(0.005, 0.1, 1.0, 0.15),
@@ -259,7 +264,7 @@ BASS_MID = [
     preset("hoover_classic.xml",
            "The rave hoover: a swooping, chorused wall of pulse · PWM oscillator with LFO width, a saw "
            "an octave down detuned wide, a pitch scoop from the DCW envelope, glide and chorus",
-           dcw(1, 0.0, 0.001, 0.3, 0.0, 0.3), dcw(2, 0.85, 0.005, 0.5, 1.0, 0.3),
+           dcw(1, 0.0, 0.001, 0.3, 0.0, 0.3), held_dcw(2, 0.85),
            {"osc1Wave": "pwm", "osc1PulseWidth": 0.3, "osc2Level": -3, "osc2Semitone": -12,
             "osc2Detune": 18, "reeseSpread": 1, "stereoWidth": 0.3,
             "filterCutoff": 5500, "filterReso": 0.1, "drive": 5, "driveAutoMakeup": 1,
@@ -273,7 +278,7 @@ BASS_MOTION = [
     preset("wobble_lfo.xml",
            "Dubstep wobble on the eighth notes · resonant ladder and oscillator warp swept by a synced, "
            "retriggered sine LFO, diode drive, sub after the filter",
-           dcw(1, 0.65, 0.005, 0.5, 1.0, 0.3), dcw(2, 0.6, 0.005, 0.5, 1.0, 0.3),
+           held_dcw(1, 0.65), held_dcw(2, 0.6),
            {"osc2Wave": "square", "osc2Level": -3, "osc2Detune": 8,
             "filterCutoff": 500, "filterReso": 0.45, "driveMode": "diode", "drive": 9, "driveAutoMakeup": 1,
             "glideTime": 0.03, "legato": 1, "outputGain": -14},
@@ -283,7 +288,7 @@ BASS_MOTION = [
     preset("clockstep_glitch.xml",
            "Stepping, clockwork glitch bass · sample-and-hold LFO on sixteenths jumping the cutoff and the "
            "warp, note-random detune, bit crusher",
-           dcw(1, 0.5, 0.005, 0.5, 1.0, 0.3), dcw(2, 0.7, 0.005, 0.5, 1.0, 0.3),
+           held_dcw(1, 0.5), held_dcw(2, 0.7),
            {"osc1Wave": "respulse", "osc1Level": -3, "osc2Wave": "pulse", "osc2Level": -8, "osc2Semitone": 7,
             "stereoWidth": 0.1, "filterModel": "state", "filterCutoff": 1400, "filterReso": 0.5,
             "outputGain": -2},
@@ -304,7 +309,7 @@ BASS_MOTION = [
     preset("industrial_fold.xml",
            "Metallic, grinding wavefold bass · halfsine into the fold shaper with an LFO on the drive, "
            "feedback stirred by smooth random, ladder to tame the folds",
-           dcw(1, 0.5, 0.005, 0.5, 1.0, 0.3), dcw(2, 0.3, 0.005, 0.5, 1.0, 0.3),
+           held_dcw(1, 0.5), held_dcw(2, 0.3),
            {"osc1Wave": "halfsine", "osc2Wave": "restrapezoid", "osc2Level": -8, "osc2Detune": 5,
             "stereoWidth": 0.2, "driveMode": "fold", "drive": 3.5, "driveAutoMakeup": 1,
             "feedbackAmount": 0.35, "feedbackTone": 1800,
@@ -317,7 +322,7 @@ BASS_RESONANT = [
     preset("acid_diode_squelch.xml",
            "Squelching acid line with accents and slides · bright saw into a diode filter near "
            "self-oscillation, a snappy envelope scaled by velocity, legato glide and drive",
-           dcw(1, 0.9, 0.005, 0.5, 1.0, 0.3),
+           held_dcw(1, 0.9),
            {"filterModel": "diode", "filterCutoff": 320, "filterReso": 0.85, "filterEnvAmount": 36,
             "velToFilterEnv": 0.65, "drive": 8, "driveAutoMakeup": 1, "velToDrive": 0.4,
             "glideTime": 0.08, "legato": 1, "outputGain": -3},
@@ -328,7 +333,7 @@ BASS_RESONANT = [
     preset("acid_phase_scream.xml",
            "Screaming, overdriven acid · square morphing toward sinepulse into a ladder at the edge of "
            "oscillation, diode drive after the filter with feedback around it",
-           dcw(1, 0.9, 0.005, 0.5, 1.0, 0.3),
+           held_dcw(1, 0.9),
            {"osc1Wave": "square", "pdMorphAmount": 0.3, "stereoWidth": 0.15,
             "filterCutoff": 420, "filterReso": 0.88, "filterEnvAmount": 40, "velToFilterEnv": 0.5,
             "driveMode": "diode", "drive": 12, "drivePosition": "post filter", "driveAutoMakeup": 1,
@@ -353,7 +358,7 @@ LEADS = [
     preset("ladder_solo.xml",
            "Fat monophonic solo lead · two saws an octave apart into a resonant ladder with a strong "
            "envelope, glide, aftertouch on the cutoff",
-           dcw(1, 0.95, 0.005, 0.5, 1.0, 0.3), dcw(2, 0.9, 0.005, 0.5, 1.0, 0.3),
+           held_dcw(1, 0.95), held_dcw(2, 0.9),
            {"osc2Level": -2, "osc2Semitone": -12, "osc2Detune": -7,
             "filterCutoff": 900, "filterReso": 0.38, "filterEnvAmount": 26, "velToFilterEnv": 0.4,
             "drive": 3, "glideTime": 0.09, "legato": 1, "outputGain": -9},
@@ -364,7 +369,7 @@ LEADS = [
     preset("sync_sweep.xml",
            "Tearing hard-sync lead · resonant saw synced to oscillator 1, its detune swept by its own "
            "DCW envelope and a slow LFO",
-           dcw(1, 0.6, 0.005, 0.5, 1.0, 0.3), dcw(2, 1.0, 0.001, 1.1, 0.25, 0.4),
+           held_dcw(1, 0.6), dcw(2, 1.0, 0.001, 1.1, 0.25, 0.4),
            {"osc1Level": -2, "osc2Wave": "ressaw", "osc2Level": 0, "osc2Semitone": 7, "syncOsc2": 1,
             "stereoWidth": 0.35, "filterCutoff": 7000, "filterReso": 0.1, "drive": 4,
             "glideTime": 0.03, "outputGain": -6},
@@ -373,7 +378,7 @@ LEADS = [
     preset("whistle_flute.xml",
            "Breathy whistle flute · near-sine halfsine with a quiet second harmonic and pink breath noise "
            "through a state filter, gentle vibrato",
-           dcw(1, 0.12, 0.005, 0.5, 1.0, 0.3),
+           held_dcw(1, 0.12),
            {"osc1Wave": "halfsine", "osc2Level": -20, "osc2Semitone": 12,
             "noiseLevel": -30, "noiseColour": "pink",
             "filterModel": "state", "filterCutoff": 3200, "filterReso": 0.15,
@@ -412,7 +417,7 @@ LEADS = [
     preset("acid_lead_303.xml",
            "Acid line up high, squelchy and echoing · square into a resonant ladder with a short "
            "envelope, diode drive, slides, dotted echo and a slow sweep",
-           dcw(1, 0.9, 0.005, 0.5, 1.0, 0.3),
+           held_dcw(1, 0.9),
            {"osc1Wave": "square", "filterCutoff": 600, "filterReso": 0.72, "filterEnvAmount": 30,
             "velToFilterEnv": 0.7, "driveMode": "diode", "drive": 6, "driveAutoMakeup": 1,
             "glideTime": 0.07, "legato": 1, "octave": "+1", "outputGain": -10},
@@ -423,7 +428,7 @@ LEADS = [
     preset("cosmo_pd.xml",
            "Floating cosmic lead · sinepulse and halfsine morphing on a slow LFO through the phase filter, "
            "constant-Hz detune, long echoes",
-           dcw(1, 0.6, 0.005, 0.5, 1.0, 0.3), dcw(2, 0.5, 0.005, 0.5, 1.0, 0.3),
+           held_dcw(1, 0.6), held_dcw(2, 0.5),
            {"osc1Wave": "sinepulse", "osc2Wave": "halfsine", "osc2Level": -4,
             "detuneMode": "hz", "osc2DetuneHz": 2.2, "reeseSpread": 0.6, "pdMorphAmount": 0.2,
             "stereoWidth": 0.3, "filterModel": "phase", "filterCutoff": 1800, "filterReso": 0.3,
@@ -434,7 +439,7 @@ LEADS = [
     preset("harmonica_pd.xml",
            "Reedy harmonica with breath and hand tremolo · narrow PD pulse through a state filter and "
            "a post-EQ dip, pink breath, aftertouch bends the note down",
-           dcw(1, 0.55, 0.03, 0.5, 1.0, 0.3), dcw(2, 0.4, 0.005, 0.5, 1.0, 0.3),
+           dcw(1, 0.55, 0.03, 0.5, 1.0, 0.3), held_dcw(2, 0.4),
            {"osc1Wave": "pulse", "osc2Wave": "square", "osc2Level": -10, "osc2Detune": 4,
             "noiseLevel": -32, "noiseColour": "pink",
             "filterModel": "state", "filterCutoff": 2800, "filterReso": 0.28,
@@ -454,7 +459,7 @@ LEADS = [
     preset("theremin_glide.xml",
            "Eerie theremin that slides between notes · almost pure sine with long legato glide, "
            "wide vibrato and a soft plate",
-           dcw(1, 0.15, 0.005, 0.5, 1.0, 0.3),
+           held_dcw(1, 0.15),
            {"osc1Wave": "halfsine", "filterCutoff": 5000, "glideTime": 0.45, "legato": 1,
             "phaseMode": "free", "octave": "+1", "outputGain": -7},
            amp(0.12, 0.3, 1.0, 0.45), lfo(6.0, 0.5), reverb(0.28, 0.72),
@@ -560,7 +565,7 @@ TEXTURES = [
     preset("pwm_sequencer.xml",
            "Gated, sequenced pulse texture · PWM and saw chopped into sixteenths by a synced square LFO "
            "on the level, smooth-random width, ping-pong echo",
-           dcw(2, 0.6, 0.005, 0.5, 1.0, 0.3),
+           held_dcw(2, 0.6),
            {"osc1Wave": "pwm", "osc1PulseWidth": 0.4, "osc2Level": -6, "osc2Detune": 9,
             "reeseSpread": 0.5, "stereoWidth": 0.2,
             "filterCutoff": 1500, "filterReso": 0.35, "filterEnvAmount": 10, "outputGain": -10},
@@ -571,7 +576,7 @@ TEXTURES = [
     preset("tape_warble.xml",
            "Worn tape pad with wow and flutter · detuned sinepulse and saw with drift, LFO and smooth "
            "random on the pitch, jittered bit crush and chorus",
-           dcw(1, 0.3, 0.005, 0.5, 1.0, 0.3), dcw(2, 0.4, 0.005, 0.5, 1.0, 0.3),
+           held_dcw(1, 0.3), held_dcw(2, 0.4),
            {"osc1Wave": "sinepulse", "osc2Level": -4, "osc2Detune": 8, "reeseSpread": 0.6,
             "oscDrift": 0.6, "stereoWidth": 0.2, "filterCutoff": 2400, "filterReso": 0.1,
             "phaseMode": "free", "outputGain": -8},
@@ -582,7 +587,7 @@ TEXTURES = [
     preset("horror_ringmod.xml",
            "Unsettling, wavering horror texture · ring modulation at a tritone with wobbling detune, "
            "brown noise, smooth-random phase filter and a big dark plate",
-           dcw(1, 0.4, 0.005, 0.5, 1.0, 0.3), dcw(2, 0.5, 0.005, 0.5, 1.0, 0.3),
+           held_dcw(1, 0.4), held_dcw(2, 0.5),
            {"osc1Wave": "restriangle", "osc2Wave": "ressaw", "osc2Level": 0, "osc2Semitone": 6,
             "mode": "ring", "noiseLevel": -26, "noiseColour": "brown", "stereoWidth": 0.5,
             "filterModel": "phase", "filterCutoff": 900, "filterReso": 0.4, "phaseStereo": 0.7,
@@ -600,7 +605,7 @@ TEXTURES = [
     preset("scifi_dcw_morph.xml",
            "Sci-fi texture that keeps changing shape · resonant trapezoid and pulse whose warps move "
            "against each other, smooth-random morph, phase filter and echo",
-           dcw(1, 0.5, 0.005, 0.5, 1.0, 0.3), dcw(2, 0.5, 0.005, 0.5, 1.0, 0.3),
+           held_dcw(1, 0.5), held_dcw(2, 0.5),
            {"osc1Wave": "restrapezoid", "osc2Wave": "respulse", "osc2Level": -6, "osc2Detune": 10,
             "reeseSpread": 0.7, "pdMorphAmount": 0.3, "stereoWidth": 0.3,
             "filterModel": "phase", "filterCutoff": 1200, "filterReso": 0.35, "phaseMix": 0.7,
@@ -612,7 +617,7 @@ TEXTURES = [
     preset("choir_pd.xml",
            "Soft vocal choir pad · low-warp resonant saws with formant-like state filter and EQ dip, "
            "drift, ensemble chorus and full width",
-           dcw(1, 0.22, 0.005, 0.5, 1.0, 0.3), dcw(2, 0.3, 0.005, 0.5, 1.0, 0.3),
+           held_dcw(1, 0.22), held_dcw(2, 0.3),
            {"osc1Wave": "ressaw", "osc2Wave": "ressaw", "osc2Level": -2, "osc2Detune": 11,
             "oscDrift": 0.3, "stereoMode": "wide", "stereoWidth": 1,
             "filterModel": "state", "filterCutoff": 2000, "filterReso": 0.35,
@@ -624,7 +629,7 @@ TEXTURES = [
     preset("wide_stereo_drone.xml",
            "Enveloping stereo drone · saw and sinepulse detuned in Hz across full width, phase filter "
            "spread between the sides on a slow sweep, chorus and plate",
-           dcw(1, 0.35, 0.005, 0.5, 1.0, 0.3), dcw(2, 0.4, 0.005, 0.5, 1.0, 0.3),
+           held_dcw(1, 0.35), held_dcw(2, 0.4),
            {"osc1Level": -3, "osc2Wave": "sinepulse", "osc2Level": -3, "detuneMode": "hz",
             "osc2DetuneHz": 0.7, "stereoMode": "wide", "stereoWidth": 1,
             "filterModel": "phase", "filterCutoff": 700, "filterReso": 0.25, "phaseMix": 0.6,
@@ -646,7 +651,7 @@ TEXTURES = [
     preset("dark_atmosphere.xml",
            "Dark, rumbling atmosphere · low halfsine and trapezoid with brown noise under a closed "
            "ladder that breathes on a very slow LFO, dark plate",
-           dcw(1, 0.3, 0.005, 0.5, 1.0, 0.3), dcw(2, 0.2, 0.005, 0.5, 1.0, 0.3),
+           held_dcw(1, 0.3), held_dcw(2, 0.2),
            {"osc1Wave": "halfsine", "osc1Level": -4, "osc2Wave": "restrapezoid", "osc2Level": -8,
             "detuneMode": "hz", "osc2DetuneHz": 0.4, "reeseSpread": 0.7, "stereoWidth": 0.35,
             "noiseLevel": -22, "noiseColour": "brown",
@@ -656,7 +661,7 @@ TEXTURES = [
     preset("sustain_acid_pad.xml",
            "Sustained pad with a slow acid sweep · detuned saws into a resonant diode filter swept up "
            "and down by a slow LFO, chorus and echo",
-           dcw(1, 0.8, 0.005, 0.5, 1.0, 0.3), dcw(2, 0.8, 0.005, 0.5, 1.0, 0.3),
+           held_dcw(1, 0.8), held_dcw(2, 0.8),
            {"osc2Level": -3, "osc2Detune": 9, "reeseSpread": 0.8, "stereoWidth": 0.3,
             "filterModel": "diode", "filterCutoff": 500, "filterReso": 0.72, "filterEnvAmount": 12,
             "drive": 4, "driveAutoMakeup": 1, "outputGain": 0},
@@ -667,7 +672,7 @@ TEXTURES = [
     preset("vapor_phase_pad.xml",
            "Hazy vaporwave pad · sinepulse and halfsine detuned and drifting, a slow deep phaser, "
            "tilted dark, long plate",
-           dcw(1, 0.35, 0.005, 0.5, 1.0, 0.3), dcw(2, 0.3, 0.005, 0.5, 1.0, 0.3),
+           held_dcw(1, 0.35), held_dcw(2, 0.3),
            {"osc1Wave": "sinepulse", "osc2Wave": "halfsine", "osc2Level": -3, "osc2Detune": -13,
             "reeseSpread": 0.9, "oscDrift": 0.35, "stereoWidth": 0.2,
             "filterCutoff": 1800, "filterReso": 0.1, "postEqEnable": 1, "postEqTilt": -3,
@@ -677,7 +682,7 @@ TEXTURES = [
     preset("ambient_glide.xml",
            "Ambient pad that slides between chords · soft halfsine with a fifth above, long legato "
            "glide, long ping-pong echo and plate",
-           dcw(1, 0.25, 0.005, 0.5, 1.0, 0.3), dcw(2, 0.2, 0.005, 0.5, 1.0, 0.3),
+           held_dcw(1, 0.25), held_dcw(2, 0.2),
            {"osc1Wave": "halfsine", "osc2Wave": "sinepulse", "osc2Level": -10, "osc2Semitone": 7,
             "osc2Detune": 5, "reeseSpread": 0.5, "stereoWidth": 0.2,
             "filterCutoff": 2500, "filterReso": 0.1, "glideTime": 0.6, "legato": 1,
@@ -688,7 +693,7 @@ TEXTURES = [
     preset("dissonant_minor_pad.xml",
            "Tense minor pad with a dissonant undertone · saws a minor third apart beating against each "
            "other, a PD sub a tritone up, chorus and plate",
-           dcw(1, 0.55, 0.005, 0.5, 1.0, 0.3), dcw(2, 0.55, 0.005, 0.5, 1.0, 0.3),
+           held_dcw(1, 0.55), held_dcw(2, 0.55),
            {"osc2Level": -3, "osc2Semitone": 3, "osc2Detune": 14, "reeseSpread": 0.8, "stereoWidth": 0.2,
             "subMode": "pd", "subWave": "ressaw", "subDcwDepth": 0.3, "subSemitone": 6,
             "filterCutoff": 1600, "filterReso": 0.2, "outputGain": -11},
@@ -711,7 +716,7 @@ PERCUSSION = [
     preset("hihat_white.xml",
            "Tight, bright hi-hat · white noise over two ring-modulated squares two octaves up, "
            "a very short decay, EQ tilted to the top",
-           dcw(1, 1.0, 0.005, 0.5, 1.0, 0.3), dcw(2, 1.0, 0.005, 0.5, 1.0, 0.3),
+           held_dcw(1, 1.0), held_dcw(2, 1.0),
            {"osc1Wave": "square", "osc2Wave": "square", "osc2Level": 0, "osc2Semitone": 6,
             "osc2Detune": 37, "mode": "ring", "octave": "+2",
             "noiseLevel": -3, "noiseRouting": 0.7,
@@ -752,7 +757,7 @@ FX = [
     preset("down_sweep.xml",
            "Falling down-sweep · resonant saw and noise diving in pitch and cutoff over several seconds, "
            "echo and plate",
-           dcw(1, 0.9, 0.001, 3.5, 0.0, 0.5), dcw(2, 0.7, 0.005, 0.5, 1.0, 0.3),
+           dcw(1, 0.9, 0.001, 3.5, 0.0, 0.5), held_dcw(2, 0.7),
            {"osc1Wave": "ressaw", "osc2Level": -5, "osc2Detune": -10, "reeseSpread": 0.8, "stereoWidth": 0.2,
             "noiseLevel": -18, "noiseColour": "pink", "noiseRouting": 0.2,
             "filterCutoff": 600, "filterReso": 0.4, "filterEnvAmount": 40, "outputGain": -10},
@@ -762,7 +767,7 @@ FX = [
     preset("ringmod_clang.xml",
            "Harsh metallic clang · ring modulation of a square and a resonant trapezoid at an "
            "inharmonic ratio into the fold shaper",
-           dcw(1, 0.7, 0.001, 0.4, 0.2, 0.3), dcw(2, 0.6, 0.005, 0.5, 1.0, 0.3),
+           dcw(1, 0.7, 0.001, 0.4, 0.2, 0.3), held_dcw(2, 0.6),
            {"osc1Wave": "square", "osc2Wave": "restrapezoid", "osc2Level": 0, "osc2Semitone": 11,
             "osc2Fine": -27, "mode": "ring", "stereoWidth": 0,
             "driveMode": "fold", "drive": 4, "driveAutoMakeup": 1,
@@ -793,7 +798,7 @@ FX = [
     preset("glitch_chaos.xml",
            "Chaotic glitch burst · fast sample-and-hold on pitch and warp, note-random cutoff, "
            "smooth-random feedback, fold drive and jittery crush",
-           dcw(1, 0.7, 0.005, 0.5, 1.0, 0.3), dcw(2, 0.8, 0.005, 0.5, 1.0, 0.3),
+           held_dcw(1, 0.7), held_dcw(2, 0.8),
            {"osc1Wave": "respulse", "osc2Wave": "pulse", "osc2Level": -4, "osc2Semitone": -5,
             "stereoWidth": 0.3, "feedbackAmount": 0.3, "feedbackTone": 4000,
             "driveMode": "fold", "drive": 5, "filterModel": "state", "filterCutoff": 2500, "filterReso": 0.45,
@@ -804,7 +809,7 @@ FX = [
     preset("laser_zap.xml",
            "Retro laser zap · resonant saw falling three octaves in a seventh of a second with feedback "
            "and a short ping-pong echo",
-           dcw(1, 1.0, 0.005, 0.5, 1.0, 0.3), dcw(2, 0.0, 0.001, 0.14, 0.0, 0.1),
+           held_dcw(1, 1.0), dcw(2, 0.0, 0.001, 0.14, 0.0, 0.1),
            {"osc1Wave": "ressaw", "stereoWidth": 0, "feedbackAmount": 0.35, "feedbackTone": 6000,
             "filterCutoff": 9000, "octave": "+1", "outputGain": -5},
            amp(0.001, 0.3, 0.0, 0.1), delay(90, 0.5, 0.25, tone=8000, ping_pong=True),

@@ -1,14 +1,16 @@
 #include "dsp/BitCrusher.h"
 
+#include "SignalTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 namespace
 {
 using kestrix::dsp::BitCrusher;
+using namespace kestrix::dsp::signaltest;
 
 struct Settings
 {
@@ -32,36 +34,10 @@ BitCrusher makeCrusher (double sampleRate, const Settings& settings)
     return crusher;
 }
 
-struct Stereo
-{
-    std::vector<float> left, right;
-};
-
-Stereo process (BitCrusher& crusher, const Stereo& input)
-{
-    Stereo output = input;
-    for (size_t i = 0; i < input.left.size(); ++i)
-        crusher.process (output.left[i], output.right[i]);
-    return output;
-}
-
-Stereo noise (int length, unsigned seed)
-{
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> distribution (-1.0f, 1.0f);
-    Stereo s{ std::vector<float> ((size_t) length), std::vector<float> ((size_t) length) };
-    for (size_t i = 0; i < s.left.size(); ++i)
-    {
-        s.left[i] = distribution (generator);
-        s.right[i] = distribution (generator);
-    }
-    return s;
-}
-
 // A steep ramp from -0.9 to 0.9: at 16 bits every hold catches a new value.
 Stereo ramp (int length)
 {
-    Stereo s{ std::vector<float> ((size_t) length), std::vector<float> ((size_t) length) };
+    auto s = silence (length);
     for (int i = 0; i < length; ++i)
         s.left[(size_t) i] = s.right[(size_t) i] = -0.9f + 1.8f * (float) i / (float) length;
     return s;
@@ -101,13 +77,13 @@ struct StepCase
 TEST (BitCrusher, FullRateOutputSitsOnTheStepGrid)
 {
     const StepCase cases[] = { { 4.0f, 0.125f }, { 4.5f, 1.0f / std::pow (2.0f, 3.5f) }, { 8.0f, 1.0f / 128.0f }, { 16.0f, 1.0f / 32768.0f } };
-    const auto input = noise (10000, 1);
+    const auto input = stereoNoise (10000, 1);
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.bits);
         auto crusher = makeCrusher (48000.0, { c.bits, 48000.0f });
-        const auto out = process (crusher, input);
+        const auto out = render (crusher, input);
         for (size_t i = 0; i < out.left.size(); ++i)
         {
             // Within a rounding error of the mix (one step of a float near 1) of the grid.
@@ -159,7 +135,7 @@ TEST (BitCrusher, LowRateHoldsEachSample)
     {
         SCOPED_TRACE (std::to_string (c.rate) + " Hz at " + std::to_string (c.sampleRate));
         auto crusher = makeCrusher (c.sampleRate, { 16.0f, c.rate });
-        const auto lengths = holdLengths (process (crusher, ramp (c.expectedLength * 200)).left);
+        const auto lengths = holdLengths (render (crusher, ramp (c.expectedLength * 200)).left);
         ASSERT_GT (lengths.size(), 100u);
         double total = 0.0;
         for (int l : lengths)
@@ -175,19 +151,19 @@ TEST (BitCrusher, LowRateHoldsEachSample)
 TEST (BitCrusher, ResetRepeatsTheNoise)
 {
     const Settings settings{ 6.0f, 4000.0f, 1.0f, true, 0.8f };
-    const auto input = noise (20000, 3);
+    const auto input = stereoNoise (20000, 3);
     auto a = makeCrusher (48000.0, settings);
     auto b = makeCrusher (48000.0, settings);
-    const auto first = process (a, input);
+    const auto first = render (a, input);
 
-    EXPECT_EQ (process (b, input).left, first.left);
+    EXPECT_EQ (render (b, input).left, first.left);
     a.reset (48000.0);
-    const auto again = process (a, input);
+    const auto again = render (a, input);
     EXPECT_EQ (again.left, first.left);
     EXPECT_EQ (again.right, first.right);
 
     auto steady = makeCrusher (48000.0, { 6.0f, 4000.0f, 0.0f, true, 0.8f });
-    EXPECT_NE (process (steady, input).left, first.left);
+    EXPECT_NE (render (steady, input).left, first.left);
 }
 
 // Full jitter varies the hold speed between a quarter and 1.75 times the steady one, sample by
@@ -195,7 +171,7 @@ TEST (BitCrusher, ResetRepeatsTheNoise)
 TEST (BitCrusher, JitterVariesTheHoldLength)
 {
     auto crusher = makeCrusher (48000.0, { 16.0f, 1000.0f, 1.0f });
-    const auto lengths = holdLengths (process (crusher, ramp (48000)).left);
+    const auto lengths = holdLengths (render (crusher, ramp (48000)).left);
     const auto [shortest, longest] = std::minmax_element (lengths.begin(), lengths.end());
     EXPECT_LT (*shortest, 45);
     EXPECT_GT (*longest, 51);
@@ -210,8 +186,8 @@ TEST (BitCrusher, DitherPreservesLevelsBelowOneStep)
     auto plain = makeCrusher (48000.0, { 4.0f, 48000.0f });
     auto dithered = makeCrusher (48000.0, { 4.0f, 48000.0f, 0.0f, true });
 
-    const auto plainOut = process (plain, constant).left;
-    const auto ditheredOut = process (dithered, constant).left;
+    const auto plainOut = render (plain, constant).left;
+    const auto ditheredOut = render (dithered, constant).left;
     double plainSum = 0.0, ditheredSum = 0.0;
     for (size_t i = 0; i < plainOut.size(); ++i)
     {
@@ -223,40 +199,13 @@ TEST (BitCrusher, DitherPreservesLevelsBelowOneStep)
     EXPECT_LT (ditheredSum / 48000.0, 0.03);
 }
 
-struct OffCase
-{
-    const char* name;
-    bool enabled;
-    float mix;
-};
-
 // Off or at mix 0 the signal passes bit for bit and neither the hold nor the noise advances.
 TEST (BitCrusher, OffOrMixZeroIsTransparentAndFreezes)
 {
-    const OffCase offCases[] = { { "disabled", false, 1.0f }, { "mix 0", true, 0.0f } };
     const Settings settings{ 5.0f, 3000.0f, 0.7f, true, 0.6f };
-    const auto before = noise (3001, 1);
-    const auto during = noise (2000, 2);
-    const auto after = noise (3000, 3);
-
-    for (const auto& off : offCases)
-    {
-        SCOPED_TRACE (off.name);
-        auto paused = makeCrusher (48000.0, settings);
-        auto continuous = makeCrusher (48000.0, settings);
-        process (paused, before);
-        process (continuous, before);
-
-        paused.enabled = off.enabled;
-        paused.mix = off.mix;
-        const auto passed = process (paused, during);
-        EXPECT_EQ (passed.left, during.left);
-        EXPECT_EQ (passed.right, during.right);
-
-        paused.enabled = true;
-        paused.mix = settings.mix;
-        EXPECT_EQ (process (paused, after).left, process (continuous, after).left);
-    }
+    expectOffIsTransparentAndFreezes ([&]
+                                      { return makeCrusher (48000.0, settings); },
+                                      stereoNoise (3001, 1), stereoNoise (2000, 2), stereoNoise (3000, 3));
 }
 
 } // namespace

@@ -3,15 +3,14 @@
 #include "dsp/PlateReverb.h"
 #include "dsp/StereoDelay.h"
 
-#include <gtest/gtest.h>
+#include "SignalTestSupport.h"
 
-#include <algorithm>
-#include <cmath>
-#include <random>
+#include <gtest/gtest.h>
 
 namespace
 {
 using namespace kestrix::dsp;
+using namespace kestrix::dsp::signaltest;
 
 // The master chain's four stages in their order, every one on at the ends of its ranges.
 struct Chain
@@ -84,16 +83,7 @@ TEST (EffectsChain, ExtremeSettingsRenderFinite)
                 Chain chain (sampleRate, fastest);
                 chain.setModes (mode);
 
-                std::mt19937 generator (23);
-                std::uniform_real_distribution<float> distribution (-2.0f, 2.0f);
-                float peak = 0.0f;
-                for (int i = 0; i < (int) sampleRate * 3; ++i)
-                {
-                    float left = distribution (generator), right = distribution (generator);
-                    chain.process (left, right);
-                    ASSERT_TRUE (std::isfinite (left) && std::isfinite (right)) << "sample " << i;
-                    peak = std::max ({ peak, std::abs (left), std::abs (right) });
-                }
+                const auto peak = peakOfNoiseThrough (chain, (int) sampleRate * 3, 23, 2.0f);
                 // The crusher ends the chain and clamps to -1..1 (plus the rounding of its blend with
                 // a loud dry signal).
                 EXPECT_LE (peak, 1.0001f);

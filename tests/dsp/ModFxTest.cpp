@@ -1,15 +1,17 @@
 #include "dsp/ModFx.h"
 
+#include "SignalTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <vector>
 
 namespace
 {
 using kestrix::dsp::ModFx;
+using namespace kestrix::dsp::signaltest;
 
 constexpr float kHalfPi = 1.5707964f;
 
@@ -35,47 +37,6 @@ ModFx makeUnit (double sampleRate, const Settings& settings)
     unit.mix = settings.mix;
     unit.phaseOffset = settings.phaseOffset;
     return unit;
-}
-
-std::vector<float> noise (int length, unsigned seed)
-{
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> distribution (-1.0f, 1.0f);
-    std::vector<float> samples ((size_t) length);
-    for (auto& s : samples)
-        s = distribution (generator);
-    return samples;
-}
-
-std::vector<float> processAll (ModFx& unit, const std::vector<float>& input)
-{
-    std::vector<float> output;
-    output.reserve (input.size());
-    for (float x : input)
-        output.push_back (unit.process (x));
-    return output;
-}
-
-std::vector<float> impulseResponse (ModFx& unit, int length)
-{
-    std::vector<float> input ((size_t) length, 0.0f);
-    input[0] = 1.0f;
-    return processAll (unit, input);
-}
-
-int indexOfPeak (const std::vector<float>& samples)
-{
-    const auto peak = std::max_element (samples.begin(), samples.end(), [] (float a, float b)
-                                        { return std::abs (a) < std::abs (b); });
-    return (int) (peak - samples.begin());
-}
-
-int indexOfFirstAbove (const std::vector<float>& samples, float threshold)
-{
-    for (size_t i = 0; i < samples.size(); ++i)
-        if (std::abs (samples[i]) > threshold)
-            return (int) i;
-    return -1;
 }
 
 //==============================================================================
@@ -158,48 +119,25 @@ TEST (ModFx, RightUnitLeadsByAQuarterCycle)
             ASSERT_EQ (left.process (0.0f), 0.0f);
 
         const auto input = noise (24000, 7);
-        const auto leftOut = processAll (left, input);
-        const auto rightOut = processAll (right, input);
+        const auto leftOut = render (left, input);
+        const auto rightOut = render (right, input);
         for (size_t i = 0; i < input.size(); ++i)
             ASSERT_NEAR (leftOut[i], rightOut[i], 2.0e-3f) << "sample " << i;
     }
 }
 
-struct OffCase
-{
-    const char* name;
-    bool enabled;
-    float mix;
-};
-
 // Off or at mix 0 the input passes bit for bit and the LFO and memories wait: switching back on
 // continues exactly where the unit stopped.
 TEST (ModFx, OffOrMixZeroIsTransparentAndFreezesTheUnit)
 {
-    const OffCase offCases[] = { { "disabled", false, 1.0f }, { "mix 0", true, 0.0f } };
-    const auto before = noise (3000, 1);
-    const auto during = noise (2000, 2);
-    const auto after = noise (3000, 3);
-
     for (int mode : { ModFx::chorus, ModFx::flanger, ModFx::phaser })
-        for (const auto& off : offCases)
-        {
-            SCOPED_TRACE (std::string (off.name) + ", mode " + std::to_string (mode));
-            const Settings settings{ mode, 3.0f, 0.8f, 0.7f, 0.6f };
-            auto paused = makeUnit (44100.0, settings);
-            auto continuous = makeUnit (44100.0, settings);
-
-            processAll (paused, before);
-            processAll (continuous, before);
-
-            paused.enabled = off.enabled;
-            paused.mix = off.mix;
-            EXPECT_EQ (processAll (paused, during), during);
-
-            paused.enabled = true;
-            paused.mix = settings.mix;
-            EXPECT_EQ (processAll (paused, after), processAll (continuous, after));
-        }
+    {
+        SCOPED_TRACE ("mode " + std::to_string (mode));
+        const Settings settings{ mode, 3.0f, 0.8f, 0.7f, 0.6f };
+        expectOffIsTransparentAndFreezes ([&]
+                                          { return makeUnit (44100.0, settings); },
+                                          noise (3000, 1), noise (2000, 2), noise (3000, 3));
+    }
 }
 
 // A prepared unit renders the same output every time.
@@ -207,10 +145,10 @@ TEST (ModFx, PrepareRestartsTheUnit)
 {
     const auto input = noise (5000, 4);
     auto unit = makeUnit (48000.0, { ModFx::phaser, 2.0f, 1.0f, 0.9f, 0.5f, kHalfPi });
-    const auto first = processAll (unit, input);
+    const auto first = render (unit, input);
     unit.prepare (48000.0);
     EXPECT_EQ (unit.phaseOffset, kHalfPi);
-    EXPECT_EQ (processAll (unit, input), first);
+    EXPECT_EQ (render (unit, input), first);
 }
 
 struct BoundCase

@@ -64,6 +64,15 @@ protected:
     ModulationSourceValues sources = distinctSources();
 };
 
+// A fresh matrix and sources (all 0) for each case of a table.
+template <typename Case>
+class ModulationMatrixCases : public ::testing::TestWithParam<Case>
+{
+protected:
+    ModulationMatrix matrix;
+    ModulationSourceValues sources;
+};
+
 TEST_F (ModulationMatrixTest, EachSourceReachesItsDestination)
 {
     for (int s = 1; s < numModulationSources; ++s)
@@ -91,14 +100,10 @@ std::ostream& operator<< (std::ostream& out, const ScaleCase& c)
     return out << c.destination;
 }
 
-class ModulationMatrixScale : public ::testing::TestWithParam<ScaleCase>
-{
-};
+using ModulationMatrixScale = ModulationMatrixCases<ScaleCase>;
 
 TEST_P (ModulationMatrixScale, AFullSlotMovesTheDestinationByItsScale)
 {
-    ModulationMatrix matrix;
-    ModulationSourceValues sources;
     sources[Src::ModWheel] = 1.0f;
     matrix.setSlot (0, slot (Src::ModWheel, GetParam().destination, 0.5f));
     expectOnlyOffset (matrix.evaluate (sources), GetParam().destination, 0.5f * GetParam().scale);
@@ -127,14 +132,10 @@ struct CurveCase
     float expected;
 };
 
-class ModulationMatrixCurve : public ::testing::TestWithParam<CurveCase>
-{
-};
+using ModulationMatrixCurve = ModulationMatrixCases<CurveCase>;
 
 TEST_P (ModulationMatrixCurve, ExpSquaresTheMagnitudeAndKeepsTheSign)
 {
-    ModulationMatrix matrix;
-    ModulationSourceValues sources;
     sources[Src::Lfo1] = GetParam().sourceValue;
     matrix.setSlot (7, slot (Src::Lfo1, Dst::PdMorph, 1.0f, GetParam().curve));
     EXPECT_FLOAT_EQ (matrix.evaluate (sources)[Dst::PdMorph], GetParam().expected);
@@ -153,14 +154,10 @@ struct AmpCase
     float factor;
 };
 
-class ModulationMatrixAmp : public ::testing::TestWithParam<AmpCase>
-{
-};
+using ModulationMatrixAmp = ModulationMatrixCases<AmpCase>;
 
 TEST_P (ModulationMatrixAmp, MultipliesTheGainAndOpensItForNegativeAmounts)
 {
-    ModulationMatrix matrix;
-    ModulationSourceValues sources;
     sources[Src::AmpEnv] = GetParam().envelope;
     matrix.setSlot (0, slot (Src::AmpEnv, Dst::Amp, GetParam().amount));
     const auto& offsets = matrix.evaluate (sources);
@@ -256,15 +253,11 @@ std::ostream& operator<< (std::ostream& out, const ClampCase& c)
     return out << c.destination << " " << c.smoothed << " + amount " << c.amount;
 }
 
-class ModulationMatrixClamp : public ::testing::TestWithParam<ClampCase>
-{
-};
+using ModulationMatrixClamp = ModulationMatrixCases<ClampCase>;
 
 TEST_P (ModulationMatrixClamp, HoldsTheSumToTheDestinationsRange)
 {
     const auto& c = GetParam();
-    ModulationMatrix matrix;
-    ModulationSourceValues sources;
     sources[Src::Velocity] = 1.0f;
     matrix.setSlot (0, slot (Src::Velocity, c.destination, c.amount));
     EXPECT_FLOAT_EQ (matrix.evaluate (sources).applyTo (c.destination, c.smoothed), c.expected);
@@ -310,15 +303,11 @@ std::ostream& operator<< (std::ostream& out, const DecibelCase& c)
     return out << c.destination << " amounts " << c.amounts[0] << ", " << c.amounts[1];
 }
 
-class ModulationMatrixDecibelGain : public ::testing::TestWithParam<DecibelCase>
-{
-};
+using ModulationMatrixDecibelGain = ModulationMatrixCases<DecibelCase>;
 
 TEST_P (ModulationMatrixDecibelGain, IsOneWithoutAnOffsetAndSilentAtMinus90)
 {
     const auto& c = GetParam();
-    ModulationMatrix matrix;
-    ModulationSourceValues sources;
     sources[Src::Velocity] = 1.0f;
     matrix.setSlot (0, slot (Src::Velocity, c.destination, c.amounts[0]));
     matrix.setSlot (1, slot (Src::Velocity, c.destination, c.amounts[1]));

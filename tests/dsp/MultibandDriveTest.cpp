@@ -1,5 +1,6 @@
 #include "dsp/MultibandDrive.h"
 
+#include "SignalTestSupport.h"
 #include "VoiceBlockMeasurements.h"
 
 #include <gtest/gtest.h>
@@ -13,20 +14,11 @@ namespace kestrix::dsp
 namespace
 {
 using namespace blocktest;
+using namespace signaltest;
 
 constexpr double sampleRate = 88200.0;
 
-std::vector<float> noise (size_t numSamples)
-{
-    std::vector<float> out (numSamples);
-    unsigned state = 777u;
-    for (auto& sample : out)
-    {
-        state = state * 1664525u + 1013904223u;
-        sample = (float) (state >> 8) / 8388608.0f - 1.0f;
-    }
-    return out;
-}
+constexpr unsigned noiseSeed = 777u;
 
 MultibandDrive makeDrive (float lowHz = 200.0f, float highHz = 2200.0f)
 {
@@ -64,7 +56,7 @@ TEST (LinkwitzRileySplit, BandsMeetAtMinusSixDecibelsAndSumFlat)
 
 TEST (LinkwitzRileySplit, HoldsItsFrequencyAndIgnoresTinyChanges)
 {
-    const auto input = noise (4000);
+    const auto input = congruentialNoise (4000, noiseSeed);
     auto render = [&input] (float initial, float changedTo)
     {
         LinkwitzRileySplit split{ initial };
@@ -97,7 +89,7 @@ TEST (MultibandDrive, UndrivenBandsSumBackToTheInput)
 
 TEST (MultibandDrive, DisabledOrDryLeavesTheSignalAndItsCrossoversAlone)
 {
-    const auto input = noise (6000);
+    const auto input = congruentialNoise (6000, noiseSeed);
     for (const auto& [enabled, mix] : { std::pair{ false, 1.0f }, std::pair{ true, 0.0f } })
     {
         auto paused = makeDrive();
@@ -153,7 +145,7 @@ TEST (MultibandDrive, DrivesOnlyItsOwnBand)
 
 TEST (MultibandDrive, MixBlendsTheDrivenSumWithTheDrySignal)
 {
-    const auto input = noise (3000);
+    const auto input = congruentialNoise (3000, noiseSeed);
     auto wet = makeDrive(), half = makeDrive();
     for (auto* drive : { &wet, &half })
         drive->setBandDrive (MultibandDrive::midBand, 20.0f);
@@ -194,7 +186,7 @@ TEST (MultibandDrive, EveryModeAtFullDriveStaysFiniteAndBounded)
         }
 
         auto peak = 0.0f;
-        for (const auto x : noise ((size_t) sampleRate))
+        for (const auto x : congruentialNoise ((size_t) sampleRate, noiseSeed))
         {
             const auto y = drive.process (amplitude * x);
             ASSERT_TRUE (std::isfinite (y)) << "mode " << mode;

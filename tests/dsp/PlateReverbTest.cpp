@@ -1,20 +1,17 @@
 #include "dsp/PlateReverb.h"
 
+#include "SignalTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <vector>
 
 namespace
 {
 using kestrix::dsp::PlateReverb;
-
-struct Stereo
-{
-    std::vector<float> left, right;
-};
+using namespace kestrix::dsp::signaltest;
 
 struct Settings
 {
@@ -36,54 +33,6 @@ PlateReverb makeReverb (double sampleRate, const Settings& settings)
     reverb.enabled = true;
     reverb.mix = settings.mix;
     return reverb;
-}
-
-Stereo process (PlateReverb& reverb, const Stereo& input)
-{
-    Stereo output = input;
-    for (size_t i = 0; i < input.left.size(); ++i)
-        reverb.process (output.left[i], output.right[i]);
-    return output;
-}
-
-Stereo silence (int length)
-{
-    return { std::vector<float> ((size_t) length, 0.0f), std::vector<float> ((size_t) length, 0.0f) };
-}
-
-Stereo impulse (int length)
-{
-    auto s = silence (length);
-    s.left[0] = s.right[0] = 1.0f;
-    return s;
-}
-
-Stereo noise (int length, unsigned seed)
-{
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> distribution (-1.0f, 1.0f);
-    auto s = silence (length);
-    for (size_t i = 0; i < s.left.size(); ++i)
-    {
-        s.left[i] = distribution (generator);
-        s.right[i] = distribution (generator);
-    }
-    return s;
-}
-
-int indexOfFirstNonZero (const std::vector<float>& samples)
-{
-    const auto it = std::find_if (samples.begin(), samples.end(), [] (float s)
-                                  { return s != 0.0f; });
-    return it == samples.end() ? -1 : (int) (it - samples.begin());
-}
-
-double rms (const std::vector<float>& samples, size_t from, size_t to)
-{
-    double sum = 0.0;
-    for (size_t i = from; i < to; ++i)
-        sum += (double) samples[i] * samples[i];
-    return std::sqrt (sum / (double) (to - from));
 }
 
 //==============================================================================
@@ -172,9 +121,9 @@ TEST (PlateReverb, PredelayDelaysTheOnsetByWholeSamples)
         delayedSettings.predelaySeconds = c.seconds;
         auto delayed = makeReverb (c.sampleRate, delayedSettings);
 
-        const int onset = indexOfFirstNonZero (process (immediate, impulse (12000)).left);
+        const int onset = indexOfFirstAbove (render (immediate, impulse (12000)).left, 0.0f);
         ASSERT_GT (onset, 0);
-        EXPECT_EQ (indexOfFirstNonZero (process (delayed, impulse (24000)).left), onset + c.expectedSamples);
+        EXPECT_EQ (indexOfFirstAbove (render (delayed, impulse (24000)).left, 0.0f), onset + c.expectedSamples);
     }
 }
 
@@ -186,7 +135,7 @@ TEST (PlateReverb, LeftAndRightAreDecorrelated)
     {
         SCOPED_TRACE (sampleRate);
         auto reverb = makeReverb (sampleRate, {});
-        const auto out = process (reverb, impulse ((int) sampleRate * 2));
+        const auto out = render (reverb, impulse ((int) sampleRate * 2));
 
         double lr = 0.0, ll = 0.0, rr = 0.0;
         for (size_t i = 0; i < out.left.size(); ++i)
@@ -212,8 +161,8 @@ TEST (PlateReverb, DecayZeroGivesAShortTail)
     auto shortReverb = makeReverb (48000.0, dry);
     auto longReverb = makeReverb (48000.0, longest);
 
-    const auto shortTail = process (shortReverb, impulse (96000)).left;
-    const auto longTail = process (longReverb, impulse (96000)).left;
+    const auto shortTail = render (shortReverb, impulse (96000)).left;
+    const auto longTail = render (longReverb, impulse (96000)).left;
 
     const double shortEarly = rms (shortTail, 0, 4800);
     EXPECT_GT (shortEarly, 1.0e-3);
@@ -233,61 +182,20 @@ TEST (PlateReverb, LongestDecayStaysBoundedOverThirtySeconds)
         settings.damping = 0.0f;
         settings.predelaySeconds = 0.2;
         auto reverb = makeReverb (sampleRate, settings);
-
-        std::mt19937 generator (17);
-        std::uniform_real_distribution<float> distribution (-1.0f, 1.0f);
-        float peak = 0.0f;
-        for (int i = 0; i < (int) sampleRate * 30; ++i)
-        {
-            float left = distribution (generator), right = distribution (generator);
-            reverb.process (left, right);
-            ASSERT_TRUE (std::isfinite (left) && std::isfinite (right)) << "sample " << i;
-            peak = std::max ({ peak, std::abs (left), std::abs (right) });
-        }
-        EXPECT_LT (peak, 8.0f);
+        EXPECT_LT (peakOfNoiseThrough (reverb, (int) sampleRate * 30, 17), 8.0f);
     }
 }
-
-struct OffCase
-{
-    const char* name;
-    bool enabled;
-    float mix;
-};
 
 // Off or at mix 0 the signal passes bit for bit and the tail waits: switching back on resumes it
 // exactly where it stopped.
 TEST (PlateReverb, OffOrMixZeroIsTransparentAndFreezesTheTail)
 {
-    const OffCase offCases[] = { { "disabled", false, 1.0f }, { "mix 0", true, 0.0f } };
-    const auto before = noise (4000, 1);
-    const auto during = noise (3000, 2);
-    const auto after = noise (6000, 3);
-
-    for (const auto& off : offCases)
-    {
-        SCOPED_TRACE (off.name);
-        Settings settings;
-        settings.mix = 0.4f;
-        settings.predelaySeconds = 0.02;
-        auto paused = makeReverb (44100.0, settings);
-        auto continuous = makeReverb (44100.0, settings);
-        process (paused, before);
-        process (continuous, before);
-
-        paused.enabled = off.enabled;
-        paused.mix = off.mix;
-        const auto passed = process (paused, during);
-        EXPECT_EQ (passed.left, during.left);
-        EXPECT_EQ (passed.right, during.right);
-
-        paused.enabled = true;
-        paused.mix = settings.mix;
-        const auto resumed = process (paused, after);
-        const auto reference = process (continuous, after);
-        EXPECT_EQ (resumed.left, reference.left);
-        EXPECT_EQ (resumed.right, reference.right);
-    }
+    Settings settings;
+    settings.mix = 0.4f;
+    settings.predelaySeconds = 0.02;
+    expectOffIsTransparentAndFreezes ([&]
+                                      { return makeReverb (44100.0, settings); },
+                                      stereoNoise (4000, 1), stereoNoise (3000, 2), stereoNoise (6000, 3));
 }
 
 // Preparing again clears the whole tail, cross-feeds included: silence in gives silence out, and
@@ -297,16 +205,16 @@ TEST (PlateReverb, PrepareClearsTheTail)
     Settings settings;
     settings.decay = 0.95f;
     auto reverb = makeReverb (48000.0, settings);
-    const auto input = noise (20000, 5);
-    const auto first = process (reverb, input);
+    const auto input = stereoNoise (20000, 5);
+    const auto first = render (reverb, input);
 
     reverb.prepare (48000.0);
-    const auto quiet = process (reverb, silence (48000));
+    const auto quiet = render (reverb, silence (48000));
     EXPECT_EQ (std::count (quiet.left.begin(), quiet.left.end(), 0.0f), 48000);
     EXPECT_EQ (std::count (quiet.right.begin(), quiet.right.end(), 0.0f), 48000);
 
     reverb.prepare (48000.0);
-    const auto again = process (reverb, input);
+    const auto again = render (reverb, input);
     EXPECT_EQ (again.left, first.left);
     EXPECT_EQ (again.right, first.right);
 }
@@ -320,8 +228,8 @@ TEST (PlateReverb, PrepareAtANewRateKeepsThePredelayTime)
     reverb.prepare (48000.0);
     auto reference = makeReverb (48000.0, {});
 
-    const int onset = indexOfFirstNonZero (process (reference, impulse (12000)).left);
-    EXPECT_EQ (indexOfFirstNonZero (process (reverb, impulse (20000)).left), onset + 4800);
+    const int onset = indexOfFirstAbove (render (reference, impulse (12000)).left, 0.0f);
+    EXPECT_EQ (indexOfFirstAbove (render (reverb, impulse (20000)).left, 0.0f), onset + 4800);
 }
 
 } // namespace

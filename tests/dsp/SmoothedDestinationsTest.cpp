@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <ostream>
 
 using kestrix::dsp::numSmoothedDestinations;
@@ -42,6 +43,24 @@ protected:
     {
         values.bind (parameters.lookup());
         values.prepare (rate, controls);
+    }
+
+    struct Move
+    {
+        const char* id;
+        float from, to;
+    };
+
+    // Prepares with each parameter at its first value, then takes the second values as the new
+    // targets: every value that changes starts to ramp.
+    void prepareThenMove (std::initializer_list<Move> moves)
+    {
+        for (const auto& move : moves)
+            parameters.set (move.id, move.from);
+        prepare();
+        for (const auto& move : moves)
+            parameters.set (move.id, move.to);
+        values.updateTargets (controls);
     }
 
     FakeRawParameters parameters;
@@ -84,10 +103,7 @@ INSTANTIATE_TEST_SUITE_P (Rates, SmoothedDestinationsRampLength,
 
 TEST_F (SmoothedDestinationsTest, LinearValuesMoveInEqualSteps)
 {
-    parameters.set ("osc2Detune", 0.0f);
-    prepare();
-    parameters.set ("osc2Detune", 22.0f);
-    values.updateTargets (controls);
+    prepareThenMove ({ { "osc2Detune", 0.0f, 22.0f } });
 
     for (int i = 1; i <= 220; ++i)
         ASSERT_NEAR (values.next (Sd::Osc2Detune), 0.1f * static_cast<float> (i), 1.0e-4f) << "sample " << i;
@@ -102,11 +118,8 @@ class SmoothedDestinationsGeometric : public SmoothedDestinationsTest, public ::
 TEST_P (SmoothedDestinationsGeometric, FrequenciesMoveInEqualRatios)
 {
     const auto [id, destination] = GetParam();
-    parameters.set (id, 100.0f);
-    prepare();
+    prepareThenMove ({ { id, 100.0f, 10000.0f } });
     const auto start = values.current (destination);
-    parameters.set (id, 10000.0f);
-    values.updateTargets (controls);
     const auto end = values.target (destination);
 
     advance (values, destination, 110);
@@ -233,10 +246,7 @@ INSTANTIATE_TEST_SUITE_P (
 
 TEST_F (SmoothedDestinationsTest, AnUnchangedTargetLeavesItsRampRunning)
 {
-    parameters.set ("reeseSpread", 0.0f);
-    prepare();
-    parameters.set ("reeseSpread", 1.0f);
-    values.updateTargets (controls);
+    prepareThenMove ({ { "reeseSpread", 0.0f, 1.0f } });
     advance (values, Sd::ReeseSpread, 100);
 
     values.updateTargets (controls);
@@ -245,10 +255,7 @@ TEST_F (SmoothedDestinationsTest, AnUnchangedTargetLeavesItsRampRunning)
 
 TEST_F (SmoothedDestinationsTest, ANewTargetRampsFromWhereTheValueIs)
 {
-    parameters.set ("pdMorphAmount", 0.0f);
-    prepare();
-    parameters.set ("pdMorphAmount", 1.0f);
-    values.updateTargets (controls);
+    prepareThenMove ({ { "pdMorphAmount", 0.0f, 1.0f } });
     advance (values, Sd::PdMorphAmount, 110);
 
     parameters.set ("pdMorphAmount", 0.0f);
@@ -259,12 +266,7 @@ TEST_F (SmoothedDestinationsTest, ANewTargetRampsFromWhereTheValueIs)
 
 TEST_F (SmoothedDestinationsTest, AValueAdvancesOnlyWhereItIsRead)
 {
-    parameters.set ("osc1DcwDepth", 0.0f);
-    parameters.set ("osc2DcwDepth", 0.0f);
-    prepare();
-    parameters.set ("osc1DcwDepth", 1.0f);
-    parameters.set ("osc2DcwDepth", 1.0f);
-    values.updateTargets (controls);
+    prepareThenMove ({ { "osc1DcwDepth", 0.0f, 1.0f }, { "osc2DcwDepth", 0.0f, 1.0f } });
 
     advance (values, Sd::Osc1DcwDepth, 220);
     EXPECT_EQ (values.current (Sd::Osc1DcwDepth), 1.0f);
@@ -274,19 +276,11 @@ TEST_F (SmoothedDestinationsTest, AValueAdvancesOnlyWhereItIsRead)
 
 TEST_F (SmoothedDestinationsTest, ANoteFromSilenceSnapsAllButTheCrossoversAndTheNotch)
 {
-    parameters.set ("filterCutoff", 200.0f);
-    parameters.set ("mbdLowCross", 100.0f);
-    parameters.set ("mbdHighCross", 1000.0f);
-    parameters.set ("postEqNotchHz", 100.0f);
-    parameters.set ("outputGain", -60.0f);
-    prepare();
-
-    parameters.set ("filterCutoff", 8000.0f);
-    parameters.set ("mbdLowCross", 400.0f);
-    parameters.set ("mbdHighCross", 4000.0f);
-    parameters.set ("postEqNotchHz", 4000.0f);
-    parameters.set ("outputGain", 0.0f);
-    values.updateTargets (controls);
+    prepareThenMove ({ { "filterCutoff", 200.0f, 8000.0f },
+                       { "mbdLowCross", 100.0f, 400.0f },
+                       { "mbdHighCross", 1000.0f, 4000.0f },
+                       { "postEqNotchHz", 100.0f, 4000.0f },
+                       { "outputGain", -60.0f, 0.0f } });
     values.snapForNoteStart();
 
     EXPECT_EQ (values.current (Sd::FilterCutoff), 8000.0f);
@@ -301,19 +295,11 @@ TEST_F (SmoothedDestinationsTest, ANoteFromSilenceSnapsAllButTheCrossoversAndThe
 
 TEST_F (SmoothedDestinationsTest, TheFilterEnvelopeAdvancesAChunkAtATime)
 {
-    parameters.set ("filterAttack", 0.0f);
-    parameters.set ("filterDecay", 0.0f);
-    parameters.set ("filterSustain", 0.0f);
-    parameters.set ("filterRelease", 0.0f);
-    parameters.set ("drive", 0.0f);
-    prepare();
-
-    parameters.set ("filterAttack", 2.2f);
-    parameters.set ("filterDecay", 4.0f);
-    parameters.set ("filterSustain", 1.0f);
-    parameters.set ("filterRelease", 1.1f);
-    parameters.set ("drive", 22.0f);
-    values.updateTargets (controls);
+    prepareThenMove ({ { "filterAttack", 0.0f, 2.2f },
+                       { "filterDecay", 0.0f, 4.0f },
+                       { "filterSustain", 0.0f, 1.0f },
+                       { "filterRelease", 0.0f, 1.1f },
+                       { "drive", 0.0f, 22.0f } });
 
     values.advanceFilterEnvelope (110);
     EXPECT_NEAR (values.current (Sd::FilterAttack), 1.1f, 1.0e-5f);
@@ -329,10 +315,7 @@ TEST_F (SmoothedDestinationsTest, TheFilterEnvelopeAdvancesAChunkAtATime)
 
 TEST_F (SmoothedDestinationsTest, PreparingAgainJumpsToTheCurrentTargets)
 {
-    parameters.set ("noiseRouting", 0.0f);
-    prepare();
-    parameters.set ("noiseRouting", 0.75f);
-    values.updateTargets (controls);
+    prepareThenMove ({ { "noiseRouting", 0.0f, 0.75f } });
     advance (values, Sd::NoiseRouting, 1);
 
     values.prepare (48000.0, controls);

@@ -1,20 +1,17 @@
 #include "dsp/StereoDelay.h"
 
+#include "SignalTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <vector>
 
 namespace
 {
 using kestrix::dsp::StereoDelay;
-
-struct Stereo
-{
-    std::vector<float> left, right;
-};
+using namespace kestrix::dsp::signaltest;
 
 StereoDelay makeDelay (double sampleRate, double seconds, float feedback, float mix, bool pingPong = false)
 {
@@ -27,52 +24,6 @@ StereoDelay makeDelay (double sampleRate, double seconds, float feedback, float 
     delay.feedback = feedback;
     delay.mix = mix;
     return delay;
-}
-
-Stereo process (StereoDelay& delay, const Stereo& input)
-{
-    Stereo output = input;
-    for (size_t i = 0; i < input.left.size(); ++i)
-        delay.process (output.left[i], output.right[i]);
-    return output;
-}
-
-Stereo impulse (int length, float left, float right)
-{
-    Stereo s{ std::vector<float> ((size_t) length, 0.0f), std::vector<float> ((size_t) length, 0.0f) };
-    s.left[0] = left;
-    s.right[0] = right;
-    return s;
-}
-
-Stereo noise (int length, unsigned seed, float amplitude = 1.0f)
-{
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> distribution (-amplitude, amplitude);
-    Stereo s{ std::vector<float> ((size_t) length), std::vector<float> ((size_t) length) };
-    for (size_t i = 0; i < s.left.size(); ++i)
-    {
-        s.left[i] = distribution (generator);
-        s.right[i] = distribution (generator);
-    }
-    return s;
-}
-
-int indexOfPeak (const std::vector<float>& samples, size_t from, size_t to)
-{
-    const auto begin = samples.begin() + (std::ptrdiff_t) from;
-    const auto peak = std::max_element (begin, samples.begin() + (std::ptrdiff_t) to,
-                                        [] (float a, float b)
-                                        { return std::abs (a) < std::abs (b); });
-    return (int) (peak - samples.begin());
-}
-
-double energy (const std::vector<float>& samples, int from, int to)
-{
-    double sum = 0.0;
-    for (int i = std::max (0, from); i < std::min ((int) samples.size(), to); ++i)
-        sum += (double) samples[(size_t) i] * samples[(size_t) i];
-    return sum;
 }
 
 //==============================================================================
@@ -103,7 +54,7 @@ TEST (StereoDelay, EchoesAreSpacedByTheDelayTime)
         SCOPED_TRACE (std::to_string (c.seconds) + " s at " + std::to_string (c.sampleRate));
         auto delay = makeDelay (c.sampleRate, c.seconds, 0.5f, 1.0f);
         const int d = c.expectedSamples;
-        const auto out = process (delay, impulse (3 * d, 1.0f, 1.0f));
+        const auto out = render (delay, impulse (3 * d, 1.0f, 1.0f));
 
         for (int i = 0; i < d; ++i)
             ASSERT_EQ (out.left[(size_t) i], 0.0f) << "before the first echo, sample " << i;
@@ -118,10 +69,9 @@ TEST (StereoDelay, GlideLandsExactlyOnTheTarget)
 {
     auto delay = makeDelay (48000.0, 0.25, 0.0f, 1.0f);
     delay.setDelayTime (1.5);
-    auto silence = impulse (3 * 48000, 0.0f, 0.0f);
-    process (delay, silence);
+    render (delay, silence (3 * 48000));
 
-    const auto out = process (delay, impulse (72002, 1.0f, 1.0f));
+    const auto out = render (delay, impulse (72002, 1.0f, 1.0f));
     EXPECT_EQ (out.left[71999], 0.0f);
     EXPECT_EQ (out.left[72000], 1.0f);
     EXPECT_EQ (out.left[72001], 0.0f);
@@ -133,16 +83,13 @@ TEST (StereoDelay, TimeChangeGlides)
     auto delay = makeDelay (48000.0, 0.1, 0.0f, 1.0f);
     delay.setDelayTime (0.2);
     // A ramp through the line: the delayed ramp's slope shows how fast the read point moves.
-    Stereo ramp{ std::vector<float> (48000), std::vector<float> (48000) };
+    auto ramp = silence (48000);
     for (size_t i = 0; i < ramp.left.size(); ++i)
         ramp.left[i] = ramp.right[i] = (float) i / 48000.0f;
-    const auto out = process (delay, ramp);
+    const auto out = render (delay, ramp);
 
-    float largestStep = 0.0f;
-    for (size_t i = 9601; i < out.left.size(); ++i)
-        largestStep = std::max (largestStep, std::abs (out.left[i] - out.left[i - 1]));
     // A jump of 4800 samples would step by 0.1; the glide moves at most a few samples per sample.
-    EXPECT_LT (largestStep, 0.005f);
+    EXPECT_LT (largestStep (out.left, 9601, out.left.size()), 0.005f);
     // After 30 glide time constants the echo sits on the new time: 0.2 s late.
     EXPECT_NEAR (out.left.back(), (47999.0f - 9600.0f) / 48000.0f, 1.0e-4f);
 }
@@ -162,9 +109,9 @@ TEST (StereoDelay, PrepareAtANewRateKeepsTheTime)
     {
         SCOPED_TRACE (std::to_string (c.firstRate) + " to " + std::to_string (c.secondRate));
         auto delay = makeDelay (c.firstRate, 0.5, 0.0f, 1.0f);
-        process (delay, noise (1000, 3));
+        render (delay, stereoNoise (1000, 3));
         delay.prepare (c.secondRate);
-        const auto out = process (delay, impulse (c.expectedSamples + 2, 1.0f, 1.0f));
+        const auto out = render (delay, impulse (c.expectedSamples + 2, 1.0f, 1.0f));
         EXPECT_EQ (out.left[(size_t) c.expectedSamples - 1], 0.0f);
         EXPECT_EQ (out.left[(size_t) c.expectedSamples], 1.0f);
     }
@@ -178,7 +125,7 @@ TEST (StereoDelay, PingPongAlternatesSides)
     {
         SCOPED_TRACE (pingPong ? "ping-pong" : "stereo");
         auto delay = makeDelay (48000.0, 0.1, 0.8f, 1.0f, pingPong);
-        const auto out = process (delay, impulse (4 * d, 1.0f, 0.0f));
+        const auto out = render (delay, impulse (4 * d, 1.0f, 0.0f));
 
         for (int echo = 1; echo <= 3; ++echo)
         {
@@ -195,12 +142,12 @@ TEST (StereoDelay, PingPongAlternatesSides)
 // With the same signal on both sides, both lines hold the same thing: ping-pong sounds as stereo.
 TEST (StereoDelay, PingPongOfAMonoSignalEqualsStereoMode)
 {
-    auto input = noise (20000, 9);
+    auto input = stereoNoise (20000, 9);
     input.right = input.left;
     auto stereo = makeDelay (44100.0, 0.05, 0.9f, 0.7f, false);
     auto pingPong = makeDelay (44100.0, 0.05, 0.9f, 0.7f, true);
-    const auto a = process (stereo, input);
-    const auto b = process (pingPong, input);
+    const auto a = render (stereo, input);
+    const auto b = render (pingPong, input);
     EXPECT_EQ (a.left, b.left);
     EXPECT_EQ (a.right, b.right);
 }
@@ -209,9 +156,9 @@ TEST (StereoDelay, PingPongOfAMonoSignalEqualsStereoMode)
 // (to within the rounding of the dry/wet blend, about 1e-7 of full scale).
 TEST (StereoDelay, FullMixRemovesTheDrySignal)
 {
-    const auto input = noise (30000, 11);
+    const auto input = stereoNoise (30000, 11);
     auto delay = makeDelay (48000.0, 0.25, 0.0f, 1.0f);
-    const auto out = process (delay, input);
+    const auto out = render (delay, input);
     for (size_t i = 0; i < input.left.size(); ++i)
     {
         const float expectedLeft = i < 12000 ? 0.0f : input.left[i - 12000];
@@ -232,13 +179,13 @@ struct FeedbackCase
 TEST (StereoDelay, FullFeedbackStaysBounded)
 {
     const FeedbackCase cases[] = { { 0.001, false }, { 0.001, true }, { 0.05, false }, { 1.5, true } };
-    const auto input = noise (48000 * 10, 13);
+    const auto input = stereoNoise (48000 * 10, 13);
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (std::to_string (c.seconds) + (c.pingPong ? " ping-pong" : " stereo"));
         auto delay = makeDelay (48000.0, c.seconds, 0.95f, 1.0f, c.pingPong);
-        const auto out = process (delay, input);
+        const auto out = render (delay, input);
         float peak = 0.0f;
         for (size_t i = 0; i < out.left.size(); ++i)
         {
@@ -250,55 +197,27 @@ TEST (StereoDelay, FullFeedbackStaysBounded)
     }
 }
 
-struct OffCase
-{
-    const char* name;
-    bool enabled;
-    float mix;
-};
-
 // Off or at mix 0 the signal passes bit for bit and the held echoes wait: switching back on
 // replays them as if no time had passed.
 TEST (StereoDelay, OffOrMixZeroIsTransparentAndKeepsTheEchoes)
 {
-    const OffCase offCases[] = { { "disabled", false, 1.0f }, { "mix 0", true, 0.0f } };
-    const auto before = noise (3000, 1);
-    const auto during = noise (5000, 2);
-    const auto after = noise (9000, 3);
-
-    for (const auto& off : offCases)
+    const auto glidingDelay = []
     {
-        SCOPED_TRACE (off.name);
-        auto paused = makeDelay (48000.0, 0.1, 0.6f, 0.5f, true);
-        auto continuous = makeDelay (48000.0, 0.1, 0.6f, 0.5f, true);
-        paused.setDelayTime (0.15); // still gliding when it is switched off
-        continuous.setDelayTime (0.15);
-        process (paused, before);
-        process (continuous, before);
-
-        paused.enabled = off.enabled;
-        paused.mix = off.mix;
-        const auto passed = process (paused, during);
-        EXPECT_EQ (passed.left, during.left);
-        EXPECT_EQ (passed.right, during.right);
-
-        paused.enabled = true;
-        paused.mix = 0.5f;
-        const auto resumed = process (paused, after);
-        const auto reference = process (continuous, after);
-        EXPECT_EQ (resumed.left, reference.left);
-        EXPECT_EQ (resumed.right, reference.right);
-    }
+        auto delay = makeDelay (48000.0, 0.1, 0.6f, 0.5f, true);
+        delay.setDelayTime (0.15); // still gliding when it is switched off
+        return delay;
+    };
+    expectOffIsTransparentAndFreezes (glidingDelay, stereoNoise (3000, 1), stereoNoise (5000, 2), stereoNoise (9000, 3));
 }
 
 // Preparing again forgets every echo and filter memory: the delay then repeats its first rendering.
 TEST (StereoDelay, PrepareClearsTheEchoes)
 {
-    const auto input = noise (20000, 15);
+    const auto input = stereoNoise (20000, 15);
     auto delay = makeDelay (48000.0, 0.1, 0.8f, 0.5f, true);
-    const auto first = process (delay, input);
+    const auto first = render (delay, input);
     delay.prepare (48000.0);
-    const auto again = process (delay, input);
+    const auto again = render (delay, input);
     EXPECT_EQ (again.left, first.left);
     EXPECT_EQ (again.right, first.right);
 }
@@ -311,7 +230,7 @@ TEST (StereoDelay, TimeIsClampedToTheLine)
     {
         SCOPED_TRACE (seconds);
         auto delay = makeDelay (48000.0, seconds, 0.0f, 1.0f);
-        const auto out = process (delay, impulse (expected + 1, 1.0f, 1.0f));
+        const auto out = render (delay, impulse (expected + 1, 1.0f, 1.0f));
         EXPECT_EQ (out.left[(size_t) expected], 1.0f);
     }
 }

@@ -4,6 +4,8 @@
 // of a unit at one frequency, and how much of a periodic signal's energy lies away from its
 // harmonics (where aliases fold to).
 
+#include "SignalTestSupport.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
@@ -13,6 +15,10 @@
 
 namespace kestrix::dsp::blocktest
 {
+
+// The time-domain readings that go with these.
+using signaltest::largestStep;
+using signaltest::peakMagnitude;
 
 inline double decibels (double gain)
 {
@@ -97,22 +103,6 @@ inline double inharmonicEnergyDecibels (const std::vector<float>& signal, double
             inharmonic += power;
     }
     return 10.0 * std::log10 (std::max (inharmonic, 1.0e-30) / total);
-}
-
-inline double largestStep (const std::vector<float>& signal, size_t from, size_t to)
-{
-    double largest = 0.0;
-    for (auto i = std::max<size_t> (from, 1); i < std::min (to, signal.size()); ++i)
-        largest = std::max (largest, (double) std::abs (signal[i] - signal[i - 1]));
-    return largest;
-}
-
-inline float peakMagnitude (const std::vector<float>& signal, size_t from, size_t to)
-{
-    float peak = 0.0f;
-    for (auto i = from; i < std::min (to, signal.size()); ++i)
-        peak = std::max (peak, std::abs (signal[i]));
-    return peak;
 }
 
 } // namespace kestrix::dsp::blocktest

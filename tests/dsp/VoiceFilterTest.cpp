@@ -1,5 +1,6 @@
 #include "dsp/VoiceFilter.h"
 
+#include "SignalTestSupport.h"
 #include "VoiceBlockMeasurements.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@ namespace kestrix::dsp
 namespace
 {
 using namespace blocktest;
+using namespace signaltest;
 
 constexpr double sampleRate = 88200.0; // the voice filters run at twice 44.1 kHz
 constexpr float cutoff = 1000.0f;
@@ -44,17 +46,7 @@ double gainInDecibels (const FilterSettings& s, double frequency)
                              frequency, sampleRate));
 }
 
-std::vector<float> noise (size_t numSamples)
-{
-    std::vector<float> out (numSamples);
-    unsigned state = 12345u;
-    for (auto& sample : out)
-    {
-        state = state * 1664525u + 1013904223u;
-        sample = (float) (state >> 8) / 8388608.0f - 1.0f;
-    }
-    return out;
-}
+constexpr unsigned noiseSeed = 12345u;
 
 TEST (VoiceFilter, EachModelHasItsLevelAtTheCutoffAndItsSlope)
 {
@@ -153,7 +145,7 @@ TEST (VoiceFilter, PhaseModelWithoutMixOrNotchPassesTheInput)
         s.notch = notch;
         s.resonance = 0.8f;
         auto filter = makeFilter (s);
-        for (const auto x : noise (5000))
+        for (const auto x : congruentialNoise (5000, noiseSeed))
             ASSERT_EQ (filter.process (x), x) << "mix " << mix << " notch " << notch;
     }
 }
@@ -176,7 +168,7 @@ TEST (VoiceFilter, HoldsTheCutoffWithinItsRange)
             held.cutoffHz = c.held;
             asked.mix = held.mix = 0.5f;
             auto a = makeFilter (asked), b = makeFilter (held);
-            for (const auto x : noise (3000))
+            for (const auto x : congruentialNoise (3000, noiseSeed))
                 ASSERT_EQ (a.process (x), b.process (x)) << "model " << model << " cutoff " << c.asked;
         }
     }
@@ -218,7 +210,7 @@ TEST (VoiceFilter, ModelChangeCrossfadesWithoutAClick)
 
 TEST (VoiceFilter, ModelCrossfadeLastsFiveMillisecondsWithBothModelsRunning)
 {
-    const auto input = noise (3000);
+    const auto input = congruentialNoise (3000, noiseSeed);
     auto filter = makeFilter ({});
     FilterSettings stateSettings;
     stateSettings.model = VoiceFilter::stateModel;
@@ -267,7 +259,7 @@ TEST (VoiceFilter, ResetRecoversFromANonFiniteState)
 
 TEST (VoiceFilter, ModelsKeepTheirStateWhileAnotherPlays)
 {
-    const auto input = noise (4000);
+    const auto input = congruentialNoise (4000, noiseSeed);
     auto switching = makeFilter ({});
     auto ladderOnly = makeFilter ({});
 

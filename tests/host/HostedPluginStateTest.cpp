@@ -9,21 +9,9 @@ namespace
 {
 using kestrix::test::HostedPlugin;
 
-class HostedPluginStateTest : public ::testing::Test
+class HostedPluginStateTest : public kestrix::test::PreparedPluginTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NE (host.instance, nullptr) << host.error;
-        host.instance->prepareToPlay (48000.0, 512);
-    }
-
-    void TearDown() override
-    {
-        if (host.instance != nullptr)
-            host.instance->releaseResources();
-    }
-
     static void setNormalised (HostedPlugin& plugin, const char* name, float value)
     {
         auto* parameter = plugin.findParameter (name);
@@ -46,8 +34,6 @@ protected:
             for (int i = 0; i < block.getNumSamples(); ++i)
                 ASSERT_TRUE (std::isfinite (block.getSample (channel, i)));
     }
-
-    HostedPlugin host;
 };
 
 TEST_F (HostedPluginStateTest, StateRoundTripsIntoAFreshInstance)

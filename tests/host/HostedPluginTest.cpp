@@ -4,25 +4,7 @@
 
 namespace
 {
-using kestrix::test::HostedPlugin;
-
-class HostedPluginTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_NE (host.instance, nullptr) << host.error;
-        host.instance->prepareToPlay (48000.0, 512);
-    }
-
-    void TearDown() override
-    {
-        if (host.instance != nullptr)
-            host.instance->releaseResources();
-    }
-
-    HostedPlugin host;
-};
+using HostedPluginTest = kestrix::test::PreparedPluginTest;
 
 TEST_F (HostedPluginTest, DescribesItselfAsTheKestrixInstrument)
 {

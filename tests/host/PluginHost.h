@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -51,6 +52,25 @@ struct HostedPlugin
         instance->processBlock (buffer, midi);
         return buffer;
     }
+};
+
+// A fixture holding one loaded plug-in, prepared at 48 kHz in blocks of 512 as a host would.
+class PreparedPluginTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE (host.instance, nullptr) << host.error;
+        host.instance->prepareToPlay (48000.0, 512);
+    }
+
+    void TearDown() override
+    {
+        if (host.instance != nullptr)
+            host.instance->releaseResources();
+    }
+
+    HostedPlugin host;
 };
 
 } // namespace kestrix::test

@@ -1,6 +1,7 @@
 #include "presets/Catalogue.h"
 #include "presets/EmbeddedResources.h"
 #include "processor/ParameterLayout.h"
+#include "support/ParameterHostProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -12,35 +13,6 @@ namespace kestrix::presets
 {
 namespace
 {
-// Holds the real parameter layout in a value tree state, so presets can be checked against it.
-class LayoutHolder final : public juce::AudioProcessor
-{
-public:
-    LayoutHolder()
-        : parameters (*this, nullptr, "PARAMS", createParameterLayout())
-    {
-    }
-
-    const juce::String getName() const override { return "layout"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState parameters;
-};
-
 const juce::StringArray migratedIds{ "stereoMode", "driveEnabled" };
 
 float defaultInUnits (const juce::RangedAudioParameter& parameter)
@@ -67,7 +39,7 @@ std::map<juce::String, float> storedValues (const juce::XmlElement& preset)
 class FactoryPresets : public ::testing::Test
 {
 protected:
-    juce::RangedAudioParameter* parameter (const juce::String& id) const { return layout.parameters.getParameter (id); }
+    juce::RangedAudioParameter* parameter (const juce::String& id) const { return layout.state.getParameter (id); }
 
     // Every parameter's value once the preset is applied: stored ones as stored, the rest at default,
     // "stereoWidth" derived from "stereoMode" when the preset lacks it.
@@ -87,7 +59,8 @@ protected:
         return applied;
     }
 
-    LayoutHolder layout;
+    // Holds the real parameter layout in a value tree state, so presets can be checked against it.
+    testsupport::ParameterHostProcessor layout{ createParameterLayout() };
     const Catalogue catalogue;
 };
 

@@ -13,18 +13,51 @@ namespace
 // Every stage of the voice that keeps state or draws random numbers: both oscillators with sync
 // and morph, sub, pink noise both before and after the filter, drift, LFO and smooth random
 // through the matrix, drive with feedback, three-band drive, post equaliser and mod effects.
-const std::vector<std::pair<const char*, float>> busyPatch {
-    { "osc1DcwDepth", 0.7f },    { "pdMorphAmount", 0.3f },  { "osc2Wave", 5.0f },       { "osc2Level", -3.0f },
-    { "osc2DcwDepth", 0.6f },    { "syncOsc2", 1.0f },       { "osc2Detune", 12.0f },    { "reeseSpread", 0.5f },
-    { "reeseBeat", 1.5f },       { "oscDrift", 0.5f },       { "subLevel", -6.0f },      { "subMode", 1.0f },
-    { "noiseLevel", -24.0f },    { "noiseColour", 1.0f },    { "noiseRouting", 0.5f },   { "drive", 9.0f },
-    { "driveMode", 1.0f },       { "feedbackAmount", 0.5f }, { "filterCutoff", 1200.0f }, { "filterReso", 0.4f },
-    { "filterEnvAmount", 24.0f }, { "mbdEnable", 1.0f },     { "mbdLowAmount", 6.0f },   { "mbdHighAmount", 9.0f },
-    { "postEqEnable", 1.0f },    { "postEqTilt", 3.0f },     { "postEqNotchDepth", 0.5f }, { "modFxEnable", 1.0f },
-    { "lfo1Depth", 0.5f },       { "lfo1Rate", 3.0f },       { "glideTime", 0.05f },     { "phaseMode", 1.0f },
-    { "mod2Source", 5.0f },      { "mod2Dest", 1.0f },       { "mod2Amount", 0.3f },     { "mod3Source", 11.0f },
-    { "mod3Dest", 7.0f },        { "mod3Amount", 0.02f },    { "mod4Source", 5.0f },     { "mod4Dest", 34.0f },
-    { "mod4Amount", 0.2f },      { "mod5Source", 10.0f },    { "mod5Dest", 22.0f },      { "mod5Amount", 0.5f },
+const std::vector<std::pair<const char*, float>> busyPatch{
+    { "osc1DcwDepth", 0.7f },
+    { "pdMorphAmount", 0.3f },
+    { "osc2Wave", 5.0f },
+    { "osc2Level", -3.0f },
+    { "osc2DcwDepth", 0.6f },
+    { "syncOsc2", 1.0f },
+    { "osc2Detune", 12.0f },
+    { "reeseSpread", 0.5f },
+    { "reeseBeat", 1.5f },
+    { "oscDrift", 0.5f },
+    { "subLevel", -6.0f },
+    { "subMode", 1.0f },
+    { "noiseLevel", -24.0f },
+    { "noiseColour", 1.0f },
+    { "noiseRouting", 0.5f },
+    { "drive", 9.0f },
+    { "driveMode", 1.0f },
+    { "feedbackAmount", 0.5f },
+    { "filterCutoff", 1200.0f },
+    { "filterReso", 0.4f },
+    { "filterEnvAmount", 24.0f },
+    { "mbdEnable", 1.0f },
+    { "mbdLowAmount", 6.0f },
+    { "mbdHighAmount", 9.0f },
+    { "postEqEnable", 1.0f },
+    { "postEqTilt", 3.0f },
+    { "postEqNotchDepth", 0.5f },
+    { "modFxEnable", 1.0f },
+    { "lfo1Depth", 0.5f },
+    { "lfo1Rate", 3.0f },
+    { "glideTime", 0.05f },
+    { "phaseMode", 1.0f },
+    { "mod2Source", 5.0f },
+    { "mod2Dest", 1.0f },
+    { "mod2Amount", 0.3f },
+    { "mod3Source", 11.0f },
+    { "mod3Dest", 7.0f },
+    { "mod3Amount", 0.02f },
+    { "mod4Source", 5.0f },
+    { "mod4Dest", 34.0f },
+    { "mod4Amount", 0.2f },
+    { "mod5Source", 10.0f },
+    { "mod5Dest", 22.0f },
+    { "mod5Amount", 0.5f },
 };
 
 // Two overlapping notes that glide, a release to silence, and a note from silence.
@@ -88,7 +121,8 @@ TEST (EngineDeterminism, FreshlyPreparedProcessorsRenderBitIdenticalOutput)
 // free-running phases take up where they stopped, however long the pause.
 TEST (EngineDeterminism, SilenceFreezesTheVoice)
 {
-    auto secondNoteAfterPause = [] (double pauseSeconds) {
+    auto secondNoteAfterPause = [] (double pauseSeconds)
+    {
         EngineRig rig;
         rig.set ("phaseMode", 0.0f);
         rig.set ("lfo1Depth", 1.0f);

@@ -59,7 +59,8 @@ TEST (EngineGlide, NoteFromSilenceStartsOnItsPitch)
 
 TEST (EngineGlide, GlideTimeAboveTwoSecondsActsAsTwo)
 {
-    auto pitchAfter = [] (float glideSeconds) {
+    auto pitchAfter = [] (float glideSeconds)
+    {
         EngineRig rig;
         rig.set ("glideTime", glideSeconds);
         rig.noteOn (57);

@@ -39,7 +39,8 @@ TEST (EngineOutput, EverySupportedRateRendersTheNoteInTuneAndReportsTheLatency)
 // A stereo voice (reese spread, mono-low on) on a one-channel bus.
 TEST (EngineOutput, MonoBusGetsTheSumOfBothSidesTimesPointSevenOhSeven)
 {
-    auto play = [] (int channels) {
+    auto play = [] (int channels)
+    {
         EngineRig rig (48000.0, 512, channels);
         rig.set ("osc2Level", 0.0f);
         rig.set ("reeseSpread", 1.0f);
@@ -70,12 +71,12 @@ TEST (EngineOutput, IdleEngineLeavesTheBufferUntouched)
     auto& engine = rig.processor.engine;
     juce::AudioBuffer<float> buffer (2, 256);
 
-    auto renderIntoMarkedBuffer = [&] {
+    auto renderIntoMarkedBuffer = [&]
+    {
         for (int channel = 0; channel < 2; ++channel)
             juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 0.25f, 256);
         engine.render (buffer, 0, 256);
-        return buffer.findMinMax (0, 0, 256) == juce::Range<float> (0.25f, 0.25f)
-               && buffer.findMinMax (1, 0, 256) == juce::Range<float> (0.25f, 0.25f);
+        return buffer.findMinMax (0, 0, 256) == juce::Range<float> (0.25f, 0.25f) && buffer.findMinMax (1, 0, 256) == juce::Range<float> (0.25f, 0.25f);
     };
 
     EXPECT_TRUE (renderIntoMarkedBuffer()) << "right after prepare";
@@ -124,7 +125,8 @@ TEST (EngineOutput, NoteFromSilenceFadesInOverThreeMilliseconds)
 
 TEST (EngineOutput, SmallPreparedBlocksStillRenderInChunksOfSixtyFour)
 {
-    auto play = [] (int preparedBlock) {
+    auto play = [] (int preparedBlock)
+    {
         EngineRig rig (48000.0, 64);
         rig.processor.prepareToPlay (48000.0, preparedBlock);
         rig.noteOn (60);
@@ -156,7 +158,8 @@ TEST (EngineOutput, LiveModulationShowsEachSlotsAppliedAmount)
 // With the reese lock on, oscillator 2 plays oscillator 1's wave whatever its own says.
 TEST (EngineOutput, ReeseLockMakesOscillatorTwoFollowOscillatorOne)
 {
-    auto play = [] (float osc2Wave, bool locked) {
+    auto play = [] (float osc2Wave, bool locked)
+    {
         EngineRig rig;
         rig.set ("osc2Level", 0.0f);
         rig.set ("osc1DcwDepth", 0.5f);
@@ -199,12 +202,8 @@ TEST (EngineOutput, ExtremeSettingsStayFiniteAndBounded)
         {
             SCOPED_TRACE (juce::String (filterModel) + " " + juce::String (feedbackPosition));
             EngineRig rig;
-            for (const auto& [id, value] : std::vector<std::pair<const char*, float>> {
-                     { "filterModel", filterModel }, { "filterReso", 1.0f }, { "filterCutoff", 400.0f },
-                     { "feedbackAmount", 1.0f }, { "feedbackPosition", feedbackPosition }, { "drive", 24.0f },
-                     { "driveAutoMakeup", 1.0f }, { "driveGain", 24.0f }, { "driveMode", 2.0f }, { "mbdEnable", 1.0f },
-                     { "mbdLowAmount", 24.0f }, { "mbdMidAmount", 24.0f }, { "mbdHighAmount", 24.0f }, { "outputGain", 6.0f },
-                     { "subLevel", 0.0f }, { "noiseLevel", 0.0f }, { "postEqEnable", 1.0f }, { "postEqTilt", 12.0f } })
+            for (const auto& [id, value] : std::vector<std::pair<const char*, float>>{
+                     { "filterModel", filterModel }, { "filterReso", 1.0f }, { "filterCutoff", 400.0f }, { "feedbackAmount", 1.0f }, { "feedbackPosition", feedbackPosition }, { "drive", 24.0f }, { "driveAutoMakeup", 1.0f }, { "driveGain", 24.0f }, { "driveMode", 2.0f }, { "mbdEnable", 1.0f }, { "mbdLowAmount", 24.0f }, { "mbdMidAmount", 24.0f }, { "mbdHighAmount", 24.0f }, { "outputGain", 6.0f }, { "subLevel", 0.0f }, { "noiseLevel", 0.0f }, { "postEqEnable", 1.0f }, { "postEqTilt", 12.0f } })
                 rig.set (id, value);
             rig.noteOn (24);
             rig.renderSeconds (1.0);
@@ -214,4 +213,42 @@ TEST (EngineOutput, ExtremeSettingsStayFiniteAndBounded)
             EXPECT_TRUE (allFinite (rig.left) && allFinite (rig.right));
             EXPECT_LT (peakOf (rig.left, 0, rig.position()), 100.0f);
         }
+}
+
+// In ring mode the oscillators multiply: 6 dB off either level takes 6 dB off the product.
+TEST (EngineOutput, RingModeMultipliesTheOscillatorLevels)
+{
+    auto ringLevel = [] (float osc1Level)
+    {
+        EngineRig rig;
+        rig.set ("mode", 1.0f);
+        rig.set ("osc1Level", osc1Level);
+        rig.set ("osc2Level", 0.0f);
+        rig.set ("osc2Semitone", 7.0f);
+        rig.noteOn (57);
+        rig.renderSeconds (0.5);
+        return rmsOf (rig.left, (size_t) rig.samples (0.1), rig.position());
+    };
+
+    EXPECT_NEAR (20.0 * std::log10 (ringLevel (-6.0f) / ringLevel (0.0f)), -6.0, 0.05);
+}
+
+// Routed after the filter, the whole sub bypasses the drive/filter block whatever its send says.
+TEST (EngineOutput, SubRoutedAfterTheFilterIgnoresItsSend)
+{
+    auto play = [] (float routing, float send)
+    {
+        EngineRig rig;
+        rig.set ("subLevel", 0.0f);
+        rig.set ("filterCutoff", 200.0f);
+        rig.set ("drive", 12.0f);
+        rig.set ("subRouting", routing);
+        rig.set ("subDriveSend", send);
+        rig.noteOn (45);
+        rig.renderSeconds (0.3);
+        return rig.left;
+    };
+
+    EXPECT_TRUE (play (1.0f, 0.3f) == play (1.0f, 1.0f));
+    EXPECT_FALSE (play (0.0f, 0.3f) == play (0.0f, 1.0f));
 }

@@ -7,7 +7,10 @@ using namespace kestrix::test;
 namespace
 {
 
-double noteHz (double note) { return 440.0 * std::pow (2.0, (note - 69.0) / 12.0); }
+double noteHz (double note)
+{
+    return 440.0 * std::pow (2.0, (note - 69.0) / 12.0);
+}
 
 // Plays one note on the init preset (a pure cosine at DCW 0) and measures the left channel
 // from 0.2 s to 1 s.

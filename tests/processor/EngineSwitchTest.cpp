@@ -38,8 +38,7 @@ std::vector<float> play (const SwitchCase& c, float initial, const float* switch
     return rig.left;
 }
 
-const Settings smoothSaw { { "osc1DcwDepth", 1.0f }, { "osc1DcwSustain", 1.0f }, { "filterCutoff", 150.0f },
-                           { "filterReso", 0.5f }, { "outputGain", 0.0f } };
+const Settings smoothSaw{ { "osc1DcwDepth", 1.0f }, { "osc1DcwSustain", 1.0f }, { "filterCutoff", 150.0f }, { "filterReso", 0.5f }, { "outputGain", 0.0f } };
 
 Settings with (Settings base, const Settings& more)
 {
@@ -59,13 +58,15 @@ TEST (EngineSwitch, ModeSwitchesMidNoteFadeInsteadOfClicking)
         { "drive before to after the filter", with (smoothSaw, { { "drive", 18.0f }, { "filterReso", 0.9f } }), "drivePosition", 0.0f, 1.0f },
         { "drive after to before the filter", with (smoothSaw, { { "drive", 18.0f }, { "filterReso", 0.9f } }), "drivePosition", 1.0f, 0.0f },
         { "sub from pre drive to post filter",
-          { { "osc1Level", -60.0f }, { "subLevel", 0.0f }, { "subOctave", 2.0f }, { "filterCutoff", 60.0f }, { "filterReso", 0.8f },
-            { "outputGain", 0.0f } },
-          "subRouting", 0.0f, 1.0f },
+          { { "osc1Level", -60.0f }, { "subLevel", 0.0f }, { "subOctave", 2.0f }, { "filterCutoff", 60.0f }, { "filterReso", 0.8f }, { "outputGain", 0.0f } },
+          "subRouting",
+          0.0f,
+          1.0f },
         { "sub from post filter to pre drive",
-          { { "osc1Level", -60.0f }, { "subLevel", 0.0f }, { "subOctave", 2.0f }, { "filterCutoff", 60.0f }, { "filterReso", 0.8f },
-            { "outputGain", 0.0f } },
-          "subRouting", 1.0f, 0.0f },
+          { { "osc1Level", -60.0f }, { "subLevel", 0.0f }, { "subOctave", 2.0f }, { "filterCutoff", 60.0f }, { "filterReso", 0.8f }, { "outputGain", 0.0f } },
+          "subRouting",
+          1.0f,
+          0.0f },
     };
 
     for (const auto& c : cases)

@@ -15,7 +15,9 @@ class EngineRig
 {
 public:
     explicit EngineRig (double sampleRate = 48000.0, int blockSize = 512, int numChannels = 2)
-        : rate (sampleRate), block (blockSize), channels (numChannels)
+        : rate (sampleRate)
+        , block (blockSize)
+        , channels (numChannels)
     {
         processor.prepareToPlay (sampleRate, blockSize);
     }
@@ -83,7 +85,10 @@ inline double measureFrequency (const std::vector<float>& signal, size_t from, s
     return crossings > 0 ? crossings * sampleRate / (last - first) : 0.0;
 }
 
-inline double centsBetween (double frequency, double reference) { return 1200.0 * std::log2 (frequency / reference); }
+inline double centsBetween (double frequency, double reference)
+{
+    return 1200.0 * std::log2 (frequency / reference);
+}
 
 inline float peakOf (const std::vector<float>& signal, size_t from, size_t to)
 {
@@ -112,7 +117,8 @@ inline float largestStep (const std::vector<float>& signal, size_t from, size_t 
 
 inline bool allFinite (const std::vector<float>& signal)
 {
-    return std::all_of (signal.begin(), signal.end(), [] (float v) { return std::isfinite (v); });
+    return std::all_of (signal.begin(), signal.end(), [] (float v)
+                        { return std::isfinite (v); });
 }
 
 } // namespace kestrix::test

@@ -85,88 +85,51 @@ TEST (BipolarBar, SettersClampAndOnlyTheNotifyingOneReports)
 
 TEST_F (BipolarBarTest, InputTable)
 {
+    using Action = std::function<void (BipolarBarTest&)>;
     struct Step
     {
         const char* name;
-        std::function<void (BipolarBarTest&)> act;
+        Action act;
         std::vector<std::string> events;
         float value;
     };
 
-    const auto key = [] (int code, int modifiers = 0)
-    { return juce::KeyPress (code, juce::ModifierKeys (modifiers), 0); };
-    const auto wheel = [] (float deltaY, bool reversed)
-    { return juce::MouseWheelDetails{ 0.0f, deltaY, reversed, false, false }; };
+    // A mouse call at a point along the bar.
+    const auto mouse = [] (void (BipolarBar::*call) (const juce::MouseEvent&), float x) -> Action
+    {
+        return [=] (auto& t)
+        { (t.bar.*call) (t.at (x)); };
+    };
+    const auto wheel = [] (float deltaY, bool reversed) -> Action
+    {
+        return [=] (auto& t)
+        { t.bar.mouseWheelMove (t.at (0.0f), { 0.0f, deltaY, reversed, false, false }); };
+    };
+    // A key press, and whether the bar takes it.
+    const auto key = [] (int code, bool taken = true, int modifiers = 0) -> Action
+    {
+        return [=] (auto& t)
+        { EXPECT_EQ (t.bar.keyPressed (juce::KeyPress (code, juce::ModifierKeys (modifiers), 0)), taken); };
+    };
 
     const std::vector<Step> steps = {
-        { "press at 189", [] (auto& t)
-          { t.bar.mouseDown (t.at (189.0f)); },
-          { "start", "value 0.5000" },
-          0.5f },
-        { "drag to 252", [] (auto& t)
-          { t.bar.mouseDrag (t.at (252.0f)); },
-          { "value 1.0000" },
-          1.0f },
-        { "drag past the end", [] (auto& t)
-          { t.bar.mouseDrag (t.at (300.0f)); },
-          {},
-          1.0f },
-        { "release", [] (auto& t)
-          { t.bar.mouseUp (t.at (300.0f)); },
-          { "end" },
-          1.0f },
-        { "drag after release", [] (auto& t)
-          { t.bar.mouseDrag (t.at (126.0f)); },
-          {},
-          1.0f },
-        { "double click", [] (auto& t)
-          { t.bar.mouseDoubleClick (t.at (10.0f)); },
-          { "start", "value 0.0000", "end" },
-          0.0f },
-        { "wheel up", [&] (auto& t)
-          { t.bar.mouseWheelMove (t.at (0.0f), wheel (0.5f, false)); },
-          { "start", "value 0.0500", "end" },
-          0.05f },
-        { "reversed wheel", [&] (auto& t)
-          { t.bar.mouseWheelMove (t.at (0.0f), wheel (0.5f, true)); },
-          { "start", "value 0.0000", "end" },
-          0.0f },
-        { "left", [&] (auto& t)
-          { EXPECT_TRUE (t.bar.keyPressed (key (juce::KeyPress::leftKey))); },
-          { "start", "value -0.0200", "end" },
-          -0.02f },
-        { "down", [&] (auto& t)
-          { EXPECT_TRUE (t.bar.keyPressed (key (juce::KeyPress::downKey))); },
-          { "start", "value -0.0400", "end" },
-          -0.04f },
-        { "up", [&] (auto& t)
-          { EXPECT_TRUE (t.bar.keyPressed (key (juce::KeyPress::upKey))); },
-          { "start", "value -0.0200", "end" },
-          -0.02f },
-        { "right", [&] (auto& t)
-          { EXPECT_TRUE (t.bar.keyPressed (key (juce::KeyPress::rightKey))); },
-          { "start", "value 0.0000", "end" },
-          0.0f },
-        { "right again", [&] (auto& t)
-          { EXPECT_TRUE (t.bar.keyPressed (key (juce::KeyPress::rightKey))); },
-          { "start", "value 0.0200", "end" },
-          0.02f },
-        { "return", [&] (auto& t)
-          { EXPECT_TRUE (t.bar.keyPressed (key (juce::KeyPress::returnKey))); },
-          { "start", "value 0.0000", "end" },
-          0.0f },
-        { "space at 0 changes nothing", [&] (auto& t)
-          { EXPECT_TRUE (t.bar.keyPressed (key (juce::KeyPress::spaceKey))); },
-          { "start", "end" },
-          0.0f },
-        { "shift right is not ours", [&] (auto& t)
-          { EXPECT_FALSE (t.bar.keyPressed (key (juce::KeyPress::rightKey, juce::ModifierKeys::shiftModifier))); },
-          {},
-          0.0f },
-        { "other keys are not ours", [&] (auto& t)
-          { EXPECT_FALSE (t.bar.keyPressed (key ('a'))); },
-          {},
-          0.0f },
+        { "press at 189", mouse (&BipolarBar::mouseDown, 189.0f), { "start", "value 0.5000" }, 0.5f },
+        { "drag to 252", mouse (&BipolarBar::mouseDrag, 252.0f), { "value 1.0000" }, 1.0f },
+        { "drag past the end", mouse (&BipolarBar::mouseDrag, 300.0f), {}, 1.0f },
+        { "release", mouse (&BipolarBar::mouseUp, 300.0f), { "end" }, 1.0f },
+        { "drag after release", mouse (&BipolarBar::mouseDrag, 126.0f), {}, 1.0f },
+        { "double click", mouse (&BipolarBar::mouseDoubleClick, 10.0f), { "start", "value 0.0000", "end" }, 0.0f },
+        { "wheel up", wheel (0.5f, false), { "start", "value 0.0500", "end" }, 0.05f },
+        { "reversed wheel", wheel (0.5f, true), { "start", "value 0.0000", "end" }, 0.0f },
+        { "left", key (juce::KeyPress::leftKey), { "start", "value -0.0200", "end" }, -0.02f },
+        { "down", key (juce::KeyPress::downKey), { "start", "value -0.0400", "end" }, -0.04f },
+        { "up", key (juce::KeyPress::upKey), { "start", "value -0.0200", "end" }, -0.02f },
+        { "right", key (juce::KeyPress::rightKey), { "start", "value 0.0000", "end" }, 0.0f },
+        { "right again", key (juce::KeyPress::rightKey), { "start", "value 0.0200", "end" }, 0.02f },
+        { "return", key (juce::KeyPress::returnKey), { "start", "value 0.0000", "end" }, 0.0f },
+        { "space at 0 changes nothing", key (juce::KeyPress::spaceKey), { "start", "end" }, 0.0f },
+        { "shift right is not ours", key (juce::KeyPress::rightKey, false, juce::ModifierKeys::shiftModifier), {}, 0.0f },
+        { "other keys are not ours", key ('a', false), {}, 0.0f },
     };
 
     for (const auto& step : steps)

@@ -206,6 +206,20 @@ public:
             { recorder->events.push_back ("amount end"); });
     }
 
+    // A gesture played on a freshly bound knob, and what the host sees of it.
+    struct GestureRow
+    {
+        const char* name;
+        std::vector<Event> events;
+        std::vector<std::string> expected;
+    };
+
+    // Press at one point, move to another with the same modifiers held, release there.
+    static std::vector<Event> pressDragRelease (juce::Point<float> from, juce::Point<float> to, int modifiers = 0)
+    {
+        return { { Event::down, from, modifiers }, { Event::drag, to, modifiers }, { Event::up, to } };
+    }
+
     std::vector<std::string> play (const std::vector<Event>& events)
     {
         for (const auto& event : events)
@@ -242,10 +256,10 @@ TEST_F (KnobGestureTest, ValueDragFollowsTheFramework250PixelsPerFullRange)
         double value;
     };
     const Row rows[] = {
-        { "25 px up", { { E::down, dialCentre }, { E::drag, { 48, -1 } }, { E::up, { 48, -1 } } }, { "begin", "set 0.6000", "end" }, 0.6 },
-        { "50 px right", { { E::down, dialCentre }, { E::drag, { 98, 24 } }, { E::up, { 98, 24 } } }, { "begin", "set 0.7000", "end" }, 0.7 },
+        { "25 px up", pressDragRelease (dialCentre, { 48, -1 }), { "begin", "set 0.6000", "end" }, 0.6 },
+        { "50 px right", pressDragRelease (dialCentre, { 98, 24 }), { "begin", "set 0.7000", "end" }, 0.7 },
         { "25 px down, then back", { { E::down, dialCentre }, { E::drag, { 48, 49 } }, { E::drag, dialCentre }, { E::up, dialCentre } }, { "begin", "set 0.4000", "set 0.5000", "end" }, 0.5 },
-        { "past the end stops at 1", { { E::down, dialCentre }, { E::drag, { 48, -500 } }, { E::up, { 48, -500 } } }, { "begin", "set 1.0000", "end" }, 1.0 },
+        { "past the end stops at 1", pressDragRelease (dialCentre, { 48, -500 }), { "begin", "set 1.0000", "end" }, 1.0 },
         { "Ctrl does not switch to velocity drag", { { E::down, dialCentre, ctrl }, { E::drag, { 48, -1 }, ctrl }, { E::up, { 48, -1 }, ctrl } }, { "begin", "set 0.6000", "end" }, 0.6 },
         { "Alt does not switch to velocity drag mid-drag", { { E::down, dialCentre }, { E::drag, { 48, -1 }, alt }, { E::up, { 48, -1 } } }, { "begin", "set 0.6000", "end" }, 0.6 },
         { "a press without movement", { { E::down, dialCentre }, { E::up, dialCentre } }, { "begin", "end" }, 0.5 },
@@ -263,14 +277,8 @@ TEST_F (KnobGestureTest, ValueDragFollowsTheFramework250PixelsPerFullRange)
 TEST_F (KnobGestureTest, ResetsGoToTheParameterDefaultAndLeaveNoStaleDrag)
 {
     using E = Event;
-    struct Row
-    {
-        const char* name;
-        std::vector<Event> events;
-        std::vector<std::string> expected;
-    };
-    const Row rows[] = {
-        { "Alt-click, then a drag the slider never saw", { { E::down, dialCentre, alt }, { E::drag, { 48, -60 }, alt }, { E::up, { 48, -60 } } }, { "set 0.5000" } },
+    const GestureRow rows[] = {
+        { "Alt-click, then a drag the slider never saw", pressDragRelease (dialCentre, { 48, -60 }, alt), { "set 0.5000" } },
         { "Alt-click after an ordinary press leaves no stale drag", { { E::down, dialCentre }, { E::up, dialCentre }, { E::down, dialCentre, alt }, { E::drag, { 48, -60 }, alt }, { E::up, { 48, -60 } } }, { "begin", "end", "set 0.5000" } },
         { "double click inside the second press", { { E::down, dialCentre }, { E::up, dialCentre }, { E::down, dialCentre, 0, 2 }, { E::doubleClick, dialCentre, 0, 2 }, { E::up, dialCentre } }, { "begin", "end", "begin", "set 0.5000", "end" } },
         { "double click on its own", { { E::doubleClick, dialCentre, 0, 2 } }, { "set 0.5000" } },
@@ -292,18 +300,12 @@ TEST_F (KnobGestureTest, ResetsGoToTheParameterDefaultAndLeaveNoStaleDrag)
 TEST_F (KnobGestureTest, RingDragSetsTheModulationAmountNotTheParameter)
 {
     using E = Event;
-    struct Row
-    {
-        const char* name;
-        std::vector<Event> events;
-        std::vector<std::string> expected;
-    };
-    const Row rows[] = {
-        { "30 px up", { { E::down, onRing }, { E::drag, { 48, -29 } }, { E::up, { 48, -29 } } }, { "amount begin", "amount 0.8000", "amount end" } },
+    const GestureRow rows[] = {
+        { "30 px up", pressDragRelease (onRing, { 48, -29 }), { "amount begin", "amount 0.8000", "amount end" } },
         { "30 px up with Shift", { { E::down, onRing }, { E::drag, { 48, -29 }, shift }, { E::up, { 48, -29 } } }, { "amount begin", "amount 0.5750", "amount end" } },
-        { "far up stops at 1", { { E::down, onRing }, { E::drag, { 48, -300 } }, { E::up, { 48, -300 } } }, { "amount begin", "amount 1.0000", "amount end" } },
-        { "far down stops at -1", { { E::down, onRing }, { E::drag, { 48, 400 } }, { E::up, { 48, 400 } } }, { "amount begin", "amount -1.0000", "amount end" } },
-        { "press 5 px inside the ring", { { E::down, { 48, 6 } }, { E::drag, { 48, -4 } }, { E::up, { 48, -4 } } }, { "amount begin", "amount 0.6000", "amount end" } },
+        { "far up stops at 1", pressDragRelease (onRing, { 48, -300 }), { "amount begin", "amount 1.0000", "amount end" } },
+        { "far down stops at -1", pressDragRelease (onRing, { 48, 400 }), { "amount begin", "amount -1.0000", "amount end" } },
+        { "press 5 px inside the ring", pressDragRelease ({ 48, 6 }, { 48, -4 }), { "amount begin", "amount 0.6000", "amount end" } },
         { "after an ordinary press, a ring drag leaves the slider alone", { { E::down, dialCentre }, { E::up, dialCentre }, { E::down, onRing }, { E::up, onRing }, { E::drag, { 48, -60 } }, { E::up, { 48, -60 } } }, { "begin", "end", "amount begin", "amount end" } },
     };
 
@@ -320,10 +322,9 @@ TEST_F (KnobGestureTest, RingDragSetsTheModulationAmountNotTheParameter)
 
 TEST_F (KnobGestureTest, AmountThatIsNoNumberStartsTheRingDragAtZero)
 {
-    using E = Event;
     bind ("level", 0.5);
     installRing (std::numeric_limits<float>::quiet_NaN());
-    EXPECT_EQ (play ({ { E::down, onRing }, { E::drag, { 48, -29 } }, { E::up, { 48, -29 } } }),
+    EXPECT_EQ (play (pressDragRelease (onRing, { 48, -29 })),
                (std::vector<std::string>{ "amount begin", "amount 0.3000", "amount end" }));
     installRing (std::numeric_limits<float>::quiet_NaN());
     widgettest::paintToImage (knob);
@@ -331,8 +332,7 @@ TEST_F (KnobGestureTest, AmountThatIsNoNumberStartsTheRingDragAtZero)
 
 TEST_F (KnobGestureTest, PressNearTheRingIsAValueDragWithoutTheRing)
 {
-    using E = Event;
-    const std::vector<Event> drag{ { E::down, onRing }, { E::drag, { 48, -24 } }, { E::up, { 48, -24 } } };
+    const auto drag = pressDragRelease (onRing, { 48, -24 });
     const std::vector<std::string> valueDrag{ "begin", "set 0.6000", "end" };
 
     bind ("level", 0.5);
@@ -346,13 +346,12 @@ TEST_F (KnobGestureTest, PressNearTheRingIsAValueDragWithoutTheRing)
 
     bind ("level", 0.5);
     installRing (0.5f);
-    EXPECT_EQ (play ({ { E::down, { 48, 7 } }, { E::drag, { 48, -18 } }, { E::up, { 48, -18 } } }), valueDrag)
+    EXPECT_EQ (play (pressDragRelease ({ 48, 7 }, { 48, -18 })), valueDrag)
         << "6 px inside the ring";
 }
 
 TEST_F (KnobGestureTest, SnapToZeroWhileDragging)
 {
-    using E = Event;
     // 48 units over 250 px: 0.4 is 2.0833 px above 0.
     const auto to04 = juce::Point<float> (48.0f, 24.0f - 250.0f * 0.4f / 48.0f);
     const auto to06 = juce::Point<float> (48.0f, 24.0f - 250.0f * 0.6f / 48.0f);
@@ -364,10 +363,10 @@ TEST_F (KnobGestureTest, SnapToZeroWhileDragging)
         std::vector<std::string> expected;
     };
     const Row rows[] = {
-        { "0.4 snaps to 0", true, { { E::down, dialCentre }, { E::drag, to04 }, { E::up, to04 } }, { "begin", "end" } },
-        { "Shift at the press narrows the window to 0.1", true, { { E::down, dialCentre, shift }, { E::drag, to04, shift }, { E::up, to04 } }, { "begin", "set 0.4000", "end" } },
-        { "0.6 is outside the window", true, { { E::down, dialCentre }, { E::drag, to06 }, { E::up, to06 } }, { "begin", "set 0.6000", "end" } },
-        { "snapping off", false, { { E::down, dialCentre }, { E::drag, to04 }, { E::up, to04 } }, { "begin", "set 0.4000", "end" } },
+        { "0.4 snaps to 0", true, pressDragRelease (dialCentre, to04), { "begin", "end" } },
+        { "Shift at the press narrows the window to 0.1", true, pressDragRelease (dialCentre, to04, shift), { "begin", "set 0.4000", "end" } },
+        { "0.6 is outside the window", true, pressDragRelease (dialCentre, to06), { "begin", "set 0.6000", "end" } },
+        { "snapping off", false, pressDragRelease (dialCentre, to04), { "begin", "set 0.4000", "end" } },
     };
 
     for (const auto& row : rows)
@@ -380,7 +379,7 @@ TEST_F (KnobGestureTest, SnapToZeroWhileDragging)
 
     bind ("level", 0.0);
     knob.setSnapToZero (true, 0.5);
-    EXPECT_EQ (play ({ { E::down, dialCentre }, { E::drag, { 48.0f, 23.9f } }, { E::up, { 48.0f, 23.9f } } }),
+    EXPECT_EQ (play (pressDragRelease (dialCentre, { 48.0f, 23.9f })),
                (std::vector<std::string>{ "begin", "set 0.0004", "end" }))
         << "a range that does not cross 0 never snaps";
 

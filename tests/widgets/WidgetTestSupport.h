@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/ParameterHostProcessor.h"
 #include "widgets/Theme.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +17,11 @@ namespace widgettest
 {
 
 // A processor that only carries parameters for controls to bind to.
-class ParameterHost : public juce::AudioProcessor
+class ParameterHost : public testsupport::ParameterHostProcessor
 {
 public:
     ParameterHost()
-        : state (*this, nullptr, "PARAMS", makeLayout())
+        : ParameterHostProcessor (makeLayout())
     {
     }
 
@@ -45,27 +46,6 @@ public:
     {
         return *dynamic_cast<juce::AudioParameterChoice*> (state.getParameter (id));
     }
-
-    using juce::AudioProcessor::processBlock;
-
-    const juce::String getName() const override { return "ParameterHost"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState state;
 };
 
 // Records what a host sees of one parameter: "begin", "end" and "set <value>" with the value in

@@ -1,0 +1,153 @@
+#include <dsp/OnePole.h>
+#include <dsp/PostEq.h>
+
+#include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+#include <complex>
+
+using namespace kestrix::dsp;
+
+namespace
+{
+
+double decibels (double gain)
+{
+    return 20.0 * std::log10 (gain);
+}
+
+// Gain of a per-sample process at one frequency: a sine in, settled, then the output's and the
+// input's components at that frequency compared over a whole number of periods' worth of samples.
+template <typename Process>
+double gainAt (Process&& process, double frequency, double sampleRate)
+{
+    const auto omega = 2.0 * juce::MathConstants<double>::pi * frequency / sampleRate;
+    const int settle = (int) (sampleRate * 0.5);
+    const int measure = (int) (sampleRate * 0.5);
+    std::complex<double> in, out;
+    for (int i = 0; i < settle + measure; ++i)
+    {
+        const auto x = 0.01 * std::sin (omega * i);
+        const auto y = (double) process ((float) x);
+        if (i >= settle)
+        {
+            const auto window = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * (i - settle) / measure);
+            in += window * x * std::polar (1.0, -omega * i);
+            out += window * y * std::polar (1.0, -omega * i);
+        }
+    }
+    return std::abs (out) / std::abs (in);
+}
+
+double gainDecibels (PostEq& equaliser, double frequency, double sampleRate)
+{
+    equaliser.reset();
+    return decibels (gainAt ([&] (float x)
+                             { return equaliser.process (x); },
+                             frequency, sampleRate));
+}
+
+} // namespace
+
+TEST (PostEq, NeutralOrDisabledSettingsPassTheSignalUnchanged)
+{
+    PostEq equaliser;
+    equaliser.prepare (48000.0);
+    equaliser.setEnabled (true);
+    equaliser.setTilt (0.0f);
+    equaliser.setNotch (800.0f, 0.0f);
+    for (int i = 0; i < 1000; ++i)
+    {
+        const auto x = std::sin (0.05f * (float) i);
+        ASSERT_EQ (equaliser.process (x), x);
+    }
+
+    equaliser.setEnabled (false);
+    equaliser.setTilt (9.0f);
+    equaliser.setNotch (800.0f, 1.0f);
+    EXPECT_EQ (equaliser.process (0.3f), 0.3f);
+}
+
+TEST (PostEq, TiltTurnsTheSpectrumAboutTheShelves)
+{
+    struct Case
+    {
+        float tilt;
+        double frequency;
+        double expectedDecibels;
+        double tolerance;
+    };
+
+    const Case cases[] = {
+        { 12.0f, 15.0, -12.0, 0.5 },
+        { 12.0f, 18000.0, 12.0, 0.5 },
+        { -6.0f, 15.0, 6.0, 0.3 },
+        { -6.0f, 18000.0, -6.0, 0.3 },
+        { 12.0f, 707.0, 0.0, 3.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.tilt) + " dB at " + juce::String (c.frequency) + " Hz");
+        PostEq equaliser;
+        equaliser.prepare (48000.0);
+        equaliser.setEnabled (true);
+        equaliser.setTilt (c.tilt);
+        EXPECT_NEAR (gainDecibels (equaliser, c.frequency, 48000.0), c.expectedDecibels, c.tolerance);
+    }
+}
+
+TEST (PostEq, FullDepthNotchCutsEighteenDecibelsAtItsFrequency)
+{
+    PostEq equaliser;
+    equaliser.prepare (48000.0);
+    equaliser.setEnabled (true);
+    equaliser.setNotch (800.0f, 1.0f);
+
+    EXPECT_NEAR (gainDecibels (equaliser, 800.0, 48000.0), -18.0, 0.1);
+    EXPECT_NEAR (gainDecibels (equaliser, 100.0, 48000.0), 0.0, 0.5);
+    EXPECT_NEAR (gainDecibels (equaliser, 8000.0, 48000.0), 0.0, 0.5);
+
+    equaliser.setNotch (800.0f, 0.5f);
+    EXPECT_NEAR (gainDecibels (equaliser, 800.0, 48000.0), -9.0, 0.1);
+}
+
+TEST (PostEq, NotchAboveTheRatesLimitIsHeldThere)
+{
+    PostEq equaliser;
+    equaliser.prepare (22050.0);
+    equaliser.setEnabled (true);
+    equaliser.setNotch (12000.0f, 1.0f);
+    EXPECT_NEAR (gainDecibels (equaliser, 0.45 * 22050.0, 22050.0), -18.0, 0.2);
+}
+
+TEST (OnePole, HighPassRemovesDirectCurrentAndPassesTheBand)
+{
+    OnePole blocker;
+    blocker.prepare (48000.0);
+    blocker.setFrequency (10.0f);
+
+    // A unit step's first output is the coefficient itself.
+    EXPECT_FLOAT_EQ (blocker.processHighPass (1.0f), (float) std::exp (-2.0 * juce::MathConstants<double>::pi * 10.0 / 48000.0));
+    float last = 1.0f;
+    for (int i = 0; i < 48000; ++i)
+        last = blocker.processHighPass (1.0f);
+    EXPECT_LT (std::abs (last), 1.0e-3f);
+
+    blocker.reset();
+    EXPECT_NEAR (gainAt ([&] (float x)
+                         { return blocker.processHighPass (x); },
+                         1000.0, 48000.0),
+                 1.0, 1.0e-3);
+}
+
+TEST (OnePole, FrequencyIsHeldBelowPointFourFiveOfTheRate)
+{
+    OnePole filter;
+    filter.prepare (44100.0);
+    filter.setFrequency (30000.0f);
+    EXPECT_FLOAT_EQ (filter.getFrequency(), 0.45f * 44100.0f);
+    filter.setFrequency (-5.0f);
+    EXPECT_EQ (filter.getFrequency(), 0.0f);
+}
