@@ -25,7 +25,8 @@ void FeedbackPath::setTone (float hz) noexcept
 
 float FeedbackPath::returnedSample() const noexcept
 {
-    return gain * std::tanh (stored);
+    // At zero loop gain nothing returns: skip the tanh, which would run twice per host sample.
+    return gain != 0.0f ? gain * std::tanh (stored) : 0.0f;
 }
 
 float FeedbackPath::processBlockInput (float x) noexcept

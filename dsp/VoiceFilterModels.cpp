@@ -54,8 +54,18 @@ void OnePoleCascade::reset() noexcept
 
 void OnePoleCascade::setCutoff (float hz) noexcept
 {
-    g = prewarpedGain (hz, sampleRate);
+    cutoff = hz;
+    coefficientsStale = true;
+}
+
+void OnePoleCascade::updateCoefficientsIfNeeded() noexcept
+{
+    if (! coefficientsStale)
+        return;
+
+    g = prewarpedGain (cutoff, sampleRate);
     h = g / (1.0f + g);
+    coefficientsStale = false;
 }
 
 bool OnePoleCascade::hasFiniteState() const noexcept
@@ -84,8 +94,10 @@ void LadderModel::setResonance (float resonance) noexcept
 
 float LadderModel::process (float x) noexcept
 {
-    const auto u = (1.0f + 0.5f * k) * x - k * std::tanh (feedbackEstimate());
-    return processStages (u);
+    updateCoefficientsIfNeeded();
+    // Without resonance the feedback term is zero: skip its tanh, the costliest step here.
+    const auto feedback = k != 0.0f ? k * std::tanh (feedbackEstimate()) : 0.0f;
+    return processStages ((1.0f + 0.5f * k) * x - feedback);
 }
 
 //==============================================================================
@@ -110,12 +122,16 @@ void DiodeModel::setResonance (float resonance) noexcept
 
 float DiodeModel::process (float x) noexcept
 {
-    const auto estimate = feedbackEstimate();
-    // Asymmetric diode pair: the negative half clips earlier.
-    const auto feedback = estimate >= 0.0f ? std::tanh (estimate) : 0.85f * std::tanh (estimate / 0.85f);
-    const auto y4 = processStages (x - k * feedback);
+    updateCoefficientsIfNeeded();
+    const auto y4 = processStages (x - (k != 0.0f ? k * diodeFeedback (feedbackEstimate()) : 0.0f));
     lowCut += (y4 - lowCut) * lowCutCoefficient;
     return (y4 - 0.6f * lowCut) * 0.95f;
+}
+
+// Asymmetric diode pair: the negative half clips earlier.
+float DiodeModel::diodeFeedback (float estimate) noexcept
+{
+    return estimate >= 0.0f ? std::tanh (estimate) : 0.85f * std::tanh (estimate / 0.85f);
 }
 
 bool DiodeModel::hasFiniteState() const noexcept
@@ -131,8 +147,9 @@ void StateModel::setResonance (float resonance) noexcept
 
 float StateModel::process (float x) noexcept
 {
+    updateCoefficientsIfNeeded();
     // Feeds back the last stage's stored state: a gentler, one-sample-late resonance.
-    const auto y4 = processStages (x - k * std::tanh (lastStageState()));
+    const auto y4 = processStages (x - (k != 0.0f ? k * std::tanh (lastStageState()) : 0.0f));
     return 0.85f * y4;
 }
 
@@ -152,7 +169,7 @@ void PhaseModel::reset() noexcept
 void PhaseModel::setCutoff (float hz) noexcept
 {
     cutoff = clampCutoff (hz, sampleRate);
-    updateCoefficients();
+    coefficientsStale = true;
 }
 
 void PhaseModel::setResonance (float resonance) noexcept
@@ -168,7 +185,7 @@ void PhaseModel::setSpread (float newSpread) noexcept
 
     spread = newSpread;
     spreadFactor = std::exp2 (spread);
-    updateCoefficients();
+    coefficientsStale = true;
 }
 
 void PhaseModel::updateCoefficients() noexcept
@@ -188,6 +205,12 @@ void PhaseModel::updateCoefficients() noexcept
 
 float PhaseModel::process (float x) noexcept
 {
+    if (coefficientsStale)
+    {
+        updateCoefficients();
+        coefficientsStale = false;
+    }
+
     auto d = x - feedback * lastOutput;
     for (size_t i = 0; i < states.size(); ++i)
     {

@@ -17,10 +17,13 @@ class OnePoleCascade
 public:
     void prepare (double sampleRate) noexcept;
     void reset() noexcept;
+    // Only stores the cutoff: the tangent is taken when the model next runs, so the models that
+    // are not playing cost nothing while the cutoff moves.
     void setCutoff (float hz) noexcept;
     [[nodiscard]] bool hasFiniteState() const noexcept;
 
 protected:
+    void updateCoefficientsIfNeeded() noexcept;
     // The cascade's output without the current input's share, so that feeding it back needs
     // no iteration.
     [[nodiscard]] float feedbackEstimate() const noexcept;
@@ -30,6 +33,8 @@ protected:
 
 private:
     double sampleRate = 44100.0;
+    float cutoff = 0.0f;
+    bool coefficientsStale = false;
     float g = 0.0f, h = 0.0f; // integrator gain, and g / (1 + g)
     std::array<float, 4> stages{};
 };
@@ -55,6 +60,8 @@ public:
     [[nodiscard]] bool hasFiniteState() const noexcept;
 
 private:
+    [[nodiscard]] static float diodeFeedback (float estimate) noexcept;
+
     float k = 0.0f;
     float lowCut = 0.0f, lowCutCoefficient = 0.0f;
 };
@@ -76,6 +83,7 @@ public:
 
     void prepare (double sampleRate) noexcept;
     void reset() noexcept;
+    // Cutoff and spread are stored; the six tangents are taken when the model next runs.
     void setCutoff (float hz) noexcept;
     void setResonance (float resonance) noexcept;
     void setMix (float newMix) noexcept { mix = newMix; }
@@ -90,6 +98,7 @@ private:
 
     double sampleRate = 44100.0;
     float cutoff = 0.0f, feedback = 0.0f, mix = 0.0f, notch = 0.0f, spread = 0.0f, spreadFactor = 1.0f;
+    bool coefficientsStale = false;
     float lastOutput = 0.0f;
     std::array<float, numStages> coefficients{};
     std::array<float, numStages> states{};
