@@ -81,11 +81,13 @@ float PdOscillator::morphed (float value) const noexcept
     return value + (target * waveGain (next) - value) * morph;
 }
 
+bool PdOscillator::masterJustWrapped() const noexcept
+{
+    return syncEnabled && syncMaster != nullptr && syncMaster->hasWrapped();
+}
+
 PdOscillator::SyncStep PdOscillator::syncFromMaster() noexcept
 {
-    if (!syncEnabled || syncMaster == nullptr || !syncMaster->hasWrapped())
-        return {};
-
     // The master wrapped this far into its last tick; restart where the rest of the tick leads.
     const auto samplesAfterStep = 1.0f - std::clamp (syncMaster->getWrapFraction(), 0.0f, 1.0f);
     const auto before = shapeValue (phase, effectiveDcw);
@@ -137,7 +139,8 @@ float PdOscillator::tick() noexcept
 {
     increment = (float) (frequency * inverseSampleRate);
 
-    const auto syncStep = syncFromMaster();
+    // Tested here, so that a tick without a sync makes no call and returns no step by memory.
+    const auto syncStep = masterJustWrapped() ? syncFromMaster() : SyncStep {};
 
     const auto dcw = std::clamp (dcwEnvelope.tick() * dcwDepth, 0.0f, 1.0f);
     const auto limit = std::clamp (1.0f - dcwLimitPerIncrement * std::abs (increment), 0.0f, 1.0f);

@@ -66,6 +66,7 @@ private:
     [[nodiscard]] float shapeValue (float atPhase, float dcw) const noexcept;
     [[nodiscard]] float bandLimitedPulse() const noexcept;
     [[nodiscard]] float morphed (float value) const noexcept;
+    [[nodiscard]] bool masterJustWrapped() const noexcept;
     [[nodiscard]] SyncStep syncFromMaster() noexcept;
     [[nodiscard]] float correctSyncSteps (float value, const SyncStep& step) noexcept;
     [[nodiscard]] float crossfadeFromOldPhase (float value) noexcept;
