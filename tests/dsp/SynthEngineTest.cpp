@@ -1,4 +1,5 @@
-#include <dsp/SynthEngine.h>
+#include "dsp/SynthEngine.h"
+#include "support/ParameterHostProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -11,33 +12,7 @@
 namespace
 {
 
-class TreeHolder : public juce::AudioProcessor
-{
-public:
-    explicit TreeHolder (juce::AudioProcessorValueTreeState::ParameterLayout layout)
-        : tree (*this, nullptr, "PARAMS", std::move (layout))
-    {
-    }
-
-    const juce::String getName() const override { return "tree holder"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState tree;
-};
+using TreeHolder = testsupport::ParameterHostProcessor;
 
 void addFloat (juce::AudioProcessorValueTreeState::ParameterLayout& layout, const char* id, float min, float max, float value)
 {
@@ -87,7 +62,7 @@ int risingCrossings (const std::vector<float>& signal, size_t from)
 TEST (SynthEngine, MissingParametersReadTheirDefaults)
 {
     TreeHolder holder (minimalLayout());
-    kestrix::dsp::SynthEngine engine (holder.tree);
+    kestrix::dsp::SynthEngine engine (holder.state);
     engine.prepare (48000.0, 256);
 
     engine.noteOn (69, 1.0f, false); // no "octave": no shift
@@ -103,7 +78,7 @@ TEST (SynthEngine, MissingParametersReadTheirDefaults)
 TEST (SynthEngine, EmptyParameterTreeStillRendersSafely)
 {
     TreeHolder holder ({});
-    kestrix::dsp::SynthEngine engine (holder.tree);
+    kestrix::dsp::SynthEngine engine (holder.state);
     engine.prepare (44100.0, 16);
 
     engine.noteOn (60, 0.5f, false);
@@ -119,7 +94,7 @@ TEST (SynthEngine, EmptyParameterTreeStillRendersSafely)
 TEST (SynthEngine, ReleasedVoiceFallsSilentAndStopsWriting)
 {
     TreeHolder holder (minimalLayout());
-    kestrix::dsp::SynthEngine engine (holder.tree);
+    kestrix::dsp::SynthEngine engine (holder.state);
     engine.prepare (48000.0, 512);
 
     engine.noteOn (60, 1.0f, false);
