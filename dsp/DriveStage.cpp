@@ -20,13 +20,16 @@ double logCosh (double z) noexcept
 
 // The antiderivative differences are taken in double: subtracting two nearly equal
 // antiderivatives over a small step would leave few float digits.
-float softShape (float x, float previous, float a) noexcept
+template <typename LastEvaluation>
+float softShape (float x, float previous, float a, LastEvaluation& logCoshAt) noexcept
 {
     const auto u = (double) a * x;
     const auto v = (double) a * previous;
     if (std::abs (u - v) < 0.001)
         return (float) (std::tanh (u) / a);
-    return (float) ((logCosh (u) - logCosh (v)) / (a * (u - v)));
+    const auto atPrevious = logCoshAt.of (logCosh, v);
+    const auto atInput = logCoshAt.of (logCosh, u);
+    return (float) ((atInput - atPrevious) / (a * (u - v)));
 }
 
 // Two Newton steps towards the output of a 0.7-asymmetric diode pair with a 26 mV
@@ -46,14 +49,18 @@ float diodeShape (float x, float a) noexcept
 }
 
 // Sine folder: the drive is stretched six times so that the folds arrive quickly.
-float foldShape (float x, float previous, float a) noexcept
+template <typename LastEvaluation>
+float foldShape (float x, float previous, float a, LastEvaluation& cosineAt) noexcept
 {
     const auto g = ((double) a - 1.0) * 6.0 + 1.0;
     const auto u = g * x;
     const auto v = g * previous;
     if (std::abs (u - v) < 1.0e-4)
         return (float) (0.7 * std::sin (u));
-    return (float) (0.7 * (std::cos (v) - std::cos (u)) / (u - v));
+    const auto cosine = [] (double z) { return std::cos (z); };
+    const auto atPrevious = cosineAt.of (cosine, v);
+    const auto atInput = cosineAt.of (cosine, u);
+    return (float) (0.7 * (atPrevious - atInput) / (u - v));
 }
 
 float makeupExponent (int mode) noexcept
@@ -102,9 +109,9 @@ float DriveStage::shape (int shapeMode, float x) const noexcept
 
     switch (shapeMode)
     {
-        case softMode: return softShape (x, previousInput, gain);
+        case softMode: return softShape (x, previousInput, gain, softAntiderivative);
         case diodeMode: return diodeShape (x, gain);
-        case foldMode: return foldShape (x, previousInput, gain);
+        case foldMode: return foldShape (x, previousInput, gain, foldAntiderivative);
         default: return x;
     }
 }

@@ -2,6 +2,8 @@
 
 #include "Crossfade.h"
 
+#include <limits>
+
 namespace kestrix::dsp
 {
 
@@ -52,9 +54,30 @@ public:
 private:
     [[nodiscard]] float shape (int shapeMode, float x) const noexcept;
 
+    // The antiderivative at the previous input is the one computed at this input last sample
+    // whenever the gain stood still: each curve keeps its last argument and value, so that only
+    // the new end of the step costs a logarithm or cosine. NaN matches nothing, so it starts empty.
+    struct LastEvaluation
+    {
+        double argument = std::numeric_limits<double>::quiet_NaN();
+        double value = 0.0;
+
+        template <typename Function>
+        double of (Function&& function, double x) noexcept
+        {
+            if (!(x == argument))
+            {
+                argument = x;
+                value = function (x);
+            }
+            return value;
+        }
+    };
+
     ModeCrossfade crossfade; // starts on softMode
     float gain = 1.0f;
     float previousInput = 0.0f;
+    mutable LastEvaluation softAntiderivative, foldAntiderivative;
 };
 
 } // namespace kestrix::dsp
