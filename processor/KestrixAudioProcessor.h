@@ -126,7 +126,7 @@ private:
     void loadInitPreset();
     void restoreMidiLearn();
     void restoreUiState();
-    void flushLearnedValueToTree (int parameterIndex);
+    void writeCurrentValues (juce::ValueTree& copy) const;
 
     kestrix::dsp::StereoDelay delay;
     kestrix::dsp::PlateReverb reverb;

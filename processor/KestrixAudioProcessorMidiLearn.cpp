@@ -62,8 +62,12 @@ void KestrixAudioProcessor::applyMidiLearn (int controller, int value) noexcept
     }
 }
 
+// The controller already moved the raw value, so telling the host changes nothing in the tree
+// adapter and its listeners never run: count the move as an edit of the preset here. Saved states
+// and copies take the raw values themselves (writeCurrentValues).
 void KestrixAudioProcessor::timerCallback()
 {
+    bool anyNotified = false;
     for (size_t i = 0; i < pendingNotifyCount && i < parameterList.size(); ++i)
     {
         if (pendingNotifyFlags[i].exchange (0) == 0)
@@ -72,24 +76,10 @@ void KestrixAudioProcessor::timerCallback()
         if (auto* parameter = parameterList[i])
         {
             parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, pendingNotifyValues[i].load()));
-            flushLearnedValueToTree ((int) i);
+            anyNotified = true;
         }
     }
-}
 
-// The controller already wrote the raw value, so the tree adapter sees no change when the host is
-// told and would never copy it into the tree: write it there ourselves, so that a saved state or
-// preset keeps what the controller set, and count it as an edit of the preset.
-void KestrixAudioProcessor::flushLearnedValueToTree (int parameterIndex)
-{
-    auto* parameter = parameterList[(size_t) parameterIndex];
-    auto child = parameters.state.getChildWithProperty ("id", parameter->getParameterID());
-    if (! child.isValid())
-        return;
-
-    const float value = rawValues[(size_t) parameterIndex]->load();
-    child.setProperty ("value", value, nullptr);
-
-    if (! loadingPreset.load())
+    if (anyNotified && ! loadingPreset.load())
         presetDirty.store (true);
 }

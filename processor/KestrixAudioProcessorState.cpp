@@ -45,6 +45,7 @@ void removeChildrenOfType (juce::ValueTree& tree, const juce::Identifier& type)
 void KestrixAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = parameters.copyState();
+    writeCurrentValues (state);
     removeChildrenOfType (state, midiLearnType);
     removeChildrenOfType (state, uiStateType);
 
@@ -99,7 +100,20 @@ void KestrixAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
 std::unique_ptr<juce::XmlElement> KestrixAudioProcessor::copyStateXml()
 {
-    return parameters.copyState().createXml();
+    auto state = parameters.copyState();
+    writeCurrentValues (state);
+    return state.createXml();
+}
+
+// A learned controller moves a parameter's raw value on the audio thread, which the tree never
+// hears of: every copy takes the values the sound uses now. Only the copy is written, so a host
+// saving from another thread never races the live tree.
+void KestrixAudioProcessor::writeCurrentValues (juce::ValueTree& copy) const
+{
+    for (auto child : copy)
+        if (child.hasProperty (idProperty))
+            if (const auto* raw = parameters.getRawParameterValue (child[idProperty].toString()))
+                child.setProperty (valueProperty, raw->load(), nullptr);
 }
 
 void KestrixAudioProcessor::restoreMidiLearn()

@@ -87,11 +87,29 @@ TEST_F (PluginStateTest, EveryParameterBindingAndUiStateSurvivesARoundTrip)
     EXPECT_TRUE (again.presetDirty.load());
 }
 
+// Once a parameter has been edited, a controller move whose normalised round trip is exact leaves
+// the tree adapter nothing to notice: the processor itself must carry it into states and copies.
 TEST_F (PluginStateTest, AValueMovedOnlyByALearnedControllerIsSavedAndMarksThePresetDirty)
 {
-    processor.beginMidiLearn ("filterReso");
-    renderBlock (processor, 64, controllerAt (20, 100));
-    ASSERT_NEAR (rawValue (processor, "filterReso"), 100.0f / 127.0f, 1e-5);
+    struct Case { const char* id; int controller; int value; float expected; };
+    const Case cases[] {
+        { "filterReso", 20, 127, 1.0f },
+        { "octave", 21, 127, 4.0f },
+        { "legato", 22, 127, 1.0f },
+        { "osc1Semitone", 23, 0, -12.0f },
+    };
+
+    for (const auto& c : cases)
+        setAsUser (processor, c.id, processor.parameters.getParameter (c.id)->convertFrom0to1 (0.5f));
+    juce::ignoreUnused (processor.parameters.copyState()); // brings those edits into the tree
+    processor.setPresetNameAndSource ("clean", "user:/clean.xml");
+
+    for (const auto& c : cases)
+    {
+        processor.beginMidiLearn (c.id);
+        renderBlock (processor, 64, controllerAt (c.controller, c.value));
+        ASSERT_FLOAT_EQ (rawValue (processor, c.id), c.expected) << c.id;
+    }
     ASSERT_FALSE (processor.presetDirty.load()) << "the audio thread never marks the preset itself";
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
@@ -99,18 +117,17 @@ TEST_F (PluginStateTest, AValueMovedOnlyByALearnedControllerIsSavedAndMarksThePr
 
     KestrixAudioProcessor fresh;
     restoreState (fresh, saveState (processor));
-    EXPECT_NEAR (rawValue (fresh, "filterReso"), 100.0f / 127.0f, 1e-5);
-
     const auto copied = processor.copyStateXml();
     ASSERT_NE (copied, nullptr);
-    bool found = false;
-    for (auto* child : copied->getChildWithTagNameIterator ("PARAM"))
-        if (child->getStringAttribute ("id") == "filterReso")
-        {
-            found = true;
-            EXPECT_NEAR (child->getDoubleAttribute ("value"), 100.0 / 127.0, 1e-5);
-        }
-    EXPECT_TRUE (found);
+
+    for (const auto& c : cases)
+    {
+        EXPECT_FLOAT_EQ (rawValue (fresh, c.id), c.expected) << c.id;
+
+        const auto* child = copied->getChildByAttribute ("id", c.id);
+        ASSERT_NE (child, nullptr) << c.id;
+        EXPECT_FLOAT_EQ ((float) child->getDoubleAttribute ("value"), c.expected) << c.id;
+    }
 }
 
 struct MalformedState
