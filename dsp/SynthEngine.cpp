@@ -178,7 +178,7 @@ void SynthEngine::forgetCachedResults() noexcept
     feedbackToneChange.forget();
     monoLowFrequencyChange.forget();
     lfoSettingsChange.forget();
-    beatPhaseChange.forget();
+    beatValue.forget();
 }
 
 int SynthEngine::getLatencySamples() const noexcept

@@ -206,8 +206,7 @@ private:
     ArgumentsChange<float> feedbackToneChange;
     ArgumentsChange<float> monoLowFrequencyChange;
     ArgumentsChange<float, float, float, int, bool> lfoSettingsChange;
-    ArgumentsChange<float> beatPhaseChange;
-    float beatPhaseValue = 0.0f;
+    CachedResult<float, float> beatValue;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SynthEngine)
 };

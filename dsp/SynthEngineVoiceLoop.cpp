@@ -156,9 +156,7 @@ ModulationSourceValues SynthEngine::sourceValues (float lfoValue, float filterEn
     values[ModulationSource::SmoothRandom] = smoothRandom.getValue();
 
     // The beat phase stands still while both copies of oscillator 2 play the same pitch.
-    if (beatPhaseChange.changed (beatPhase.getPhase()))
-        beatPhaseValue = beatPhase.getValue();
-    values[ModulationSource::BeatPhase] = beatPhaseValue;
+    values[ModulationSource::BeatPhase] = beatValue.get ([this] (float) { return beatPhase.getValue(); }, beatPhase.getPhase());
     return values;
 }
 

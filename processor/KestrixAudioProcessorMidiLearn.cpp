@@ -63,8 +63,7 @@ void KestrixAudioProcessor::applyMidiLearn (int controller, int value) noexcept
 }
 
 // The controller already moved the raw value, so telling the host changes nothing in the tree
-// adapter and its listeners never run: count the move as an edit of the preset here. Saved states
-// and copies take the raw values themselves (writeCurrentValues).
+// adapter and the dirty tracker never hears of it: count the move as an edit here.
 void KestrixAudioProcessor::timerCallback()
 {
     bool anyNotified = false;
