@@ -29,7 +29,9 @@ kestrix_add_layer(kestrix_dsp dsp)
 kestrix_add_layer(kestrix_presets presets $<TARGET_NAME_IF_EXISTS:kestrix_resources>)
 kestrix_add_layer(kestrix_processor processor kestrix_dsp kestrix_presets)
 kestrix_add_layer(kestrix_widgets widgets)
+kestrix_add_layer(kestrix_ui ui kestrix_widgets kestrix_processor)
+kestrix_add_layer(kestrix_editor editor kestrix_ui)
 
 # Everything the two deliverables carry.
 add_library(kestrix_core INTERFACE)
-target_link_libraries(kestrix_core INTERFACE kestrix_processor kestrix_widgets)
+target_link_libraries(kestrix_core INTERFACE kestrix_processor kestrix_widgets kestrix_editor)
