@@ -38,8 +38,8 @@ juce::StringPairArray readFromDisk (const juce::File& file)
 class MergingPropertiesFile : public juce::PropertiesFile
 {
 public:
-    explicit MergingPropertiesFile (const juce::File& file)
-        : juce::PropertiesFile (file, storeOptions())
+    explicit MergingPropertiesFile (const juce::File& settingsFile)
+        : juce::PropertiesFile (settingsFile, storeOptions())
         , synced (getAllProperties())
     {
     }
