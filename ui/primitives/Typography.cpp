@@ -1,0 +1,141 @@
+#include "ui/primitives/Typography.h"
+
+#include <BinaryData.h>
+
+#include <array>
+
+namespace kestrix::ui::primitives::canonical
+{
+
+namespace
+{
+const std::array<FontRole, numFontRoles> roles { {
+    { typefaceSemibold, "Inter", "Semi Bold", 20.0f, 0.0f, false },
+    { typefaceBold, "Inter", "Bold", 18.0f, 0.0f, false },
+    { typefaceSemibold, "Inter", "Medium", 13.0f, 0.5f, true },
+    { typefaceBook, "Inter", "Regular", 14.0f, 0.0f, false },
+    { typefaceBook, "Inter", "Regular", 11.0f, 0.0f, false },
+    { typefaceWideBook, "JetBrains Mono", "Regular", 11.0f, 0.0f, false },
+    { typefaceWideBold, "JetBrains Mono", "Medium", 10.0f, 1.2f, true },
+    { typefaceWideBold, "JetBrains Mono", "Medium", 9.0f, 1.08f, true },
+    { typefaceWideBold, "JetBrains Mono", "Medium", 10.0f, 1.2f, true },
+    { typefaceWideBold, "Inter", "Bold", 28.0f, 0.0f, false },
+} };
+
+juce::Typeface::Ptr createTypeface (const char* data, int size)
+{
+    if (data == nullptr || size <= 0)
+        return {};
+    return juce::Typeface::createSystemTypefaceFor (data, static_cast<size_t> (size));
+}
+
+// Book, book italic, semibold, bold (ExtraBold) and the Display cut as the wide book and wide
+// bold faces.
+template <int index>
+juce::Typeface::Ptr typefaceAt();
+
+template <>
+juce::Typeface::Ptr typefaceAt<typefaceBook>()
+{
+    static const auto face = createTypeface (BinaryData::InterRegular_otf, BinaryData::InterRegular_otfSize);
+    return face;
+}
+
+template <>
+juce::Typeface::Ptr typefaceAt<typefaceBookItalic>()
+{
+    static const auto face = createTypeface (BinaryData::InterItalic_otf, BinaryData::InterItalic_otfSize);
+    return face;
+}
+
+template <>
+juce::Typeface::Ptr typefaceAt<typefaceSemibold>()
+{
+    static const auto face = createTypeface (BinaryData::InterSemiBold_otf, BinaryData::InterSemiBold_otfSize);
+    return face;
+}
+
+template <>
+juce::Typeface::Ptr typefaceAt<typefaceBold>()
+{
+    static const auto face = createTypeface (BinaryData::InterExtraBold_otf, BinaryData::InterExtraBold_otfSize);
+    return face;
+}
+
+template <>
+juce::Typeface::Ptr typefaceAt<typefaceWideBook>()
+{
+    static const auto face =
+        createTypeface (BinaryData::InterDisplayRegular_otf, BinaryData::InterDisplayRegular_otfSize);
+    return face;
+}
+
+template <>
+juce::Typeface::Ptr typefaceAt<typefaceWideBold>()
+{
+    static const auto face =
+        createTypeface (BinaryData::InterDisplayExtraBold_otf, BinaryData::InterDisplayExtraBold_otfSize);
+    return face;
+}
+} // namespace
+
+const FontRole& fontRoleSpec (int role)
+{
+    if (role < 0 || role >= numFontRoles)
+        role = defaultFontRole;
+    return roles[static_cast<size_t> (role)];
+}
+
+juce::Typeface::Ptr embeddedTypeface (int index)
+{
+    switch (index)
+    {
+        case typefaceBook: return typefaceAt<typefaceBook>();
+        case typefaceBookItalic: return typefaceAt<typefaceBookItalic>();
+        case typefaceSemibold: return typefaceAt<typefaceSemibold>();
+        case typefaceBold: return typefaceAt<typefaceBold>();
+        case typefaceWideBook: return typefaceAt<typefaceWideBook>();
+        case typefaceWideBold: return typefaceAt<typefaceWideBold>();
+        default: return {};
+    }
+}
+
+juce::Font makeRoleFont (const FontRole& spec, juce::Typeface::Ptr typeface)
+{
+    if (typeface != nullptr)
+        return juce::Font (typeface).withHeight (spec.size);
+
+    juce::Font font (spec.family, spec.size, juce::Font::plain);
+    if (juce::String (spec.style) != "Regular")
+        font.setTypefaceStyle (spec.style);
+    return font;
+}
+
+juce::Font fontForRole (int role)
+{
+    const auto& spec = fontRoleSpec (role);
+    auto font = makeRoleFont (spec, embeddedTypeface (spec.typeface));
+
+    if (spec.tracking != 0.0f && spec.size > 0.0f)
+        font.setExtraKerningFactor (spec.tracking / spec.size);
+    return font;
+}
+
+juce::String roleText (int role, const juce::String& text)
+{
+    return fontRoleSpec (role).upperCase ? text.toUpperCase() : text;
+}
+
+void drawRoleText (juce::Graphics& g,
+                   int role,
+                   const juce::String& text,
+                   juce::Rectangle<int> area,
+                   juce::Colour colour,
+                   juce::Justification justification)
+{
+    g.setFont (fontForRole (role));
+    g.setColour (colour);
+    g.drawText (roleText (role, text), area, justification, true);
+}
+
+} // namespace kestrix::ui::primitives::canonical

@@ -1,0 +1,200 @@
+#include "ui/theme/ThemeJson.h"
+
+#include "ui/theme/BuiltInThemes.h"
+#include "ui/theme/Palette.h"
+
+namespace kestrix::ui::theme
+{
+
+namespace
+{
+void setError (juce::String* error, const juce::String& message)
+{
+    if (error != nullptr)
+        *error = message;
+}
+
+// A string unchanged, a number or boolean as its text, a missing member as empty text.
+juce::String colourText (const juce::var& member)
+{
+    return member.toString();
+}
+
+juce::String withoutOneHash (const juce::String& text)
+{
+    return text.startsWithChar ('#') ? text.substring (1) : text;
+}
+
+bool isHexColourText (const juce::String& text)
+{
+    const auto digits = withoutOneHash (text);
+    return (digits.length() == 6 || digits.length() == 8) && digits.containsOnly ("0123456789abcdefABCDEF");
+}
+
+// The group object's member, or nullptr when the group or the member is absent.
+const juce::var* presentMember (const juce::var& json, const char* group, const char* key)
+{
+    // The object is shared with json, so the member pointer stays valid while json lives.
+    auto* groupObject = json.getProperty (group, {}).getDynamicObject();
+    if (groupObject == nullptr || !groupObject->hasProperty (key))
+        return nullptr;
+    return groupObject->getProperties().getVarPointer (key);
+}
+
+// The first colour member that is present but no colour text, as "group.key"; empty when all
+// present members are colours.
+juce::String firstInvalidColour (const juce::var& json)
+{
+    for (const auto& entry : paletteEntries())
+        if (const auto* member = presentMember (json, entry.group, entry.key))
+            if (member->isObject() || member->isArray() || !isHexColourText (colourText (*member)))
+                return juce::String (entry.group) + "." + entry.key;
+    return {};
+}
+
+// Depth of the deepest object or array, counted without recursion so that hostile nesting
+// never reaches the recursive parser. Stops counting once the limit is passed.
+int nestingDepth (const juce::String& text, int limit)
+{
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    bool escaped = false;
+
+    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        if (inString)
+        {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+
+        if (c == '"')
+            inString = true;
+        else if (c == '{' || c == '[')
+        {
+            deepest = juce::jmax (deepest, ++depth);
+            if (deepest > limit)
+                break;
+        }
+        else if (c == '}' || c == ']')
+            depth = juce::jmax (0, depth - 1);
+    }
+    return deepest;
+}
+
+const juce::String sizeLimitText = "256 KiB";
+} // namespace
+
+bool parseThemeJson (const juce::var& json, juce::String* error)
+{
+    if (!json.isObject() || json.isArray())
+    {
+        setError (error, "Theme JSON must be an object.");
+        return false;
+    }
+
+    if (const auto invalid = firstInvalidColour (json); invalid.isNotEmpty())
+    {
+        setError (error,
+                  "Theme colour \"" + invalid + "\" must be 6 or 8 hexadecimal digits after an optional \"#\".");
+        return false;
+    }
+
+    applyBuiltInTheme (darkThemeId);
+    for (const auto& entry : paletteEntries())
+        readThemeColour (json, entry.group, entry.key, *entry.colour);
+    return true;
+}
+
+bool parseThemeJsonText (const juce::String& text, juce::String* error)
+{
+    if (static_cast<juce::int64> (text.getNumBytesAsUTF8()) > maxThemeJsonBytes)
+    {
+        setError (error, "Theme JSON is larger than " + sizeLimitText + ".");
+        return false;
+    }
+
+    if (nestingDepth (text, maxThemeJsonDepth) > maxThemeJsonDepth)
+    {
+        setError (error, "Theme JSON is nested deeper than " + juce::String (maxThemeJsonDepth) + " levels.");
+        return false;
+    }
+
+    juce::var json;
+    if (const auto result = juce::JSON::parse (text, json); result.failed())
+    {
+        setError (error, "Theme JSON does not parse: " + result.getErrorMessage());
+        return false;
+    }
+
+    return parseThemeJson (json, error);
+}
+
+bool parseThemeJsonFile (const juce::File& file, juce::String* error)
+{
+    if (!file.existsAsFile())
+    {
+        setError (error, "Theme file \"" + file.getFileName() + "\" does not exist.");
+        return false;
+    }
+
+    if (file.getSize() > maxThemeJsonBytes)
+    {
+        setError (error, "Theme file \"" + file.getFileName() + "\" is larger than " + sizeLimitText + ".");
+        return false;
+    }
+
+    juce::MemoryBlock data;
+    if (!file.loadFileAsData (data))
+    {
+        setError (error, "Theme file \"" + file.getFileName() + "\" cannot be read.");
+        return false;
+    }
+
+    return parseThemeJsonText (data.toString(), error);
+}
+
+void readThemeColour (const juce::var& json, const juce::String& group, const juce::String& key, juce::Colour& colour)
+{
+    const auto groupValue = json.getProperty (juce::Identifier (group), {});
+    if (!groupValue.isObject() || groupValue.isArray())
+        return;
+
+    const auto digits = withoutOneHash (colourText (groupValue.getProperty (juce::Identifier (key), {})));
+
+    if (digits.length() == 8)
+        colour = juce::Colour (static_cast<juce::uint32> (digits.getHexValue32()));
+    else if (digits.length() == 6)
+        colour = juce::Colour (static_cast<juce::uint32> (digits.getHexValue32()) | 0xff000000u);
+}
+
+juce::String themeTemplateText()
+{
+    juce::StringArray lines { "{", "  \"name\": \"Custom\"," };
+
+    const auto& dark = builtInThemes()[0];
+    const auto& entries = paletteEntries();
+
+    for (size_t i = 0; i < entries.size();)
+    {
+        const juce::String group = entries[i].group;
+        juce::StringArray members;
+        for (; i < entries.size() && group == entries[i].group; ++i)
+            members.add ("\"" + juce::String (entries[i].key) + "\": \"#" + juce::String::toHexString (static_cast<int> (dark.colours[i])).paddedLeft ('0', 6) + "\"");
+
+        const bool isLastGroup = i == entries.size();
+        lines.add ("  \"" + group + "\": { " + members.joinIntoString (", ") + " }" + (isLastGroup ? "" : ","));
+    }
+
+    lines.add ("}");
+    return lines.joinIntoString ("\r\n");
+}
+
+} // namespace kestrix::ui::theme
