@@ -1,23 +1,10 @@
 #include "ui/browser/BrowseView.h"
 
-#include "presets/Catalogue.h"
-#include "processor/KestrixAudioProcessor.h"
+#include "ui/browser/BrowseViewImpl.h"
+#include "ui/theme/Palette.h"
 
 namespace kestrix::ui::views
 {
-
-class BrowseView::Impl : public juce::Component
-{
-public:
-    Impl (BrowseView& owner, KestrixAudioProcessor& p, const kestrix::presets::Catalogue& c)
-        : view (owner), processor (p), catalogue (c)
-    {
-    }
-
-    BrowseView& view;
-    KestrixAudioProcessor& processor;
-    const kestrix::presets::Catalogue& catalogue;
-};
 
 BrowseView::BrowseView (KestrixAudioProcessor& processor, const kestrix::presets::Catalogue& catalogue)
     : impl (std::make_unique<Impl> (*this, processor, catalogue))
@@ -30,7 +17,7 @@ BrowseView::~BrowseView() = default;
 
 void BrowseView::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colours::black);
+    g.fillAll (kestrix::ui::theme::Palette::bgGround);
 }
 
 void BrowseView::resized()
@@ -40,11 +27,31 @@ void BrowseView::resized()
 
 bool BrowseView::keyPressed (const juce::KeyPress& key)
 {
-    if (key == juce::KeyPress::escapeKey && onClose)
+    if (key.isKeyCode (juce::KeyPress::escapeKey) && onClose)
     {
         onClose();
         return true;
     }
+
+    if (key.isKeyCode (juce::KeyPress::upKey))
+    {
+        impl->moveSelection (-1);
+        return true;
+    }
+
+    if (key.isKeyCode (juce::KeyPress::downKey))
+    {
+        impl->moveSelection (1);
+        return true;
+    }
+
+    if (key.isKeyCode (juce::KeyPress::returnKey))
+    {
+        if (const int row = impl->getList().selectedRow; row >= 0)
+            impl->loadAndClose (row);
+        return true;
+    }
+
     return false;
 }
 
