@@ -182,7 +182,32 @@ void Knob::mouseDoubleClick (const juce::MouseEvent&)
 
 void Knob::resetToDefault()
 {
-    setValue (getDoubleClickReturnValue(), juce::sendNotificationSync);
+    setValueAsGesture (getDoubleClickReturnValue());
+}
+
+// A value the user sets outside a drag (reset, paste) reaches the host as one gesture of its
+// own; inside an open drag (a double click falls within its second press) it joins that
+// gesture, so gestures never nest.
+void Knob::setValueAsGesture (double newValue)
+{
+    if (sliderGestureOpen)
+    {
+        setValue (newValue, juce::sendNotificationSync);
+        return;
+    }
+
+    const juce::Slider::ScopedDragNotification gesture (*this);
+    setValue (newValue, juce::sendNotificationSync);
+}
+
+void Knob::startedDragging()
+{
+    sliderGestureOpen = true;
+}
+
+void Knob::stoppedDragging()
+{
+    sliderGestureOpen = false;
 }
 
 double Knob::snapValue (double attemptedValue, DragMode dragMode)
@@ -431,7 +456,7 @@ void Knob::handleMenuResult (int result)
 
 void Knob::pasteValueText (const juce::String& text)
 {
-    setValue (clampToRange (numberFromText (text), getMinimum(), getMaximum()), juce::sendNotificationSync);
+    setValueAsGesture (clampToRange (numberFromText (text), getMinimum(), getMaximum()));
 }
 
 bool Knob::isInterestedInDragSource (const SourceDetails& details)

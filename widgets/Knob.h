@@ -75,7 +75,8 @@ public:
     [[nodiscard]] juce::PopupMenu buildContextMenu() const;
     void handleMenuResult (int result);
 
-    // Reads the text as a number (0 when it is none), clamps it into the range and sets it.
+    // Reads the text as a number (0 when it is none), clamps it into the range and sets it in
+    // one host gesture.
     void pasteValueText (const juce::String& text);
 
     [[nodiscard]] int getKnobSize() const noexcept { return size; }
@@ -105,10 +106,15 @@ public:
     [[nodiscard]] bool isOnRing (juce::Point<float> position) const noexcept;
 
 private:
+    // The slider's own drag notifications, which the attachment turns into host gestures.
+    void startedDragging() override;
+    void stoppedDragging() override;
+
     void startRingDrag (const juce::MouseEvent& event);
     void forwardPressToSlider (const juce::MouseEvent& event);
     void keepAbsoluteDrag();
     void resetToDefault();
+    void setValueAsGesture (double newValue);
     void stopTimerWhenIdle();
     [[nodiscard]] bool flashHasExpired() const noexcept;
     [[nodiscard]] bool canDragRing() const noexcept;
@@ -132,6 +138,7 @@ private:
     bool dragHover = false;
     bool ringDragging = false;
     bool sliderOwnsPress = false;
+    bool sliderGestureOpen = false;
     bool flashing = false;
     juce::uint32 flashEnd = 0;
     float pulsePhase = 0.0f;

@@ -278,23 +278,26 @@ TEST_F (KnobGestureTest, ResetsGoToTheParameterDefaultAndLeaveNoStaleDrag)
 {
     using E = Event;
     const GestureRow rows[] = {
-        { "Alt-click, then a drag the slider never saw", pressDragRelease (dialCentre, { 48, -60 }, alt), { "set 0.5000" } },
-        { "Alt-click after an ordinary press leaves no stale drag", { { E::down, dialCentre }, { E::up, dialCentre }, { E::down, dialCentre, alt }, { E::drag, { 48, -60 }, alt }, { E::up, { 48, -60 } } }, { "begin", "end", "set 0.5000" } },
-        { "double click inside the second press", { { E::down, dialCentre }, { E::up, dialCentre }, { E::down, dialCentre, 0, 2 }, { E::doubleClick, dialCentre, 0, 2 }, { E::up, dialCentre } }, { "begin", "end", "begin", "set 0.5000", "end" } },
-        { "double click on its own", { { E::doubleClick, dialCentre, 0, 2 } }, { "set 0.5000" } },
+        { "Alt-click, then a drag the slider never saw", pressDragRelease (dialCentre, { 48, -60 }, alt), { "begin", "set 0.5000", "end" } },
+        { "Alt-click after an ordinary press leaves no stale drag", { { E::down, dialCentre }, { E::up, dialCentre }, { E::down, dialCentre, alt }, { E::drag, { 48, -60 }, alt }, { E::up, { 48, -60 } } }, { "begin", "end", "begin", "set 0.5000", "end" } },
+        { "double click inside the second press joins its gesture", { { E::down, dialCentre }, { E::up, dialCentre }, { E::down, dialCentre, 0, 2 }, { E::doubleClick, dialCentre, 0, 2 }, { E::up, dialCentre } }, { "begin", "end", "begin", "set 0.5000", "end" } },
+        { "double click on its own", { { E::doubleClick, dialCentre, 0, 2 } }, { "begin", "set 0.5000", "end" } },
+        { "double click inside a ring drag's press", { { E::down, onRing }, { E::doubleClick, onRing, 0, 2 }, { E::up, onRing } }, { "amount begin", "begin", "set 0.5000", "end", "amount end" } },
+        { "a drag after a reset is a new gesture", { { E::doubleClick, dialCentre, 0, 2 }, { E::down, dialCentre }, { E::drag, { 48, -1 } }, { E::drag, dialCentre }, { E::up, dialCentre } }, { "begin", "set 0.5000", "end", "begin", "set 0.6000", "set 0.5000", "end" } },
     };
 
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.name);
         bind ("level", 0.9);
+        installRing (0.5f);
         EXPECT_EQ (play (row.events), row.expected);
         EXPECT_DOUBLE_EQ (knob.getValue(), 0.5);
     }
 
     bind ("level", 0.9);
     knob.handleMenuResult (Knob::resetItem);
-    EXPECT_EQ (recorder->events, (std::vector<std::string>{ "set 0.5000" }));
+    EXPECT_EQ (recorder->events, (std::vector<std::string>{ "begin", "set 0.5000", "end" }));
 }
 
 TEST_F (KnobGestureTest, RingDragSetsTheModulationAmountNotTheParameter)
@@ -403,18 +406,18 @@ TEST_F (KnobGestureTest, PastedTextIsReadAsAFiniteNumberAndClamped)
         std::vector<std::string> expected;
     };
     const Row rows[] = {
-        { "level", "0.25", { "set 0.2500" } },
-        { "level", " 0.75 ", { "set 0.7500" } },
-        { "level", "abc", { "set 0.0000" } },
-        { "level", "nan", { "set 0.0000" } },
-        { "level", "NaN", { "set 0.0000" } },
-        { "level", "1e30", { "set 1.0000" } },
-        { "level", "-1e400", { "set 0.0000" } },
-        { "level", "", { "set 0.0000" } },
-        { "cutoff", "abc", { "set 0.2000" } },
-        { "cutoff", "nan", { "set 0.2000" } },
-        { "gain", "1e30", { "set 24.0000" } },
-        { "gain", "-7.5", { "set -7.5000" } },
+        { "level", "0.25", { "begin", "set 0.2500", "end" } },
+        { "level", " 0.75 ", { "begin", "set 0.7500", "end" } },
+        { "level", "abc", { "begin", "set 0.0000", "end" } },
+        { "level", "nan", { "begin", "set 0.0000", "end" } },
+        { "level", "NaN", { "begin", "set 0.0000", "end" } },
+        { "level", "1e30", { "begin", "set 1.0000", "end" } },
+        { "level", "-1e400", { "begin", "set 0.0000", "end" } },
+        { "level", "", { "begin", "set 0.0000", "end" } },
+        { "cutoff", "abc", { "begin", "set 0.2000", "end" } },
+        { "cutoff", "nan", { "begin", "set 0.2000", "end" } },
+        { "gain", "1e30", { "begin", "set 24.0000", "end" } },
+        { "gain", "-7.5", { "begin", "set -7.5000", "end" } },
     };
 
     for (const auto& row : rows)
