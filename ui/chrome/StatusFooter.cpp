@@ -1,0 +1,315 @@
+#include "ui/chrome/StatusFooter.h"
+
+#include "ui/primitives/Surfaces.h"
+#include "ui/primitives/Typography.h"
+#include "ui/theme/Palette.h"
+#include "widgets/ValueRules.h"
+
+#include <cmath>
+
+namespace kestrix::ui::widgets
+{
+namespace
+{
+using namespace primitives::canonical;
+using theme::Palette;
+
+constexpr int chipWidth = 96;
+constexpr int chipHeight = 44;
+constexpr int firstMacroX = 324;
+constexpr int macroPitch = 52;
+constexpr float macroDiscDiameter = 40.0f;
+constexpr float macroArcRadius = 20.0f;
+// The arcs span 0.78 pi either side of twelve o'clock.
+constexpr float macroArcStart = -0.78f * juce::MathConstants<float>::pi;
+constexpr float macroArcSpan = 1.56f * juce::MathConstants<float>::pi;
+constexpr float cpuWarnPercent = 70.0f;
+constexpr int captionRole = 7;
+constexpr int valueRole = 2;
+
+juce::Path arc (juce::Point<float> centre, float from, float to)
+{
+    juce::Path path;
+    path.addCentredArc (centre.x, centre.y, macroArcRadius, macroArcRadius, 0.0f, from, to, true);
+    return path;
+}
+
+void paintBlock (juce::Graphics& g, juce::Rectangle<int> block, const juce::String& caption, const juce::String& value, juce::Colour valueColour, juce::Justification justification)
+{
+    auto area = juce::Rectangle<int> (block.getX(), block.getY() + 6, block.getWidth(), juce::jmax (0, block.getHeight() - 12));
+    const auto captionArea = area.removeFromTop (juce::jmin (area.getHeight(), 22));
+    drawRoleText (g, captionRole, caption, captionArea, Palette::textTertiary, justification);
+    drawRoleText (g, valueRole, value, area, valueColour, justification);
+}
+} // namespace
+
+StatusFooter::FooterButton::FooterButton (const juce::String& chipText)
+    : LabeledChipButton (chipText, 7, variant::statusChip)
+{
+    setClickingTogglesState (false);
+    setTitle (chipText);
+}
+
+StatusFooter::StatusFooter()
+{
+    for (auto* chip : { &matrixButton, &playButton, &fxButton })
+        addAndMakeVisible (chip);
+
+    matrixButton.onClick = [this]
+    { toggleChip (matrixOpen, matrixButton, onMatrixToggle); };
+    playButton.onClick = [this]
+    { toggleChip (playOpen, playButton, onPlayToggle); };
+    fxButton.onClick = [this]
+    { toggleChip (fxOpen, fxButton, onFxToggle); };
+
+    setSize (defaultWidth, defaultHeight);
+}
+
+StatusFooter::StatusFooter (juce::AudioProcessorValueTreeState&)
+    : StatusFooter()
+{
+}
+
+StatusFooter::~StatusFooter()
+{
+    endMacroDrag();
+}
+
+void StatusFooter::toggleChip (bool& flag, FooterButton& chip, const std::function<void()>& callback)
+{
+    flag = !flag;
+    chip.setToggleState (flag, juce::dontSendNotification);
+    repaint();
+    if (callback)
+        callback();
+}
+
+void StatusFooter::setMatrixOpen (bool isOpen)
+{
+    if (isOpen == matrixOpen)
+        return;
+    matrixOpen = isOpen;
+    matrixButton.setToggleState (isOpen, juce::dontSendNotification);
+    repaint();
+}
+
+void StatusFooter::setPlayOpen (bool isOpen)
+{
+    if (isOpen == playOpen)
+        return;
+    playOpen = isOpen;
+    playButton.setToggleState (isOpen, juce::dontSendNotification);
+    repaint();
+}
+
+void StatusFooter::setFxOpen (bool isOpen)
+{
+    if (isOpen == fxOpen)
+        return;
+    fxOpen = isOpen;
+    fxButton.setToggleState (isOpen, juce::dontSendNotification);
+    repaint();
+}
+
+void StatusFooter::setCpuPercent (float percent)
+{
+    if (!std::isfinite (percent) || dovrel::widgets::approximatelyEqual (percent, cpuPercent))
+        return;
+    cpuPercent = percent;
+    repaint();
+}
+
+void StatusFooter::setSampleRate (double rate)
+{
+    if (!std::isfinite (rate) || dovrel::widgets::approximatelyEqual (rate, sampleRate))
+        return;
+    sampleRate = rate;
+    repaint();
+}
+
+void StatusFooter::setVoiceText (const juce::String& text)
+{
+    if (text == voiceText)
+        return;
+    voiceText = text;
+    repaint();
+}
+
+void StatusFooter::setDirty (bool isDirty)
+{
+    if (isDirty == dirty)
+        return;
+    dirty = isDirty;
+    repaint();
+}
+
+float StatusFooter::getMacroValue (int index) const
+{
+    return juce::isPositiveAndBelow (index, numMacros) ? macroValues[(size_t) index] : 0.0f;
+}
+
+juce::Rectangle<int> StatusFooter::macroCellBounds (int index, int footerHeight)
+{
+    return { firstMacroX + macroPitch * index, juce::jmax (0, (footerHeight - macroCellSize) / 2), macroCellSize, macroCellSize };
+}
+
+juce::String StatusFooter::cpuText (float percent)
+{
+    return juce::String::formatted ("%.1f%%", (double) percent);
+}
+
+juce::String StatusFooter::sampleRateText (double rate)
+{
+    const auto kilohertz = rate / 1000.0;
+    if (dovrel::widgets::approximatelyEqual (kilohertz, (double) std::round (kilohertz)))
+        return juce::String ((juce::int64) std::round (kilohertz)) + " kHz";
+    return juce::String (kilohertz, 1) + " kHz";
+}
+
+juce::String StatusFooter::macroCaption (int index)
+{
+    static const char* const captions[] { "GRW", "MOT", "WT", "AIR" };
+    return juce::isPositiveAndBelow (index, numMacros) ? captions[index] : "";
+}
+
+juce::Colour StatusFooter::macroColour (int index)
+{
+    switch (index)
+    {
+        case 0: return Palette::accentEmber;
+        case 1: return Palette::accentModRing;
+        case 2: return Palette::accentPrimary;
+        default: return Palette::accentLive;
+    }
+}
+
+//==============================================================================
+void StatusFooter::mouseDown (const juce::MouseEvent& event)
+{
+    // A press while a drag is still open (a release that never arrived) closes that one first.
+    endMacroDrag();
+
+    for (int index = 0; index < numMacros; ++index)
+    {
+        if (macroCellBounds (index, getHeight()).contains (event.getPosition()))
+        {
+            activeMacro = index;
+            updateMacro (event.getPosition(), MacroGesture::Begin);
+            return;
+        }
+    }
+}
+
+void StatusFooter::mouseDrag (const juce::MouseEvent& event)
+{
+    if (activeMacro >= 0)
+        updateMacro (event.getPosition(), MacroGesture::Drag);
+}
+
+void StatusFooter::mouseUp (const juce::MouseEvent&)
+{
+    endMacroDrag();
+}
+
+void StatusFooter::endMacroDrag()
+{
+    if (activeMacro < 0)
+        return;
+
+    const auto index = activeMacro;
+    activeMacro = -1;
+    repaint();
+    if (onMacroGesture)
+        onMacroGesture (index, macroValues[(size_t) index], MacroGesture::End);
+}
+
+void StatusFooter::visibilityChanged()
+{
+    if (!isVisible())
+        endMacroDrag();
+}
+
+void StatusFooter::parentHierarchyChanged()
+{
+    if (!isShowing())
+        endMacroDrag();
+}
+
+void StatusFooter::updateMacro (juce::Point<int> position, MacroGesture gesture)
+{
+    const auto cell = macroCellBounds (activeMacro, getHeight());
+    const auto value = juce::jlimit (0.0f, 1.0f, (float) (position.x - cell.getX()) / (float) macroCellSize);
+    macroValues[(size_t) activeMacro] = value;
+    repaint (cell);
+    if (onMacroGesture)
+        onMacroGesture (activeMacro, value, gesture);
+}
+
+//==============================================================================
+void StatusFooter::resized()
+{
+    const auto y = (getHeight() - chipHeight) / 2;
+    matrixButton.setBounds (0, y, chipWidth, chipHeight);
+    playButton.setBounds (104, y, chipWidth, chipHeight);
+    fxButton.setBounds (208, y, chipWidth, chipHeight);
+}
+
+void StatusFooter::paint (juce::Graphics& g)
+{
+    g.setColour (Palette::borderHair);
+    g.fillRect (0, 0, getWidth(), 1);
+    for (const auto k : { 3, 7, 9 })
+        g.fillRect (k * 108 - 6, 8, 1, juce::jmax (0, getHeight() - 16));
+
+    for (int index = 0; index < numMacros; ++index)
+        paintMacroCell (g, index);
+
+    paintBlock (g, { 756, 0, 204, getHeight() }, "VOICE", voiceText, Palette::textSecondary, juce::Justification::centredLeft);
+    paintAudioBlock (g);
+    paintBlock (g, { 1188, 0, 96, getHeight() }, "STATUS", dirty ? "DIRTY" : "READY", dirty ? Palette::semanticWarn : Palette::textTertiary, juce::Justification::centredRight);
+}
+
+void StatusFooter::paintMacroCell (juce::Graphics& g, int index) const
+{
+    const auto cell = macroCellBounds (index, getHeight());
+    const auto centre = cell.toFloat().getCentre();
+    const auto active = index == activeMacro;
+    const auto value = macroValues[(size_t) index];
+
+    g.setColour (Palette::bgSurface2.withAlpha (active ? 0.9f : 0.62f));
+    g.fillEllipse (juce::Rectangle<float> (macroDiscDiameter, macroDiscDiameter).withCentre (centre));
+
+    g.setColour (Palette::borderHair);
+    g.strokePath (arc (centre, macroArcStart, -macroArcStart), juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+
+    if (value > 0.0f)
+    {
+        g.setColour (macroColour (index));
+        g.strokePath (arc (centre, macroArcStart, macroArcStart + value * macroArcSpan), juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
+
+    g.setFont (fontForRole (captionRole));
+    g.setColour (Palette::textSecondary);
+    g.drawText (macroCaption (index).toUpperCase(), cell, juce::Justification::centred, false);
+}
+
+void StatusFooter::paintAudioBlock (juce::Graphics& g) const
+{
+    constexpr int x = 972;
+    constexpr int width = 204;
+    const auto captionHeight = juce::jmax (0, juce::jmin (getHeight() - 12, 22));
+    drawRoleText (g, captionRole, "AUDIO", { x, 6, width, captionHeight }, Palette::textTertiary, juce::Justification::centredRight);
+
+    const auto lineArea = juce::Rectangle<int> (x, 6 + captionHeight, width, juce::jmax (0, getHeight() - 12 - captionHeight));
+    const auto font = fontForRole (valueRole);
+
+    juce::AttributedString line;
+    line.setJustification (juce::Justification::centredRight);
+    line.setWordWrap (juce::AttributedString::none);
+    line.append (cpuText (cpuPercent), font, isCpuWarning (cpuPercent) ? Palette::semanticWarn : Palette::textSecondary);
+    line.append (juce::String::fromUTF8 (" \xc2\xb7 "), font, Palette::textTertiary);
+    line.append (sampleRateText (sampleRate), font, Palette::textSecondary);
+    line.draw (g, lineArea.toFloat());
+}
+
+} // namespace kestrix::ui::widgets

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "ui/primitives/CanonicalButtons.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <functional>
+
+namespace kestrix::ui::widgets
+{
+
+// The bar along the bottom of the editor: MATRIX, PLAY and FX chips, four macro cells that
+// report drags, and the voice, audio and preset status readouts that the editor's timer pushes.
+// It knows no parameters.
+class StatusFooter : public juce::Component
+{
+public:
+    static constexpr int defaultWidth = 1284;
+    static constexpr int defaultHeight = 56;
+    static constexpr int numMacros = 4;
+    static constexpr int macroCellSize = 44;
+
+    enum class MacroGesture
+    {
+        Begin = 0, // mouse pressed on a cell
+        Drag = 1,  // mouse dragged
+        End = 2    // mouse released, or the drag ended otherwise
+    };
+
+    // A status chip the footer toggles itself; a click does not toggle it.
+    class FooterButton : public primitives::canonical::LabeledChipButton
+    {
+    public:
+        explicit FooterButton (const juce::String& chipText);
+    };
+
+    StatusFooter();
+    // The tree is not kept.
+    explicit StatusFooter (juce::AudioProcessorValueTreeState& parameters);
+    ~StatusFooter() override;
+
+    std::function<void()> onMatrixToggle;
+    std::function<void()> onPlayToggle;
+    std::function<void()> onFxToggle;
+    std::function<void (int, float, MacroGesture)> onMacroGesture;
+
+    void setMatrixOpen (bool isOpen);
+    void setPlayOpen (bool isOpen);
+    void setFxOpen (bool isOpen);
+    // A load or rate that is not finite is ignored.
+    void setCpuPercent (float percent);
+    void setSampleRate (double rate);
+    void setVoiceText (const juce::String& text);
+    void setDirty (bool isDirty);
+
+    // Ends an open macro drag with its last value (one End report); nothing without a drag. The
+    // editor calls it before it goes, while its macro handler can still run.
+    void endMacroDrag();
+
+    [[nodiscard]] bool isMatrixOpen() const noexcept { return matrixOpen; }
+    [[nodiscard]] bool isPlayOpen() const noexcept { return playOpen; }
+    [[nodiscard]] bool isFxOpen() const noexcept { return fxOpen; }
+    [[nodiscard]] float getCpuPercent() const noexcept { return cpuPercent; }
+    [[nodiscard]] double getSampleRate() const noexcept { return sampleRate; }
+    [[nodiscard]] const juce::String& getVoiceText() const noexcept { return voiceText; }
+    [[nodiscard]] bool isDirty() const noexcept { return dirty; }
+    [[nodiscard]] int getActiveMacro() const noexcept { return activeMacro; }
+    [[nodiscard]] float getMacroValue (int index) const;
+
+    [[nodiscard]] FooterButton& getMatrixButton() noexcept { return matrixButton; }
+    [[nodiscard]] FooterButton& getPlayButton() noexcept { return playButton; }
+    [[nodiscard]] FooterButton& getFxButton() noexcept { return fxButton; }
+
+    // The square of macro cell index (0 to 3) for a footer of this height.
+    [[nodiscard]] static juce::Rectangle<int> macroCellBounds (int index, int footerHeight);
+
+    // Readout texts: "12.3%", "48 kHz" or "44.1 kHz"; the CPU colour follows the unrounded load.
+    [[nodiscard]] static juce::String cpuText (float percent);
+    [[nodiscard]] static juce::String sampleRateText (double rate);
+    [[nodiscard]] static bool isCpuWarning (float percent) noexcept { return percent >= 70.0f; }
+    [[nodiscard]] static juce::String macroCaption (int index);
+    [[nodiscard]] static juce::Colour macroColour (int index);
+
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    void toggleChip (bool& flag, FooterButton& chip, const std::function<void()>& callback);
+    void updateMacro (juce::Point<int> position, MacroGesture gesture);
+    void paintMacroCell (juce::Graphics& g, int index) const;
+    void paintAudioBlock (juce::Graphics& g) const;
+
+    double sampleRate = 48000.0;
+    float cpuPercent = 0.0f;
+    bool matrixOpen = false;
+    bool playOpen = false;
+    bool fxOpen = false;
+    bool dirty = false;
+    juce::String voiceText { "MONO" };
+    std::array<float, numMacros> macroValues {};
+    int activeMacro = -1;
+
+    FooterButton matrixButton { "MATRIX" };
+    FooterButton playButton { "PLAY" };
+    FooterButton fxButton { "FX" };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StatusFooter)
+};
+
+using MacroGesture = StatusFooter::MacroGesture;
+
+} // namespace kestrix::ui::widgets
