@@ -79,8 +79,18 @@ bool KestrixAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
     return output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo();
 }
 
+std::atomic<KestrixAudioProcessor::EditorFactory> KestrixAudioProcessor::editorFactory { nullptr };
+
+void KestrixAudioProcessor::setEditorFactory (EditorFactory factory) noexcept
+{
+    editorFactory.store (factory);
+}
+
 juce::AudioProcessorEditor* KestrixAudioProcessor::createEditor()
 {
+    if (auto* factory = editorFactory.load())
+        return factory (*this);
+
     return new juce::GenericAudioProcessorEditor (*this);
 }
 
@@ -89,10 +99,4 @@ void KestrixAudioProcessor::DirtyTracker::parameterChanged (const juce::String&,
 {
     if (! owner.loadingPreset.load())
         owner.presetDirty.store (true);
-}
-
-//==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new KestrixAudioProcessor();
 }

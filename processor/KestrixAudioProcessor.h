@@ -38,6 +38,11 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
 
+    // The editor comes from the plug-in's entry point, so that the processor (and its tests)
+    // link without it; without a factory createEditor gives the framework's generic editor.
+    using EditorFactory = juce::AudioProcessorEditor* (*) (KestrixAudioProcessor&);
+    static void setEditorFactory (EditorFactory factory) noexcept;
+
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
@@ -157,6 +162,8 @@ private:
     std::atomic<bool> resetRequested { false };
 
     DirtyTracker dirtyTracker { *this };
+
+    static std::atomic<EditorFactory> editorFactory;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestrixAudioProcessor)
 };
