@@ -130,7 +130,10 @@ bool parseThemeJsonText (const juce::String& text, juce::String* error)
     juce::var json;
     if (const auto result = juce::JSON::parse (text, json); result.failed())
     {
-        setError (error, "Theme JSON does not parse: " + result.getErrorMessage());
+        // The document parser wants an object or array at the top; a lone value is valid JSON
+        // of the wrong kind, not a syntax error.
+        const bool isOtherValue = !juce::JSON::fromString (text).isVoid();
+        setError (error, isOtherValue ? "Theme JSON must be an object." : "Theme JSON does not parse: " + result.getErrorMessage());
         return false;
     }
 
