@@ -156,15 +156,26 @@ void PresetNavStrip::paint (juce::Graphics& g)
         drawRoleText (g, counterRole, getCounterText(), counterBox, Palette::textTertiary, juce::Justification::centredLeft);
 }
 
+PresetNavStrip::PressAction PresetNavStrip::pressActionAt (juce::Point<int> position, bool rightButton) const
+{
+    if (!getNameArea().contains (position))
+        return PressAction::none;
+    return rightButton ? PressAction::menu : PressAction::rename;
+}
+
 void PresetNavStrip::mouseDown (const juce::MouseEvent& event)
 {
-    if (!getNameArea().contains (event.getPosition()))
-        return;
-
-    if (event.mods.isRightButtonDown())
-        showContextMenu();
-    else
-        beginRename();
+    switch (pressActionAt (event.getPosition(), event.mods.isRightButtonDown()))
+    {
+        case PressAction::menu:
+            showContextMenu();
+            break;
+        case PressAction::rename:
+            beginRename();
+            break;
+        case PressAction::none:
+            break;
+    }
 }
 
 void PresetNavStrip::beginRename()

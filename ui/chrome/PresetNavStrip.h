@@ -90,6 +90,15 @@ public:
     [[nodiscard]] ArrowButton& getNextButton() noexcept { return nextButton; }
     [[nodiscard]] BrowseButton& getBrowseButton() noexcept { return browseButton; }
 
+    // What a mouse press on the strip itself does: only presses in the name area's band count.
+    enum class PressAction
+    {
+        none,
+        rename,
+        menu
+    };
+    [[nodiscard]] PressAction pressActionAt (juce::Point<int> position, bool rightButton) const;
+
     void mouseDown (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
     void resized() override;

@@ -6,6 +6,7 @@
 #include "ui/theme/BuiltInThemes.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/ThemeWalk.h"
+#include "widgets/ValueRules.h"
 
 namespace kestrix::ui::widgets
 {
@@ -205,7 +206,7 @@ juce::String SettingsPanel::frameworkText()
 void SettingsPanel::setScale (float scale)
 {
     for (size_t index = 0; index < scaleTabs.size(); ++index)
-        scaleTabs[index]->setToggleState (juce::approximatelyEqual (scale, scaleSteps[index]), juce::dontSendNotification);
+        scaleTabs[index]->setToggleState (dovrel::widgets::approximatelyEqual (scale, scaleSteps[index]), juce::dontSendNotification);
 }
 
 void SettingsPanel::setTooltipsEnabled (bool enabled)
