@@ -18,9 +18,15 @@ namespace
 constexpr int contentX = 24;
 constexpr int contentWidth = 372;
 constexpr int contentRight = contentX + contentWidth;
-const juce::Rectangle<int> previewPanelArea (24, 204, 372, 96);
-const juce::Rectangle<int> previewImageArea (36, 228, 348, 88);
-const juce::Rectangle<int> noticeArea (24, 488, 372, 22);
+// The preview panel starts below the tag row (y 192 to 214) and holds its image; the signature
+// follows it, and a six-pair signature ends above the LOAD button.
+const juce::Rectangle<int> previewPanelArea (24, 222, 372, 96);
+const juce::Rectangle<int> previewTitleArea (36, 228, 200, 22);
+const juce::Rectangle<int> previewNoteArea (300, 228, 84, 22);
+const juce::Rectangle<int> previewImageArea (36, 252, 348, 58);
+constexpr int signatureTop = 330;
+constexpr int buttonsTop = 472;
+const juce::Rectangle<int> noticeArea (24, 524, 372, 22);
 
 void drawTagChip (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& tag)
 {
@@ -77,8 +83,8 @@ void DetailPanel::showNotice (const juce::String& text)
 
 void DetailPanel::resized()
 {
-    loadButton->setBounds (24, 436, 320, 44);
-    star->setBounds (352, 436, 44, 44);
+    loadButton->setBounds (24, buttonsTop, 320, 44);
+    star->setBounds (352, buttonsTop, 44, 44);
 }
 
 void DetailPanel::paint (juce::Graphics& g)
@@ -171,8 +177,8 @@ void DetailPanel::paintTagRow (juce::Graphics& g) const
 void DetailPanel::paintPreview (juce::Graphics& g) const
 {
     canonical::drawSurface (g, previewPanelArea.toFloat(), canonical::SurfaceType::Plot, canonical::SurfaceState::Normal);
-    canonical::drawRoleText (g, 6, "SIGNAL PREVIEW", { 36, 212, 200, 22 }, Palette::textTertiary, juce::Justification::centredLeft);
-    canonical::drawRoleText (g, 6, "C1 / 85 VEL", { 300, 212, 84, 22 }, Palette::textTertiary, juce::Justification::centredRight);
+    canonical::drawRoleText (g, 6, "SIGNAL PREVIEW", previewTitleArea, Palette::textTertiary, juce::Justification::centredLeft);
+    canonical::drawRoleText (g, 6, "C1 / 85 VEL", previewNoteArea, Palette::textTertiary, juce::Justification::centredRight);
 
     if (preview.isValid())
         g.drawImageWithin (preview, previewImageArea.getX(), previewImageArea.getY(), previewImageArea.getWidth(),
@@ -193,7 +199,7 @@ void DetailPanel::paintSignature (juce::Graphics& g) const
     {
         const auto& [label, value] = entry->signature[(size_t) k];
         const int x = 24 + 186 * (k % 2);
-        const int y = 316 + rowHeight * (k / 2);
+        const int y = signatureTop + rowHeight * (k / 2);
         canonical::drawRoleText (g, 6, label.toUpperCase(), { x, y, 186, 22 }, Palette::textTertiary, juce::Justification::topLeft);
         canonical::drawRoleText (g, 5, value, { x, y + 22, 186, rowHeight - 22 }, Palette::textPrimary, juce::Justification::topLeft);
     }

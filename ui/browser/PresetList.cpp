@@ -21,6 +21,11 @@ bool isNavigationKey (const juce::KeyPress& key)
     return key.isKeyCode (juce::KeyPress::upKey) || key.isKeyCode (juce::KeyPress::downKey) || key.isKeyCode (juce::KeyPress::returnKey) || key.isKeyCode (juce::KeyPress::escapeKey);
 }
 
+// Name and description end before the first tag chip (x 378) instead of running under it.
+constexpr int textX = 92;
+constexpr int tagsX = 378;
+constexpr int textWidth = tagsX - 8 - textX;
+
 void drawChip (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text, juce::Colour fill,
                juce::Colour outline, juce::Colour label)
 {
@@ -180,10 +185,10 @@ void PresetList::paintRow (juce::Graphics& g, int row, const Entry& entry) const
 
     canonical::drawRoleText (g, 6, juce::String::formatted ("%02d", row + 1), { 40, y + 33, 44, 22 },
                              Palette::textTertiary, juce::Justification::centredLeft);
-    canonical::drawRoleText (g, 3, entry.displayName, { 92, y + 18, 302, 22 },
+    canonical::drawRoleText (g, 3, entry.displayName, { textX, y + 18, textWidth, 22 },
                              entry.available ? Palette::textPrimary : Palette::textSecondary,
                              juce::Justification::centredLeft);
-    canonical::drawRoleText (g, 4, entry.description, { 92, y + 40, 302, 22 }, Palette::textTertiary,
+    canonical::drawRoleText (g, 4, entry.description, { textX, y + 40, textWidth, 22 }, Palette::textTertiary,
                              juce::Justification::centredLeft);
 
     paintTags (g, y, entry);
@@ -192,7 +197,7 @@ void PresetList::paintRow (juce::Graphics& g, int row, const Entry& entry) const
 
 void PresetList::paintTags (juce::Graphics& g, int y, const Entry& entry) const
 {
-    int x = 378;
+    int x = tagsX;
     for (const auto& tag : presetTags (entry))
     {
         if (x > 474)

@@ -9,6 +9,14 @@ namespace kestrix::ui::views
 using kestrix::ui::theme::Palette;
 namespace canonical = kestrix::ui::primitives::canonical;
 
+namespace
+{
+// The count sits at the row's right end so that names such as "BASS · RESONANT" fit whole.
+constexpr int nameX = 36;
+constexpr int countWidth = 28;
+constexpr int countX = Sidebar::rowX + Sidebar::rowWidth - 8 - countWidth;
+} // namespace
+
 int Sidebar::rowAt (juce::Point<int> point) const
 {
     if (point.x < rowX || point.x > rowX + rowWidth - 1 || point.y < rowTop)
@@ -46,10 +54,10 @@ void Sidebar::paint (juce::Graphics& g)
         }
 
         const auto& row = rows[(size_t) i];
-        canonical::drawRoleText (g, 6, row.name, { 36, y, 68, rowHeight },
+        canonical::drawRoleText (g, 6, row.name, { nameX, y, countX - 4 - nameX, rowHeight },
                                  selected || hovered ? Palette::textPrimary : Palette::textSecondary,
                                  juce::Justification::centredLeft);
-        canonical::drawRoleText (g, 5, juce::String (row.count), { 92, y, 44, rowHeight },
+        canonical::drawRoleText (g, 5, juce::String (row.count), { countX, y, countWidth, rowHeight },
                                  selected ? Palette::textSecondary : Palette::textTertiary,
                                  juce::Justification::centredRight);
     }

@@ -97,7 +97,7 @@ TEST_F (BrowserImagesTest, FactoryBrowserOpensOnAll)
 
 TEST_F (BrowserImagesTest, DetailPanelInEachState)
 {
-    const auto catalogue = browsertest::catalogueFromText (browsertest::manifestOf (pictureCategories));
+    const auto catalogue = browsertest::catalogueFromText (browsertest::manifestOf (juce::String::fromUTF8 (pictureCategories)));
     auto view = makeView (catalogue);
     auto& impl = view->getImpl();
 
