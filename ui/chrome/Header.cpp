@@ -36,13 +36,6 @@ const juce::String outputGainId { "outputGain" };
 const juce::String syncId { "lfo1Sync" };
 const juce::String syncBpmId { "lfoSyncBpm" };
 
-// The tooltip base of juce::Button and the canonical buttons' own one are two bases; the
-// framework's tooltip window reads the button's.
-void setButtonTooltip (juce::Button& button, const juce::String& text)
-{
-    button.setTooltip (text);
-}
-
 int rowTopFor (int height)
 {
     return juce::jmin (height, rowTop);
@@ -238,7 +231,7 @@ Header::StepChip::StepChip (bool stepsUp)
 {
     setSize (44, 44);
     setTitle (stepsUp ? "Octave up" : "Octave down");
-    setButtonTooltip (*this, stepsUp ? "Raise oscillator pitch by one octave" : "Lower oscillator pitch by one octave");
+    setTooltip (stepsUp ? "Raise oscillator pitch by one octave" : "Lower oscillator pitch by one octave");
 }
 
 //==============================================================================
@@ -292,7 +285,7 @@ void Header::TransportBpmDisplay::setBpm (double newBpm)
 
 juce::String Header::TransportBpmDisplay::getBpmText() const
 {
-    return bpm < 100.0 ? juce::String (bpm, 1) : juce::String (bpm, 0);
+    return bpm < 100.0 ? juce::String (bpm, 1) : juce::String ((juce::int64) std::llround (bpm));
 }
 
 std::optional<double> Header::TransportBpmDisplay::parseTempoText (const juce::String& text)
@@ -469,7 +462,7 @@ Header::WorkflowButton::WorkflowButton()
 {
     setSize (44, 44);
     setTitle ("Workflow menu");
-    setButtonTooltip (*this, "Open workflow tools: undo, compare slots, randomise, matrix, and browser.");
+    setTooltip ("Open workflow tools: undo, compare slots, randomise, matrix, and browser.");
 }
 
 Header::SettingsButton::SettingsButton()
@@ -477,7 +470,7 @@ Header::SettingsButton::SettingsButton()
 {
     setSize (44, 44);
     setTitle ("Settings menu");
-    setButtonTooltip (*this, "Open editor settings for display scale, tooltips, themes, and files.");
+    setTooltip ("Open editor settings for display scale, tooltips, themes, and files.");
 }
 
 //==============================================================================
