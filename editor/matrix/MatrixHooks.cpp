@@ -10,7 +10,7 @@ struct HookSet
 {
     DestinationHook reveal;
     DestinationHook rowHover;
-    const juce::Component* owner = nullptr;
+    juce::Component::SafePointer<juce::Component> owner; // the editor that set them
 };
 
 // Keyed by processor identity only; an editor empties its entry before its processor goes.
@@ -63,7 +63,8 @@ void clearMatrixHooks (const KestrixAudioProcessor& processor, const juce::Compo
 {
     auto& sets = hookSets();
     const auto found = sets.find (&processor);
-    if (found != sets.end() && (found->second.owner == &editor || found->second.owner == nullptr))
+    // Hooks of an editor that is gone are dropped by whichever editor clears next.
+    if (found != sets.end() && (found->second.owner == nullptr || found->second.owner.getComponent() == &editor))
         sets.erase (found);
 }
 

@@ -24,8 +24,8 @@ using DestinationHook = std::function<void (int destination)>;
 void setMatrixHooks (const KestrixAudioProcessor& processor, juce::Component& editor,
                      DestinationHook reveal, DestinationHook rowHover);
 
-// Empties the processor's hooks when they were set by this editor; hooks set since by another
-// editor of the same processor are kept.
+// Empties the processor's hooks when they were set by this editor (or by one that is gone);
+// hooks set since by another living editor of the same processor are kept.
 void clearMatrixHooks (const KestrixAudioProcessor& processor, const juce::Component& editor);
 
 // Calls the processor's hook with the destination when it is set.
