@@ -161,7 +161,8 @@ bool parseThemeJsonFile (const juce::File& file, juce::String* error)
         return false;
     }
 
-    return parseThemeJsonText (data.toString(), error);
+    // Decoded as the framework decodes text files: a byte-order mark selects UTF-16, else UTF-8.
+    return parseThemeJsonText (juce::String::createStringFromData (data.getData(), static_cast<int> (data.getSize())), error);
 }
 
 void readThemeColour (const juce::var& json, const juce::String& group, const juce::String& key, juce::Colour& colour)

@@ -84,6 +84,17 @@ std::string caseName (const ::testing::TestParamInfo<size_t>& info)
 TEST_P (ThemeJsonTable, IsAcceptedOrRefusedAsAWhole)
 {
     const auto& c = jsonCases[GetParam()];
+    juce::TemporaryFile withMark (".json");
+    {
+        const juce::String body = R"({ "text": { "primary": "#111213" } })";
+        juce::FileOutputStream out (withMark.getFile());
+        ASSERT_TRUE (out.openedOk());
+        out.write ("\xef\xbb\xbf", 3); // UTF-8 byte-order mark, as some editors save
+        out.writeText (body, false, false, nullptr);
+    }
+    EXPECT_TRUE (parseThemeJsonFile (withMark.getFile(), &error)) << error;
+    EXPECT_EQ (Palette::textPrimary, opaque (0x111213));
+
     ASSERT_TRUE (applyBuiltInTheme (previousTheme));
     const auto before = themetest::paletteSnapshot();
 
@@ -204,6 +215,17 @@ TEST_F (ThemeJson, FilesAreCheckedForSizeBeforeTheyAreRead)
     EXPECT_TRUE (parseThemeJsonFile (valid.getFile(), &error)) << error;
     EXPECT_EQ (Palette::textPrimary, opaque (0x0e0f10));
     EXPECT_EQ (Palette::bgGround, opaque (0x0b0b0a));
+
+    juce::TemporaryFile withMark (".json");
+    {
+        const juce::String body = R"({ "text": { "primary": "#111213" } })";
+        juce::FileOutputStream out (withMark.getFile());
+        ASSERT_TRUE (out.openedOk());
+        out.write ("\xef\xbb\xbf", 3); // UTF-8 byte-order mark, as some editors save
+        out.writeText (body, false, false, nullptr);
+    }
+    EXPECT_TRUE (parseThemeJsonFile (withMark.getFile(), &error)) << error;
+    EXPECT_EQ (Palette::textPrimary, opaque (0x111213));
 
     ASSERT_TRUE (applyBuiltInTheme (previousTheme));
     const auto before = themetest::paletteSnapshot();
