@@ -8,8 +8,9 @@ namespace kestrix::ui::theme
 {
 
 // The editor's process-wide palette: 32 colours, read by every own component when it paints and
-// rewritten (message thread only) by the theme operations. The values below are the start-up
-// values until an editor applies a theme.
+// rewritten (message thread only) by the theme operations. It holds its start-up values (the
+// "dark" colours, with the control colours copied from the colours they derive from) until an
+// editor applies a theme.
 struct Palette
 {
     // bg
