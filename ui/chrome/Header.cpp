@@ -2,6 +2,7 @@
 
 #include "presets/EmbeddedResources.h"
 #include "processor/KestrixAudioProcessor.h"
+#include "ui/chrome/InlineTextEditor.h"
 #include "ui/primitives/Formatting.h"
 #include "ui/primitives/Surfaces.h"
 #include "ui/primitives/Typography.h"
@@ -361,10 +362,13 @@ void Header::TransportBpmDisplay::beginEdit()
     if (editor != nullptr)
         return;
 
-    editor = std::make_unique<juce::TextEditor>();
+    editor = std::make_unique<widgets::InlineTextEditor>();
     auto* textEditor = editor.get();
     textEditor->setFont (fontForRole (valueRole));
     applyEditorColours();
+    // Flush with the readout's own text, which it replaces while editing.
+    textEditor->setIndents (0, 0);
+    textEditor->setJustification (juce::Justification::centredLeft);
     textEditor->setInputRestrictions (0, "0123456789.");
     textEditor->setText (juce::String (bpm, 1), false);
 
@@ -409,12 +413,6 @@ void Header::TransportBpmDisplay::applyEditorColours()
     textEditor.setColour (juce::TextEditor::textColourId, Palette::textPrimary);
     textEditor.setColour (juce::TextEditor::highlightedTextColourId, Palette::textPrimary);
     textEditor.setColour (juce::TextEditor::highlightColourId, Palette::accentPrimary.withAlpha (0.35f));
-    textEditor.applyColourToAllText (Palette::textPrimary);
-}
-
-void Header::TransportBpmDisplay::lookAndFeelChanged()
-{
-    applyEditorColours();
 }
 
 void Header::TransportBpmDisplay::commitEdit()

@@ -117,7 +117,6 @@ public:
         void paint (juce::Graphics& g) override;
         void resized() override;
         void mouseDoubleClick (const juce::MouseEvent& event) override;
-        void lookAndFeelChanged() override;
 
     private:
         void applyEditorColours();

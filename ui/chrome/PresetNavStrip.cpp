@@ -1,5 +1,7 @@
 #include "ui/chrome/PresetNavStrip.h"
 
+#include "ui/chrome/InlineTextEditor.h"
+
 #include "ui/primitives/Surfaces.h"
 #include "ui/primitives/Typography.h"
 #include "ui/theme/Palette.h"
@@ -183,11 +185,11 @@ void PresetNavStrip::beginRename()
     if (renameEditor != nullptr)
         return;
 
-    renameEditor = std::make_unique<juce::TextEditor> (juce::String(), (juce::juce_wchar) 0);
+    renameEditor = std::make_unique<InlineTextEditor>();
     auto* editor = renameEditor.get();
-    editor->setMultiLine (false);
     editor->setFont (fontForRole (renameRole));
     editor->setIndents (2, 0);
+    editor->setJustification (juce::Justification::centredLeft);
     applyRenameEditorColours();
     editor->setText (name, true);
 
@@ -231,12 +233,6 @@ void PresetNavStrip::applyRenameEditorColours()
     editor.setColour (juce::TextEditor::highlightColourId, Palette::accentPrimary.withAlpha (0.3f));
     editor.setColour (juce::TextEditor::highlightedTextColourId, Palette::textPrimary);
     editor.setColour (juce::CaretComponent::caretColourId, Palette::accentPrimary);
-    editor.applyColourToAllText (Palette::textPrimary);
-}
-
-void PresetNavStrip::lookAndFeelChanged()
-{
-    applyRenameEditorColours();
 }
 
 void PresetNavStrip::commitRename()

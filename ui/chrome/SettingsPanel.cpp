@@ -84,6 +84,16 @@ void SettingsPanel::CloseButton::paintButton (juce::Graphics& g, bool isOver, bo
 }
 
 //==============================================================================
+void SettingsPanel::ThemeList::paint (juce::Graphics& g)
+{
+    for (auto* child : getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            label->setColour (juce::Label::textColourId, Palette::controlText);
+
+    juce::ComboBox::paint (g);
+}
+
+//==============================================================================
 SettingsPanel::SettingsPanel()
 {
     titleHeader.setTitle ("SETTINGS");
@@ -126,10 +136,12 @@ SettingsPanel::SettingsPanel()
     tooltipsOffTab.setRadioGroupId (tooltipRadioGroup);
     tooltipsOnTab.setTitle ("Show tooltips");
     tooltipsOffTab.setTitle ("Hide tooltips");
+    // Switching one tab on switches its radio partner off with a click message of its own;
+    // only the tab that ends up on reports.
     tooltipsOnTab.onClick = [this]
-    { if (onTooltipsChanged) onTooltipsChanged (true); };
+    { reportTooltips (tooltipsOnTab, true); };
     tooltipsOffTab.onClick = [this]
-    { if (onTooltipsChanged) onTooltipsChanged (false); };
+    { reportTooltips (tooltipsOffTab, false); };
     addAndMakeVisible (tooltipsOnTab);
     addAndMakeVisible (tooltipsOffTab);
 
@@ -188,8 +200,15 @@ void SettingsPanel::setUpLabel (juce::Label& label, const juce::String& text, ju
     label.setFont (fontForRole (labelRole));
     label.setColour (juce::Label::textColourId, colour);
     label.setJustificationType (juce::Justification::topLeft);
+    label.setBorderSize ({}); // flush with the section headers above
     label.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (label);
+}
+
+void SettingsPanel::reportTooltips (const dovrel::widgets::Tab& tab, bool enabled)
+{
+    if (tab.getToggleState() && onTooltipsChanged)
+        onTooltipsChanged (enabled);
 }
 
 juce::String SettingsPanel::versionText()

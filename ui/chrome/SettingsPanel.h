@@ -31,6 +31,14 @@ public:
         void paintButton (juce::Graphics& g, bool isOver, bool isDown) override;
     };
 
+    // The theme drop-down. Its text label takes the palette's control text when it paints, so
+    // the text follows a theme change like everything else the panel draws.
+    class ThemeList : public juce::ComboBox
+    {
+    public:
+        void paint (juce::Graphics& g) override;
+    };
+
     SettingsPanel();
     ~SettingsPanel() override;
 
@@ -86,6 +94,7 @@ private:
     void layOutAppearance (juce::Rectangle<int> area);
     void layOutPresets (juce::Rectangle<int> area);
     void addDivider (int y);
+    void reportTooltips (const dovrel::widgets::Tab& tab, bool enabled);
 
     dovrel::widgets::SectionHeader titleHeader;
     juce::Label subtitleLabel;
@@ -100,7 +109,7 @@ private:
 
     dovrel::widgets::SectionHeader appearanceHeader;
     juce::Label themeLabel;
-    juce::ComboBox themeList;
+    ThemeList themeList;
     juce::TextButton importButton;
     juce::TextButton folderButton;
 

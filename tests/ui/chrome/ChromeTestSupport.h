@@ -44,15 +44,12 @@ inline juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<int>
 // "dark" afterwards.
 struct ScopedTheme
 {
-    explicit ScopedTheme (const juce::String& id)
+    explicit ScopedTheme (const juce::String& id) { apply (id); }
+    ~ScopedTheme() { apply ("dark"); }
+
+    static void apply (const juce::String& id)
     {
         kestrix::ui::theme::applyBuiltInTheme (id);
-        kestrix::ui::theme::syncLibraryTheme();
-    }
-
-    ~ScopedTheme()
-    {
-        kestrix::ui::theme::applyBuiltInTheme ("dark");
         kestrix::ui::theme::syncLibraryTheme();
     }
 };

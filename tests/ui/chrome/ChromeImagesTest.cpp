@@ -1,0 +1,200 @@
+#include "ChromeTestSupport.h"
+
+#include "processor/KestrixAudioProcessor.h"
+#include "ui/LookAndFeel.h"
+#include "ui/chrome/Header.h"
+#include "ui/chrome/SettingsPanel.h"
+#include "ui/chrome/StatusFooter.h"
+#include "ui/theme/Palette.h"
+
+#include <gtest/gtest.h>
+
+using kestrix::ui::Header;
+using kestrix::ui::theme::Palette;
+using kestrix::ui::widgets::PresetNavStrip;
+using kestrix::ui::widgets::SettingsPanel;
+using kestrix::ui::widgets::StatusFooter;
+
+namespace
+{
+// Builds the pieces in "dark", then switches the palette the way the editor does (palette,
+// library theme, recolouring walk), so the light pictures also show what a theme change reaches.
+struct ThemedPictures : ::testing::TestWithParam<const char*>
+{
+    void SetUp() override { chrometest::ScopedTheme::apply ("dark"); }
+    void TearDown() override
+    {
+        chrometest::runMessageLoop();
+        chrometest::ScopedTheme::apply ("dark");
+    }
+
+    juce::String themeId() const { return juce::String (GetParam()) == "light" ? chrometest::lightThemeId() : juce::String ("dark"); }
+
+    void switchTheme (juce::Component& root) const
+    {
+        chrometest::ScopedTheme::apply (themeId());
+        kestrix::ui::theme::applyThemeToTree (root);
+    }
+
+    juce::Image save (juce::Component& component, const juce::String& name)
+    {
+        component.setLookAndFeel (&lookAndFeel);
+        const auto image = chrometest::paintToPng (component, name + "_" + GetParam(), Palette::bgGround);
+        component.setLookAndFeel (nullptr);
+        return image;
+    }
+
+    kestrix::ui::LookAndFeel lookAndFeel;
+};
+
+void drag (StatusFooter& footer, int cell, float value, bool release = true)
+{
+    const auto bounds = StatusFooter::macroCellBounds (cell, footer.getHeight());
+    const auto x = bounds.getX() + juce::roundToInt (value * 44.0f);
+    footer.mouseDown (chrometest::mouseEvent (footer, { bounds.getX() + 1, 28 }));
+    footer.mouseDrag (chrometest::mouseEvent (footer, { x, 28 }));
+    if (release)
+        footer.mouseUp (chrometest::mouseEvent (footer, { x, 28 }));
+}
+} // namespace
+
+TEST_P (ThemedPictures, PresetNavigationStrip)
+{
+    PresetNavStrip strip;
+    strip.setBounds (0, 0, 420, 72);
+    strip.setPresetName ("Bass Impact");
+    strip.setPresetPosition (7, 68);
+    switchTheme (strip);
+    save (strip, "strip_idle");
+
+    strip.setDirty (true);
+    save (strip, "strip_dirty");
+
+    strip.setPresetName ("Sustained Acid Pad With A Very Long Name");
+    strip.setPresetPosition (123, 456);
+    save (strip, "strip_long_name");
+
+    strip.setPresetName ("Bass Impact");
+    strip.beginRename();
+    save (strip, "strip_renaming");
+    strip.cancelRename();
+}
+
+TEST_P (ThemedPictures, HeaderBar)
+{
+    KestrixAudioProcessor processor;
+    Header header (processor);
+    header.setBounds (0, 0, 1284, 72);
+    header.setPresetName ("Reese Classic");
+    header.setPresetPosition (12, 68);
+    header.setPresetDirty (true);
+    switchTheme (header);
+
+    header.setOutputLevelDb (-70.0f);
+    save (header, "header_meter_empty");
+
+    header.setOutputLevelDb (-0.5f);
+    save (header, "header_meter_warn");
+
+    auto& sync = *processor.parameters.getParameter ("lfo1Sync");
+    sync.setValueNotifyingHost (1.0f);
+    processor.parameters.getParameter ("legato")->setValueNotifyingHost (1.0f);
+    chrometest::runMessageLoop();
+    header.setOutputLevelDb (6.0f);
+    header.refreshSyncDisplay();
+    save (header, "header_meter_full_synced");
+
+    sync.setValueNotifyingHost (0.0f);
+    header.refreshSyncDisplay();
+    header.getTempoDisplay().beginEdit();
+    switchTheme (header);
+    save (header, "header_tempo_editing");
+    header.getTempoDisplay().cancelEdit();
+}
+
+TEST_P (ThemedPictures, StatusFooter)
+{
+    StatusFooter footer;
+    footer.setBounds (0, 0, 1284, 56);
+    footer.setSampleRate (48000.0);
+    footer.setCpuPercent (12.3f);
+    footer.setVoiceText ("RETRIG / GLIDE 0 ms");
+    switchTheme (footer);
+    save (footer, "footer_idle");
+
+    drag (footer, 1, 0.5f);
+    drag (footer, 2, 1.0f);
+    drag (footer, 3, 0.3f, false);
+    footer.setCpuPercent (82.4f);
+    footer.setSampleRate (44100.0);
+    footer.setDirty (true);
+    footer.setMatrixOpen (true);
+    footer.setVoiceText ("LEG / GLIDE 250 ms");
+    save (footer, "footer_macros_active_warn_dirty");
+    footer.endMacroDrag();
+}
+
+TEST_P (ThemedPictures, SettingsPanel)
+{
+    SettingsPanel panel;
+    panel.setBounds (0, 0, 420, 636);
+    panel.setScale (1.25f);
+    panel.setTooltipsEnabled (true);
+    panel.setCurrentTheme (themeId());
+    switchTheme (panel);
+    save (panel, "settings_panel");
+}
+
+INSTANTIATE_TEST_SUITE_P (Chrome, ThemedPictures, ::testing::Values ("dark", "light"));
+
+TEST (ChromeThemeChange, RecoloursOpenEditorsAndLabels)
+{
+    chrometest::ScopedTheme::apply ("dark");
+    KestrixAudioProcessor processor;
+    Header header (processor);
+    SettingsPanel panel;
+    auto& strip = header.getPresetNavStrip();
+    strip.setPresetName ("Bass");
+    strip.beginRename();
+    header.getTempoDisplay().beginEdit();
+
+    chrometest::ScopedTheme::apply (chrometest::lightThemeId());
+    kestrix::ui::theme::applyThemeToTree (header);
+    kestrix::ui::theme::applyThemeToTree (panel);
+
+    auto& rename = *strip.getRenameEditor();
+    EXPECT_EQ (rename.findColour (juce::TextEditor::backgroundColourId), Palette::bgSurface);
+    EXPECT_EQ (rename.findColour (juce::TextEditor::textColourId), Palette::textPrimary);
+    EXPECT_EQ (rename.findColour (juce::TextEditor::outlineColourId), Palette::accentPrimary);
+
+    auto& tempo = *header.getTempoDisplay().getEditor();
+    EXPECT_EQ (tempo.findColour (juce::TextEditor::textColourId), Palette::textPrimary);
+    EXPECT_EQ (tempo.findColour (juce::TextEditor::backgroundColourId), juce::Colours::transparentBlack);
+
+    EXPECT_EQ (panel.getVersionLabel().findColour (juce::Label::textColourId), Palette::textTertiary);
+    EXPECT_EQ (dynamic_cast<juce::Label*> (panel.getLabels()[1])->findColour (juce::Label::textColourId), Palette::textSecondary);
+
+    // The text typed before the change is drawn in the new colour too: paint the editor alone
+    // (nothing selected) and look for glyph pixels near the new text colour.
+    rename.setHighlightedRegion ({});
+    rename.setBounds (0, 0, 220, 44);
+    juce::Image image (juce::Image::ARGB, 220, 44, true);
+    {
+        juce::Graphics g (image);
+        rename.paintEntireComponent (g, true);
+    }
+    bool foundNewTextColour = false;
+    for (int y = 0; y < image.getHeight() && !foundNewTextColour; ++y)
+        for (int x = 0; x < image.getWidth() && !foundNewTextColour; ++x)
+        {
+            const auto pixel = image.getPixelAt (x, y);
+            const auto distance = std::abs (pixel.getRed() - Palette::textPrimary.getRed()) + std::abs (pixel.getGreen() - Palette::textPrimary.getGreen()) + std::abs (pixel.getBlue() - Palette::textPrimary.getBlue());
+            foundNewTextColour = distance < 24;
+        }
+    EXPECT_TRUE (foundNewTextColour);
+
+    strip.cancelRename();
+    header.getTempoDisplay().cancelEdit();
+    chrometest::runMessageLoop();
+    chrometest::ScopedTheme::apply ("dark");
+}
