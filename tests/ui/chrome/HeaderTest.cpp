@@ -135,7 +135,6 @@ TEST (HeaderText, GlideAndMasterAtTheirBoundaries)
 
 TEST (HeaderText, TempoShowsOneDecimalBelowAHundred)
 {
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
     KestrixAudioProcessor processor;
     Header::TransportBpmDisplay display (processor.parameters);
 

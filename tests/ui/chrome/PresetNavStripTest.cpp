@@ -39,7 +39,8 @@ enum class Ending
     returnKey,
     escapeKey,
     focusLoss,
-    returnThenFocusLoss
+    returnThenFocusLoss,
+    escapeThenFocusLoss
 };
 
 void end (juce::TextEditor& editor, Ending ending)
@@ -57,6 +58,10 @@ void end (juce::TextEditor& editor, Ending ending)
             break;
         case Ending::returnThenFocusLoss:
             editor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+            editor.focusLost (juce::Component::focusChangedDirectly);
+            break;
+        case Ending::escapeThenFocusLoss:
+            editor.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
             editor.focusLost (juce::Component::focusChangedDirectly);
             break;
     }
@@ -201,6 +206,7 @@ TEST_F (StripFixture, RenameEndingsGiveTheShownNameAndReports)
         { "same name", "Bass Impact", Ending::returnKey, "Bass Impact", {} },
         { "escape", "Other", Ending::escapeKey, "Bass Impact", {} },
         { "return then focus loss", "Other", Ending::returnThenFocusLoss, "Other", { "Other" } },
+        { "escape then focus loss", "Other", Ending::escapeThenFocusLoss, "Bass Impact", {} },
         { "focus loss", "Pad", Ending::focusLoss, "Pad", { "Pad" } },
     };
 
