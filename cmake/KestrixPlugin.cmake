@@ -22,3 +22,10 @@ target_link_libraries(Kestrix
     PRIVATE juce::juce_recommended_warning_flags)
 
 set(KESTRIX_VST3_BUNDLE "${CMAKE_BINARY_DIR}/Kestrix_artefacts/$<CONFIG>/VST3/Kestrix.vst3")
+
+# The standalone program runs an application of its own (standalone/) instead of the
+# framework's, so that its window keeps its keys in the program's one settings store.
+file(GLOB kestrix_standalone_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/standalone/*.cpp")
+target_sources(Kestrix_Standalone PRIVATE ${kestrix_standalone_sources})
+target_compile_definitions(Kestrix_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+target_include_directories(Kestrix_Standalone PRIVATE "${CMAKE_SOURCE_DIR}")

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running and testing Kestrix need.
-# Idempotent and non-interactive; uses sudo only when not already root.
+# Idempotent and non-interactive; uses sudo only when not already root. Needs nothing but bash
+# and apt, so it runs first on a fresh Debian 12 (where not even make is installed yet).
 set -euo pipefail
 
 packages=(
@@ -14,6 +15,7 @@ packages=(
   libpng-dev libjpeg-dev zlib1g-dev libflac-dev libogg-dev libvorbis-dev
   fonts-inter
   xvfb xauth x11-utils
+  openbox xdotool x11-apps netpbm
 )
 
 sudo_cmd=()
@@ -27,7 +29,13 @@ for p in "${packages[@]}"; do
 done
 
 if [ "${#missing[@]}" -gt 0 ]; then
+  if [ "${#sudo_cmd[@]}" -gt 0 ] && ! command -v sudo >/dev/null; then
+    echo "These Debian packages are missing: ${missing[*]}" >&2
+    echo "Run this as root once (it installs them), or install sudo and add your user to it." >&2
+    exit 1
+  fi
   echo "Installing: ${missing[*]}"
   "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # Through env, as sudo would drop the variable from the environment.
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

@@ -1,0 +1,64 @@
+#include "ui/settings/SettingsStore.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+// The standalone program's own application: the framework's window and plug-in holder, handed
+// the program's one settings store, so that the window's keys (audio setup, state, position)
+// and the editor's keys live in one file written through one object.
+namespace kestrix::standalone
+{
+
+class StandaloneApplication : public juce::JUCEApplication
+{
+public:
+    const juce::String getApplicationName() override { return "Kestrix"; }
+    const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void anotherInstanceStarted (const juce::String&) override {}
+
+    void initialise (const juce::String&) override
+    {
+        const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+        mainWindow = std::make_unique<juce::StandaloneFilterWindow> ("Kestrix", background,
+                                                                     &ui::settings::sharedStore(),
+                                                                     false);
+        mainWindow->setVisible (true);
+    }
+
+    void shutdown() override
+    {
+        // The window writes its position and the audio setup as it goes.
+        mainWindow = nullptr;
+        ui::settings::sharedStore().saveIfNeeded();
+    }
+
+    void systemRequestedQuit() override
+    {
+        if (mainWindow != nullptr)
+            mainWindow->pluginHolder->savePluginState();
+
+        // An open dialog is closed first; the quit is asked again once it has gone.
+        if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+        {
+            juce::Timer::callAfterDelay (100, []
+                                         {
+                if (auto* app = juce::JUCEApplicationBase::getInstance())
+                    app->systemRequestedQuit(); });
+            return;
+        }
+
+        quit();
+    }
+
+private:
+    std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+};
+
+} // namespace kestrix::standalone
+
+JUCE_CREATE_APPLICATION_DEFINE (kestrix::standalone::StandaloneApplication)
