@@ -270,6 +270,9 @@ Header::TransportBpmDisplay::~TransportBpmDisplay() = default;
 
 void Header::TransportBpmDisplay::setSynced (bool isSynced)
 {
+    if (isSynced == synced)
+        return;
+
     synced = isSynced;
     repaint();
 }

@@ -34,6 +34,22 @@ juce::Path arc (juce::Point<float> centre, float from, float to)
     return path;
 }
 
+// The three readout blocks, each repainted alone when its value changes.
+juce::Rectangle<int> voiceBlock (int height)
+{
+    return { 756, 0, 204, height };
+}
+
+juce::Rectangle<int> audioBlock (int height)
+{
+    return { 972, 0, 204, height };
+}
+
+juce::Rectangle<int> statusBlock (int height)
+{
+    return { 1188, 0, 96, height };
+}
+
 void paintBlock (juce::Graphics& g, juce::Rectangle<int> block, const juce::String& caption, const juce::String& value, juce::Colour valueColour, juce::Justification justification)
 {
     auto area = juce::Rectangle<int> (block.getX(), block.getY() + 6, block.getWidth(), juce::jmax (0, block.getHeight() - 12));
@@ -116,7 +132,7 @@ void StatusFooter::setCpuPercent (float percent)
     if (!std::isfinite (percent) || dovrel::widgets::approximatelyEqual (percent, cpuPercent))
         return;
     cpuPercent = percent;
-    repaint();
+    repaint (audioBlock (getHeight()));
 }
 
 void StatusFooter::setSampleRate (double rate)
@@ -124,7 +140,7 @@ void StatusFooter::setSampleRate (double rate)
     if (!std::isfinite (rate) || dovrel::widgets::approximatelyEqual (rate, sampleRate))
         return;
     sampleRate = rate;
-    repaint();
+    repaint (audioBlock (getHeight()));
 }
 
 void StatusFooter::setVoiceText (const juce::String& text)
@@ -132,7 +148,7 @@ void StatusFooter::setVoiceText (const juce::String& text)
     if (text == voiceText)
         return;
     voiceText = text;
-    repaint();
+    repaint (voiceBlock (getHeight()));
 }
 
 void StatusFooter::setDirty (bool isDirty)
@@ -140,7 +156,7 @@ void StatusFooter::setDirty (bool isDirty)
     if (isDirty == dirty)
         return;
     dirty = isDirty;
-    repaint();
+    repaint (statusBlock (getHeight()));
 }
 
 float StatusFooter::getMacroValue (int index) const
@@ -264,9 +280,9 @@ void StatusFooter::paint (juce::Graphics& g)
     for (int index = 0; index < numMacros; ++index)
         paintMacroCell (g, index);
 
-    paintBlock (g, { 756, 0, 204, getHeight() }, "VOICE", voiceText, Palette::textSecondary, juce::Justification::centredLeft);
+    paintBlock (g, voiceBlock (getHeight()), "VOICE", voiceText, Palette::textSecondary, juce::Justification::centredLeft);
     paintAudioBlock (g);
-    paintBlock (g, { 1188, 0, 96, getHeight() }, "STATUS", dirty ? "DIRTY" : "READY", dirty ? Palette::semanticWarn : Palette::textTertiary, juce::Justification::centredRight);
+    paintBlock (g, statusBlock (getHeight()), "STATUS", dirty ? "DIRTY" : "READY", dirty ? Palette::semanticWarn : Palette::textTertiary, juce::Justification::centredRight);
 }
 
 void StatusFooter::paintMacroCell (juce::Graphics& g, int index) const
@@ -295,8 +311,9 @@ void StatusFooter::paintMacroCell (juce::Graphics& g, int index) const
 
 void StatusFooter::paintAudioBlock (juce::Graphics& g) const
 {
-    constexpr int x = 972;
-    constexpr int width = 204;
+    const auto block = audioBlock (getHeight());
+    const auto x = block.getX();
+    const auto width = block.getWidth();
     const auto captionHeight = juce::jmax (0, juce::jmin (getHeight() - 12, 22));
     drawRoleText (g, captionRole, "AUDIO", { x, 6, width, captionHeight }, Palette::textTertiary, juce::Justification::centredRight);
 
