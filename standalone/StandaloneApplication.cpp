@@ -13,6 +13,23 @@
 namespace kestrix::standalone
 {
 
+// The framework's window, passing the keyboard focus on to the editor: the window manager
+// activates the window itself, and the editor's shortcuts should work from then on without a
+// click.
+class MainWindow : public juce::StandaloneFilterWindow
+{
+public:
+    using juce::StandaloneFilterWindow::StandaloneFilterWindow;
+
+    void focusGained (FocusChangeType) override
+    {
+        if (auto* processor = getAudioProcessor())
+            if (auto* editor = processor->getActiveEditor())
+                if (editor->isShowing() && editor->getWantsKeyboardFocus())
+                    editor->grabKeyboardFocus();
+    }
+};
+
 class StandaloneApplication : public juce::JUCEApplication
 {
 public:
@@ -24,9 +41,9 @@ public:
     void initialise (const juce::String&) override
     {
         const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
-        mainWindow = std::make_unique<juce::StandaloneFilterWindow> ("Kestrix", background,
-                                                                     &ui::settings::sharedStore(),
-                                                                     false);
+        mainWindow = std::make_unique<MainWindow> ("Kestrix", background,
+                                                   &ui::settings::sharedStore(),
+                                                   false);
         mainWindow->setVisible (true);
     }
 
@@ -56,7 +73,7 @@ public:
     }
 
 private:
-    std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<MainWindow> mainWindow;
 };
 
 } // namespace kestrix::standalone

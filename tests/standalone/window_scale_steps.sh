@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# The standalone program as a user drives it, under a window manager (run it through
+# scripts/with_window_manager.sh): with a fresh home it opens at scale 1.0; the scale shortcuts,
+# main keys and keypad, change the window by exactly one step each and stop at the ends; a resize
+# by the window manager to a size off the steps comes back onto one; closing the window quits,
+# and the settings file then holds the last scale beside the window's own keys.
+# Usage: window_scale_steps.sh PROGRAM IMAGES_DIR
+set -euo pipefail
+program="$1"
+images_dir="$2"
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+home_dir="$(mktemp -d)"
+program_pid=""
+cleanup() {
+    if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
+        kill -KILL "$program_pid" 2>/dev/null || true
+    fi
+    rm -rf "$home_dir"
+}
+trap cleanup EXIT
+mkdir -p "$images_dir"
+
+env -u XDG_CONFIG_HOME HOME="$home_dir" "$program" >"$home_dir/program.log" 2>&1 &
+program_pid=$!
+
+window=""
+for _ in $(seq 1 150); do
+    window="$(xdotool search --name '^Kestrix$' 2>/dev/null | head -n 1 || true)"
+    [ -n "$window" ] && break
+    kill -0 "$program_pid" 2>/dev/null || fail "the program exited before showing its window: $(cat "$home_dir/program.log")"
+    sleep 0.2
+done
+[ -n "$window" ] || fail "no window titled Kestrix appeared"
+
+window_size() {
+    local WIDTH HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(WIDTH|HEIGHT)=')"
+    echo "${WIDTH}x${HEIGHT}"
+}
+
+# Editor sizes of the four scale steps 0.75, 1.0, 1.25 and 1.5.
+declare -A step_size=([0.75]="999 621" [1.0]="1332 828" [1.25]="1665 1035" [1.5]="1998 1242")
+
+# The window is the editor plus the frame around it (title bar and border), fixed in size.
+for _ in $(seq 1 50); do
+    [ "$(xdotool getactivewindow 2>/dev/null || true)" = "$window" ] && break
+    sleep 0.1
+done
+[ "$(xdotool getactivewindow 2>/dev/null || true)" = "$window" ] || fail "the window manager did not activate the window"
+sleep 0.5
+initial="$(window_size)"
+frame_width=$((${initial%x*} - 1332))
+frame_height=$((${initial#*x} - 828))
+if [ "$frame_width" -lt 0 ] || [ "$frame_width" -gt 64 ] || [ "$frame_height" -lt 0 ] || [ "$frame_height" -gt 96 ]; then
+    fail "a fresh start should open at scale 1.0 (editor 1332 x 828), the window is $initial"
+fi
+
+window_size_for() {
+    local size
+    read -r -a size <<<"${step_size[$1]}"
+    echo "$((size[0] + frame_width))x$((size[1] + frame_height))"
+}
+
+screenshot() {
+    xwd -silent -id "$window" | xwdtopnm 2>/dev/null | pnmtopng >"$images_dir/standalone_$1.png"
+}
+
+# Waits for the window to reach the size of a step, or to stay put when it already has it.
+expect_scale() {
+    local scale="$1" what="$2" expected size=""
+    expected="$(window_size_for "$scale")"
+    for _ in $(seq 1 50); do
+        size="$(window_size)"
+        [ "$size" = "$expected" ] && break
+        sleep 0.1
+    done
+    sleep 0.4
+    size="$(window_size)"
+    [ "$size" = "$expected" ] || fail "$what: expected the window at scale $scale ($expected), it is $size"
+    echo "ok: $what -> scale $scale ($size)"
+}
+
+screenshot "00_start_scale_1.0"
+
+# Each row: keys, the scale they lead to. Ends of the range change nothing.
+step=0
+while read -r keys scale; do
+    step=$((step + 1))
+    xdotool key "$keys"
+    expect_scale "$scale" "$keys"
+    screenshot "$(printf '%02d' "$step")_${keys//+/_}_scale_$scale"
+done <<'STEPS'
+ctrl+equal 1.25
+ctrl+equal 1.5
+ctrl+plus 1.5
+ctrl+minus 1.25
+ctrl+KP_Subtract 1.0
+ctrl+minus 0.75
+ctrl+minus 0.75
+ctrl+KP_Add 1.0
+ctrl+KP_Add 1.25
+ctrl+0 1.0
+ctrl+KP_Add 1.25
+ctrl+KP_0 1.0
+STEPS
+
+# A resize by the window manager to a size between the steps (editor 1592 x 966, nearest 1.25).
+xdotool windowsize "$window" $((1592 + frame_width)) $((966 + frame_height))
+expect_scale 1.25 "window manager resize to 1592 x 966"
+screenshot "13_window_manager_resize_scale_1.25"
+
+# Closing the window (Alt+F4 through the window manager) quits the program.
+xdotool key alt+F4
+for _ in $(seq 1 100); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$program_pid" 2>/dev/null && fail "the program did not quit when its window was closed"
+status=0
+wait "$program_pid" || status=$?
+program_pid=""
+[ "$status" -eq 0 ] || fail "the program quit with status $status"
+
+settings="$home_dir/.config/Kestrix/Kestrix.settings"
+[ -f "$settings" ] || fail "no settings file at $settings"
+grep -q '<VALUE name="displayScale" val="1.25"/>' "$settings" || fail "the settings file does not hold the last scale 1.25: $(cat "$settings")"
+for key in filterState windowX windowY shouldMuteInput audioSetup; do
+    grep -q "<VALUE name=\"$key\"" "$settings" || fail "the settings file lacks the window's key $key"
+done
+echo "ok: settings hold displayScale 1.25 and the window's keys"
