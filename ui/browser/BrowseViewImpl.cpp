@@ -10,12 +10,6 @@
 namespace kestrix::ui::views
 {
 
-namespace
-{
-const juce::String sortAtoZ = juce::String::fromUTF8 ("SORT \xc2\xb7 A\xe2\x86\x92Z");
-const juce::String sortRecent = juce::String::fromUTF8 ("SORT \xc2\xb7 RECENT");
-} // namespace
-
 BrowseView::Impl::Impl (BrowseView& owner, KestrixAudioProcessor& p, const kestrix::presets::Catalogue& c)
     : view (owner)
     , processor (p)
@@ -62,7 +56,7 @@ BrowseView::Impl::Impl (BrowseView& owner, KestrixAudioProcessor& p, const kestr
     detail->onToggleFavourite = [this]
     { toggleFavourite(); };
 
-    list->getSortButton().setButtonText (sortAtoZ);
+    list->getSortButton().setButtonText (PresetList::sortButtonText (true));
     refreshList();
 }
 
@@ -215,7 +209,7 @@ void BrowseView::Impl::toggleSort()
 {
     sortAlphabetical = !sortAlphabetical;
     auto& button = list->getSortButton();
-    button.setButtonText (sortAlphabetical ? sortAtoZ : sortRecent);
+    button.setButtonText (PresetList::sortButtonText (sortAlphabetical));
     button.repaint();
     refreshList();
 }

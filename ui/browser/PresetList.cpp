@@ -14,7 +14,6 @@ namespace tokenKeys = kestrix::ui::theme::tokenKeys;
 
 namespace
 {
-const juce::String sortAtoZ = juce::String::fromUTF8 ("SORT \xc2\xb7 A\xe2\x86\x92Z");
 
 bool isNavigationKey (const juce::KeyPress& key)
 {
@@ -52,7 +51,7 @@ bool PresetSearchBox::keyPressed (const juce::KeyPress& key)
 
 PresetList::PresetList()
     : searchBox (std::make_unique<PresetSearchBox>())
-    , sortButton (std::make_unique<BrowserButton> (BrowserButton::command, sortAtoZ))
+    , sortButton (std::make_unique<BrowserButton> (BrowserButton::command, sortButtonText (true)))
 {
     auto& box = *searchBox;
     box.setMultiLine (false);
@@ -86,6 +85,11 @@ PresetList::PresetList()
 }
 
 PresetList::~PresetList() = default;
+
+juce::String PresetList::sortButtonText (bool alphabetical)
+{
+    return juce::String::fromUTF8 (alphabetical ? "SORT \xc2\xb7 A\xe2\x86\x92Z" : "SORT \xc2\xb7 RECENT");
+}
 
 void PresetList::setRows (std::vector<const Entry*> newRows)
 {

@@ -45,6 +45,9 @@ public:
     PresetList();
     ~PresetList() override;
 
+    // The sort button's text for A to Z order or catalogue order.
+    [[nodiscard]] static juce::String sortButtonText (bool alphabetical);
+
     std::function<void (int)> onSelect;
     std::function<void (int)> onActivate;
     std::function<void (int)> onAudition;
