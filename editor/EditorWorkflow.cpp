@@ -1,47 +1,155 @@
 #include "editor/Editor.h"
 
+#include "editor/workflow/Macros.h"
+#include "editor/workflow/Randomiser.h"
+#include "editor/workflow/ThemesFolder.h"
+#include "editor/workflow/UndoableCommand.h"
+#include "editor/workflow/WorkflowSeams.h"
+#include "editor/workflow/WorkflowSession.h"
 #include "ui/settings/SettingsStore.h"
 #include "ui/theme/BuiltInThemes.h"
 #include "ui/theme/ThemeJson.h"
 #include "ui/theme/ThemeWalk.h"
+
+#include <cmath>
+#include <utility>
 
 namespace kestrix::ui
 {
 namespace
 {
 namespace store = kestrix::ui::settings;
+using MacroGesture = widgets::StatusFooter::MacroGesture;
 
-// The "Themes" folder, created with the template on first use; an existing folder is left
-// as it is, even without its template.
-juce::File preparedThemesFolder()
+constexpr float morphFractions[] { 0.25f, 0.5f, 0.75f };
+
+struct RandomiseItem
 {
-    const auto folder = store::applicationDataFolder().getChildFile ("Themes");
+    const char* text;
+    const char* groupId;
+};
 
-    if (!folder.isDirectory() && folder.createDirectory())
-        folder.getChildFile (theme::themeTemplateFileName).replaceWithText (theme::themeTemplateText(), false, false, "\r\n");
+constexpr RandomiseItem randomiseItems[] {
+    { "Oscillators", "osc" }, { "Filter", "filter" }, { "Drive", "drive" }, { "Movement", "movement" }, { "Full patch", "full" },
+};
 
-    return folder;
+// The session lives in the editor's own properties, so it goes with the editor: open macro
+// gestures end and a pending theme chooser closes.
+class SessionHolder : public juce::ReferenceCountedObject
+{
+public:
+    workflow::WorkflowSession session;
+};
+
+workflow::WorkflowSession& sessionOf (juce::Component& editor)
+{
+    static const juce::Identifier key { "kestrix.workflowSession" };
+    auto& properties = editor.getProperties();
+
+    if (auto* holder = dynamic_cast<SessionHolder*> (properties[key].getObject()))
+        return holder->session;
+
+    auto* holder = new SessionHolder();
+    properties.set (key, juce::var (holder));
+    return holder->session;
+}
+
+juce::RangedAudioParameter* findParameter (KestrixAudioProcessor& processor, const juce::String& id)
+{
+    return processor.parameters.getParameter (id);
+}
+
+void seedWhenAsked (std::mt19937& random)
+{
+    if (const auto seed = std::exchange (workflow::seams().nextRandomSeed, std::nullopt))
+        random.seed (*seed);
+}
+
+// A random choice as one gesture; nothing, not even a draw, for a missing or non-choice id.
+void drawChoice (KestrixAudioProcessor& processor, std::mt19937& random, const juce::String& id)
+{
+    auto* parameter = dynamic_cast<juce::AudioParameterChoice*> (findParameter (processor, id));
+    if (parameter == nullptr)
+        return;
+
+    const auto index = workflow::choiceDraw (random, parameter->choices.size());
+    matrix::writeAsGesture (parameter, static_cast<float> (index));
 }
 } // namespace
 
+//==============================================================================
 void Editor::showWorkflowMenu()
 {
-    juce::PopupMenu menu;
-    menu.addItem ("Open matrix", [safeThis = SafePointer<Editor> (this)]
-                  {
-                      if (safeThis != nullptr)
-                          safeThis->showView (View::Matrix); });
-    menu.addItem ("Open browser", [safeThis = SafePointer<Editor> (this)]
-                  {
-                      if (safeThis != nullptr)
-                          safeThis->showView (View::Browse); });
+    // Pending values first, so that Undo is offered for a knob drag the tree has not seen yet.
+    workflow::pushPendingValues (processor);
 
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&header.getWorkflowButton()));
+    const auto safeThis = SafePointer<Editor> (this);
+    const auto action = [safeThis] (std::function<void (Editor&)> command)
+    {
+        return [safeThis, command]
+        {
+            if (auto* editor = safeThis.getComponent())
+                command (*editor);
+        };
+    };
+
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&lookAndFeel);
+
+    menu.addItem ("Undo", processor.undoManager.canUndo(), false, action ([] (Editor& editor)
+                                                                          {
+                                                                              workflow::undoCommand (editor.processor);
+                                                                              editor.refreshPresetDisplay(); }));
+    menu.addItem ("Redo", processor.undoManager.canRedo(), false, action ([] (Editor& editor)
+                                                                          {
+                                                                              workflow::redoCommand (editor.processor);
+                                                                              editor.refreshPresetDisplay(); }));
+    menu.addSeparator();
+
+    menu.addItem ("Capture A", action ([] (Editor& editor)
+                                       { editor.captureSnapshot (Snapshot::A); }));
+    menu.addItem ("Capture B", action ([] (Editor& editor)
+                                       { editor.captureSnapshot (Snapshot::B); }));
+    menu.addItem ("Recall A", snapshotA.isValid(), false, action ([] (Editor& editor)
+                                                                  { editor.recallSnapshot (Snapshot::A); }));
+    menu.addItem ("Recall B", snapshotB.isValid(), false, action ([] (Editor& editor)
+                                                                  { editor.recallSnapshot (Snapshot::B); }));
+
+    juce::PopupMenu morph;
+    for (auto fraction : morphFractions)
+        morph.addItem (juce::String (juce::roundToInt (fraction * 100.0f)) + "%", action ([fraction] (Editor& editor)
+                                                                                          { editor.morphSnapshots (fraction); }));
+    menu.addSubMenu ("Morph A to B", morph, snapshotA.isValid() && snapshotB.isValid());
+
+    juce::PopupMenu randomise;
+    for (const auto& item : randomiseItems)
+    {
+        const juce::String groupId (item.groupId);
+        randomise.addItem (item.text, action ([groupId] (Editor& editor)
+                                              { editor.randomiseGroup (groupId); }));
+    }
+    menu.addSubMenu ("Randomise", randomise);
+    menu.addSeparator();
+
+    menu.addItem ("Open matrix", action ([] (Editor& editor)
+                                         { editor.showView (View::Matrix); }));
+    menu.addItem ("Open browser", action ([] (Editor& editor)
+                                          { editor.showView (View::Browse); }));
+
+    // Shown from the workflow button inside the editor: the menu takes the editor's scale and
+    // is dismissed when the editor goes.
+    const auto options = juce::PopupMenu::Options().withTargetComponent (&header.getWorkflowButton());
+
+    if (auto& show = workflow::seams().showMenu)
+        show (menu, options);
+    else
+        menu.showMenuAsync (options);
 }
 
+//==============================================================================
 void Editor::captureSnapshot (Snapshot which)
 {
-    (which == Snapshot::A ? snapshotA : snapshotB) = processor.parameters.copyState();
+    (which == Snapshot::A ? snapshotA : snapshotB) = workflow::copyParameterState (processor);
 }
 
 void Editor::recallSnapshot (Snapshot which)
@@ -51,28 +159,131 @@ void Editor::recallSnapshot (Snapshot which)
     if (!snapshot.isValid())
         return;
 
+    // The framework's replace-state also clears the undo history.
     processor.parameters.replaceState (snapshot.createCopy());
     refreshPresetDisplay();
 }
 
-void Editor::morphSnapshots (float)
+void Editor::morphSnapshots (float fraction)
 {
+    if (!std::isfinite (fraction) || !snapshotA.isValid() || !snapshotB.isValid())
+        return;
+
+    fraction = juce::jlimit (0.0f, 1.0f, fraction);
+    static const juce::Identifier idProperty { "id" }, valueProperty { "value" };
+
+    workflow::beginUndoableCommand (processor);
+
+    for (const auto& childA : snapshotA)
+    {
+        if (!childA.hasProperty (idProperty) || !childA.hasProperty (valueProperty))
+            continue;
+
+        const auto id = childA[idProperty].toString();
+        const auto childB = snapshotB.getChildWithProperty (idProperty, id);
+        auto* parameter = findParameter (processor, id);
+
+        if (!childB.isValid() || !childB.hasProperty (valueProperty) || parameter == nullptr)
+            continue;
+
+        const auto a = static_cast<float> (childA[valueProperty]);
+        const auto b = static_cast<float> (childB[valueProperty]);
+        matrix::writeAsGesture (parameter, workflow::morphedValue (*parameter, a, b, fraction));
+    }
+
+    workflow::pushPendingValues (processor);
+    refreshPresetDisplay();
 }
 
-void Editor::randomiseGroup (const juce::String&)
+//==============================================================================
+void Editor::randomiseGroup (const juce::String& groupId)
 {
+    const auto targets = workflow::randomiserTargets (groupId);
+    if (targets.empty())
+        return;
+
+    seedWhenAsked (random);
+    workflow::beginUndoableCommand (processor);
+
+    for (const auto& target : targets)
+    {
+        if (target.isChoice)
+        {
+            drawChoice (processor, random, target.parameterId);
+            continue;
+        }
+
+        const auto u = workflow::unitDraw (random);
+        matrix::writeAsGesture (findParameter (processor, target.parameterId), target.scale * u + target.offset);
+    }
+
+    workflow::pushPendingValues (processor);
+    refreshPresetDisplay();
 }
 
-void Editor::randomiseChoice (const juce::String&)
+void Editor::randomiseChoice (const juce::String& parameterId)
 {
+    if (dynamic_cast<juce::AudioParameterChoice*> (findParameter (processor, parameterId)) == nullptr)
+        return;
+
+    seedWhenAsked (random);
+    workflow::beginUndoableCommand (processor);
+    drawChoice (processor, random, parameterId);
+    workflow::pushPendingValues (processor);
 }
 
-void Editor::applyMacro (int index, float value, widgets::StatusFooter::MacroGesture)
+//==============================================================================
+void Editor::applyMacro (int index, float value, widgets::StatusFooter::MacroGesture gesture)
 {
-    if (index >= 0 && index < static_cast<int> (macroValues.size()))
-        macroValues[static_cast<size_t> (index)] = juce::jlimit (0.0f, 1.0f, value);
+    if (index < 0 || index >= workflow::numMacros)
+        return;
+
+    auto& session = sessionOf (*this);
+    auto& gestures = session.macroGestures[static_cast<size_t> (index)];
+    const auto& targets = workflow::macroTargets[static_cast<size_t> (index)];
+
+    // A value that is no number changes nothing; an End still closes the gestures it ends.
+    if (!std::isfinite (value))
+    {
+        if (gesture == MacroGesture::End)
+            for (auto& open : gestures)
+                open.end();
+        return;
+    }
+
+    const auto v = juce::jlimit (0.0f, 1.0f, value);
+    macroValues[static_cast<size_t> (index)] = v;
+
+    // One undo step per drag; a second Begin joins the drag already open.
+    if (gesture == MacroGesture::Begin && !session.isMacroOpen (index))
+        workflow::beginUndoableCommand (processor);
+
+    for (size_t i = 0; i < targets.size(); ++i)
+    {
+        auto* parameter = findParameter (processor, targets[i].parameterId);
+        if (parameter == nullptr)
+            continue;
+
+        auto& parameterGesture = gestures[i];
+        const auto target = targets[i].valueFor (v);
+
+        if (gesture == MacroGesture::Begin)
+            parameterGesture.begin (parameter);
+
+        if (parameterGesture.isOpen())
+            parameterGesture.setValue (target);
+        else
+            workflow::writeNotifyingHost (*parameter, target);
+
+        if (gesture == MacroGesture::End)
+            parameterGesture.end();
+    }
+
+    if (gesture == MacroGesture::End)
+        workflow::pushPendingValues (processor);
 }
 
+//==============================================================================
 void Editor::chooseBuiltInTheme (const juce::String& themeId)
 {
     auto chosen = themeId;
@@ -91,15 +302,25 @@ void Editor::chooseBuiltInTheme (const juce::String& themeId)
 
 void Editor::chooseThemeJson()
 {
-    auto chooser = std::make_shared<juce::FileChooser> ("Import Kestrix theme", preparedThemesFolder(), "*.json", true);
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [safeThis = SafePointer<Editor> (this), chooser] (const juce::FileChooser& result)
-                          {
-                              const auto file = result.getResult();
+    const auto folder = workflow::prepareThemesFolder();
+    const auto onChosen = [safeThis = SafePointer<Editor> (this)] (const juce::File& file)
+    {
+        if (safeThis != nullptr && file != juce::File())
+            safeThis->applyThemeFile (file);
+    };
 
-                              if (safeThis != nullptr && file != juce::File())
-                                  safeThis->applyThemeFile (file);
-                          });
+    if (auto& choose = workflow::seams().chooseFile)
+    {
+        choose (folder, onChosen);
+        return;
+    }
+
+    // Kept by the editor while the user chooses: it closes with the editor.
+    auto& chooser = sessionOf (*this).themeChooser;
+    chooser = std::make_unique<juce::FileChooser> ("Import Kestrix theme", folder, "*.json", true);
+    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                          [onChosen] (const juce::FileChooser& result)
+                          { onChosen (result.getResult()); });
 }
 
 void Editor::applyThemeFile (const juce::File& file)
@@ -123,7 +344,12 @@ void Editor::applyThemeFile (const juce::File& file)
 
 void Editor::revealThemesFolder()
 {
-    preparedThemesFolder().revealToUser();
+    const auto folder = workflow::prepareThemesFolder();
+
+    if (auto& reveal = workflow::seams().reveal)
+        reveal (folder);
+    else
+        folder.revealToUser();
 }
 
 void Editor::setTheme (const juce::String& themeId, const juce::String& themeJson)

@@ -57,12 +57,13 @@ public:
 
     //==============================================================================
     // Editor events (message thread only; the audio thread applies them at its next block).
-    void queueNoteOn (int note, float velocity);
-    void queueNoteOff (int note);
-    void queuePitchBend (float bend);
-    void queueModWheel (float value);
-    void queueAftertouch (float value);
-    void queueAllNotesOff();
+    // Each returns false when the queue was full and the event was dropped.
+    bool queueNoteOn (int note, float velocity);
+    bool queueNoteOff (int note);
+    bool queuePitchBend (float bend);
+    bool queueModWheel (float value);
+    bool queueAftertouch (float value);
+    bool queueAllNotesOff();
 
     // MIDI learn (message thread).
     void beginMidiLearn (const juce::String& parameterId);

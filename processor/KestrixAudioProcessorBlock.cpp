@@ -152,32 +152,32 @@ void KestrixAudioProcessor::updateCpuLoad (int64_t startTicks, int numSamples) n
 }
 
 //==============================================================================
-void KestrixAudioProcessor::queueNoteOn (int note, float velocity)
+bool KestrixAudioProcessor::queueNoteOn (int note, float velocity)
 {
-    uiEvents.push ({ kestrix::UiEvent::Type::NoteOn, juce::jlimit (0, 127, note), juce::jlimit (0.0f, 1.0f, velocity) });
+    return uiEvents.push ({ kestrix::UiEvent::Type::NoteOn, juce::jlimit (0, 127, note), juce::jlimit (0.0f, 1.0f, velocity) });
 }
 
-void KestrixAudioProcessor::queueNoteOff (int note)
+bool KestrixAudioProcessor::queueNoteOff (int note)
 {
-    uiEvents.push ({ kestrix::UiEvent::Type::NoteOff, juce::jlimit (0, 127, note), 0.0f });
+    return uiEvents.push ({ kestrix::UiEvent::Type::NoteOff, juce::jlimit (0, 127, note), 0.0f });
 }
 
-void KestrixAudioProcessor::queuePitchBend (float bend)
+bool KestrixAudioProcessor::queuePitchBend (float bend)
 {
-    uiEvents.push ({ kestrix::UiEvent::Type::PitchBend, 0, juce::jlimit (-1.0f, 1.0f, bend) });
+    return uiEvents.push ({ kestrix::UiEvent::Type::PitchBend, 0, juce::jlimit (-1.0f, 1.0f, bend) });
 }
 
-void KestrixAudioProcessor::queueModWheel (float value)
+bool KestrixAudioProcessor::queueModWheel (float value)
 {
-    uiEvents.push ({ kestrix::UiEvent::Type::ModWheel, 0, juce::jlimit (0.0f, 1.0f, value) });
+    return uiEvents.push ({ kestrix::UiEvent::Type::ModWheel, 0, juce::jlimit (0.0f, 1.0f, value) });
 }
 
-void KestrixAudioProcessor::queueAftertouch (float value)
+bool KestrixAudioProcessor::queueAftertouch (float value)
 {
-    uiEvents.push ({ kestrix::UiEvent::Type::Aftertouch, 0, juce::jlimit (0.0f, 1.0f, value) });
+    return uiEvents.push ({ kestrix::UiEvent::Type::Aftertouch, 0, juce::jlimit (0.0f, 1.0f, value) });
 }
 
-void KestrixAudioProcessor::queueAllNotesOff()
+bool KestrixAudioProcessor::queueAllNotesOff()
 {
-    uiEvents.push ({ kestrix::UiEvent::Type::AllNotesOff, 0, 0.0f });
+    return uiEvents.push ({ kestrix::UiEvent::Type::AllNotesOff, 0, 0.0f });
 }
