@@ -1,21 +1,30 @@
 #pragma once
 
-#include "processor/KestrixAudioProcessor.h"
+#include "editor/cards/AdsrEnvelopeEditor.h"
+#include "widgets/SectionFrame.h"
+#include "widgets/SectionHeader.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <memory>
 
 namespace kestrix::ui::widgets
 {
 
-// The amplitude envelope card; for now it shows its name in its place.
-class AmpEnvelopePanel : public juce::Component
+// The canvas card "AMP ENV": one envelope editor on the amplitude quartet.
+class AmpEnvelopePanel : public dovrel::widgets::SectionFrame
 {
 public:
     explicit AmpEnvelopePanel (juce::AudioProcessorValueTreeState& parameters);
+    ~AmpEnvelopePanel() override;
 
-    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    [[nodiscard]] AdsrEnvelopeEditor& getEditor() { return *editor; }
+    [[nodiscard]] dovrel::widgets::SectionTitle& getTitle() { return *title; }
 
 private:
+    std::unique_ptr<dovrel::widgets::SectionTitle> title;
+    std::unique_ptr<AdsrEnvelopeEditor> editor;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AmpEnvelopePanel)
 };
 
