@@ -2,6 +2,7 @@
 
 #include "Crossfade.h"
 #include "OscillatorPhase.h"
+#include "PulseShapes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,8 +52,7 @@ void PdOscillator::resetPhase (float startPhase) noexcept
 // The naive pulse with its mean removed: at width w the levels are 2 - 2w and -2w.
 float PdOscillator::offsetPulse (float atPhase) const noexcept
 {
-    const auto naive = atPhase < pulseWidth ? 1.0f : -1.0f;
-    return naive + (1.0f - 2.0f * pulseWidth);
+    return meanFreePulse (atPhase, pulseWidth);
 }
 
 float PdOscillator::shapeValue (float atPhase, float dcw) const noexcept

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace kestrix::dsp
+{
+
+// The pwm shape before band-limiting: the naive pulse of the width (in cycles) with its mean
+// removed, so that its levels are 2 - 2w and -2w. The oscillator plays it and the editor draws it.
+[[nodiscard]] inline float meanFreePulse (float phase, float width) noexcept
+{
+    const auto naive = phase < width ? 1.0f : -1.0f;
+    return naive + (1.0f - 2.0f * width);
+}
+
+} // namespace kestrix::dsp
