@@ -25,7 +25,7 @@ cleanup() {
 trap cleanup EXIT
 mkdir -p "$images_dir"
 
-env -u XDG_CONFIG_HOME HOME="$home_dir" "$program" >"$home_dir/program.log" 2>&1 &
+HOME="$home_dir" "$program" >"$home_dir/program.log" 2>&1 &
 program_pid=$!
 
 window=""
