@@ -125,7 +125,7 @@ juce::String formatGlideTime (double seconds)
         return "0 ms";
 
     if (seconds < 1.0)
-        return juce::String (juce::roundToInt (seconds * 1000.0)) + " ms";
+        return juce::String (std::lround (seconds * 1000.0)) + " ms";
 
     return juce::String (seconds, 1) + " s";
 }
@@ -210,6 +210,8 @@ Editor::~Editor()
 {
     // A macro drag still open ends while its handler can run.
     footer.endMacroDrag();
+    // A menu shown on one of the editor's components would outlive it until the next input.
+    juce::PopupMenu::dismissAllActiveMenus();
     setLookAndFeel (nullptr);
     clearMatrixHooks();
 }
@@ -319,6 +321,23 @@ void Editor::setUpConstrainer()
     constrainer.setFixedAspectRatio (static_cast<double> (logicalWidth) / static_cast<double> (logicalHeight));
     setConstrainer (&constrainer);
     setResizable (true, true);
+}
+
+Editor::FocusFollower::FocusFollower (Editor& editorToFocus)
+    : editor (editorToFocus)
+{
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+}
+
+Editor::FocusFollower::~FocusFollower()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+}
+
+void Editor::FocusFollower::globalFocusChanged (juce::Component* focusedComponent)
+{
+    if (focusedComponent != nullptr && focusedComponent->isParentOf (&editor) && editor.isShowing())
+        editor.grabKeyboardFocus();
 }
 
 //==============================================================================

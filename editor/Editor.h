@@ -221,6 +221,22 @@ private:
     int noticeTicksLeft = 0;
     std::unique_ptr<juce::AlertWindow> presetNameDialog;
 
+    // A window that is activated gives the focus to itself (or to whatever its host chooses);
+    // when it lands on one of the editor's ancestors, the editor takes it, so the shortcuts
+    // work at once.
+    class FocusFollower : public juce::FocusChangeListener
+    {
+    public:
+        explicit FocusFollower (Editor& editorToFocus);
+        ~FocusFollower() override;
+        void globalFocusChanged (juce::Component* focusedComponent) override;
+
+    private:
+        Editor& editor;
+    };
+
+    FocusFollower focusFollower { *this };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
 };
 
