@@ -1,7 +1,6 @@
 #include "editor/Editor.h"
 
 #include "editor/workflow/Macros.h"
-#include "editor/workflow/Morph.h"
 #include "editor/workflow/Randomiser.h"
 #include "editor/workflow/ThemesFolder.h"
 #include "editor/workflow/UndoableCommand.h"
@@ -31,11 +30,7 @@ struct RandomiseItem
 };
 
 constexpr RandomiseItem randomiseItems[] {
-    { "Oscillators", "osc" },
-    { "Filter", "filter" },
-    { "Drive", "drive" },
-    { "Movement", "movement" },
-    { "Full patch", "full" },
+    { "Oscillators", "osc" }, { "Filter", "filter" }, { "Drive", "drive" }, { "Movement", "movement" }, { "Full patch", "full" },
 };
 
 // The session lives in the editor's own properties, so it goes with the editor: open macro
@@ -174,8 +169,28 @@ void Editor::morphSnapshots (float fraction)
     if (!std::isfinite (fraction) || !snapshotA.isValid() || !snapshotB.isValid())
         return;
 
+    fraction = juce::jlimit (0.0f, 1.0f, fraction);
+    static const juce::Identifier idProperty { "id" }, valueProperty { "value" };
+
     workflow::beginUndoableCommand (processor);
-    workflow::morphParameters (processor, snapshotA, snapshotB, fraction);
+
+    for (const auto& childA : snapshotA)
+    {
+        if (!childA.hasProperty (idProperty) || !childA.hasProperty (valueProperty))
+            continue;
+
+        const auto id = childA[idProperty].toString();
+        const auto childB = snapshotB.getChildWithProperty (idProperty, id);
+        auto* parameter = findParameter (processor, id);
+
+        if (!childB.isValid() || !childB.hasProperty (valueProperty) || parameter == nullptr)
+            continue;
+
+        const auto a = static_cast<float> (childA[valueProperty]);
+        const auto b = static_cast<float> (childB[valueProperty]);
+        matrix::writeAsGesture (parameter, workflow::morphedValue (*parameter, a, b, fraction));
+    }
+
     workflow::pushPendingValues (processor);
     refreshPresetDisplay();
 }
