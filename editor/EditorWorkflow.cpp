@@ -1,6 +1,7 @@
 #include "editor/Editor.h"
 
 #include "editor/workflow/Macros.h"
+#include "editor/workflow/Morph.h"
 #include "editor/workflow/Randomiser.h"
 #include "editor/workflow/ThemesFolder.h"
 #include "editor/workflow/UndoableCommand.h"
@@ -169,28 +170,8 @@ void Editor::morphSnapshots (float fraction)
     if (!std::isfinite (fraction) || !snapshotA.isValid() || !snapshotB.isValid())
         return;
 
-    fraction = juce::jlimit (0.0f, 1.0f, fraction);
-    static const juce::Identifier idProperty { "id" }, valueProperty { "value" };
-
     workflow::beginUndoableCommand (processor);
-
-    for (const auto& childA : snapshotA)
-    {
-        if (!childA.hasProperty (idProperty) || !childA.hasProperty (valueProperty))
-            continue;
-
-        const auto id = childA[idProperty].toString();
-        const auto childB = snapshotB.getChildWithProperty (idProperty, id);
-        auto* parameter = findParameter (processor, id);
-
-        if (!childB.isValid() || !childB.hasProperty (valueProperty) || parameter == nullptr)
-            continue;
-
-        const auto a = static_cast<float> (childA[valueProperty]);
-        const auto b = static_cast<float> (childB[valueProperty]);
-        matrix::writeAsGesture (parameter, workflow::morphedValue (*parameter, a, b, fraction));
-    }
-
+    workflow::morphParameters (processor, snapshotA, snapshotB, fraction);
     workflow::pushPendingValues (processor);
     refreshPresetDisplay();
 }

@@ -42,7 +42,7 @@ const juce::StringArray captionTexts { "TRANSPORT", "EDIT MODE", "LENGTH", "DANG
 
 juce::String bendText (float value)
 {
-    const auto semitones = juce::roundToInt (value * 2.0f);
+    const auto semitones = static_cast<int> (std::lround (value * 2.0f));
     if (semitones == 0)
         return "0";
 
@@ -51,7 +51,7 @@ juce::String bendText (float value)
 
 juce::String midiValueText (float value)
 {
-    return juce::String (juce::roundToInt (value * 127.0f));
+    return juce::String (static_cast<int> (std::lround (value * 127.0f)));
 }
 
 juce::String loopLengthTooltip (int beats)

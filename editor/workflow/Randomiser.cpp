@@ -1,6 +1,5 @@
 #include "editor/workflow/Randomiser.h"
 
-#include <cstdint>
 
 namespace kestrix::ui::workflow
 {
@@ -67,26 +66,36 @@ std::vector<RandomTarget> randomiserTargets (const juce::String& groupId)
     return all;
 }
 
-float unitDraw (std::mt19937& random)
+float unitFromDraw (uint32_t draw) noexcept
 {
-    return static_cast<float> (static_cast<uint32_t> (random()) >> 8) * (1.0f / 16777216.0f);
+    return static_cast<float> (draw >> 8) * (1.0f / 16777216.0f);
 }
 
-int choiceDraw (std::mt19937& random, int count)
+float unitDraw (std::mt19937& random)
+{
+    return unitFromDraw (static_cast<uint32_t> (random()));
+}
+
+int choiceFromDraws (int count, const std::function<uint32_t()>& draw)
 {
     if (count <= 1)
         return 0;
 
-    // 2^32 mod count draws at the bottom would favour the low indices; they are drawn again.
     const auto bound = static_cast<uint32_t> (count);
     const auto threshold = (0u - bound) % bound;
 
     for (;;)
     {
-        const auto draw = static_cast<uint32_t> (random());
-        if (draw >= threshold)
-            return static_cast<int> (draw % bound);
+        const auto value = draw();
+        if (value >= threshold)
+            return static_cast<int> (value % bound);
     }
+}
+
+int choiceDraw (std::mt19937& random, int count)
+{
+    return choiceFromDraws (count, [&random]
+                            { return static_cast<uint32_t> (random()); });
 }
 
 } // namespace kestrix::ui::workflow

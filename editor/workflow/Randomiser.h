@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -22,11 +24,14 @@ struct RandomTarget
 // gives the four groups in that order; any other id gives nothing.
 [[nodiscard]] std::vector<RandomTarget> randomiserTargets (const juce::String& groupId);
 
-// One 32-bit draw shifted right by 8 bits times 2^-24: [0, 1) on a grid of 2^-24.
+// The unit value of one 32-bit draw: the draw shifted right by 8 bits times 2^-24, which gives
+// [0, 1) on a grid of 2^-24.
+[[nodiscard]] float unitFromDraw (uint32_t draw) noexcept;
 [[nodiscard]] float unitDraw (std::mt19937& random);
 
-// An index from 0 to count - 1 without modulo bias (draws again below the threshold); 0 and no
-// draw when count is 1 or less.
+// An index from 0 to count - 1 without modulo bias: a draw below 2^32 mod count is drawn again,
+// so that every index has the same number of draws. 0 and no draw when count is 1 or less.
+[[nodiscard]] int choiceFromDraws (int count, const std::function<uint32_t()>& draw);
 [[nodiscard]] int choiceDraw (std::mt19937& random, int count);
 
 } // namespace kestrix::ui::workflow

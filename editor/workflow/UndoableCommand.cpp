@@ -37,17 +37,6 @@ juce::ValueTree copyParameterState (KestrixAudioProcessor& processor)
     return processor.parameters.copyState();
 }
 
-float morphedValue (const juce::RangedAudioParameter& parameter, float a, float b, float fraction)
-{
-    const auto isDiscrete = dynamic_cast<const juce::AudioParameterChoice*> (&parameter) != nullptr
-                         || dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr;
-
-    if (isDiscrete)
-        return fraction < 0.5f ? a : b;
-
-    return a + (b - a) * fraction;
-}
-
 void writeNotifyingHost (juce::RangedAudioParameter& parameter, float value)
 {
     if (std::isfinite (value))

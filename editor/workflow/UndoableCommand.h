@@ -26,11 +26,6 @@ bool redoCommand (KestrixAudioProcessor& processor);
 // copies give it: the tree alone misses values a learned MIDI controller set.
 [[nodiscard]] juce::ValueTree copyParameterState (KestrixAudioProcessor& processor);
 
-// The value a morph sets at fraction f from a to b: a choice or a switch takes a below 0.5 and
-// b from 0.5 on (an index in between would name an entry neither snapshot holds); any other
-// parameter lies on the straight line between them.
-[[nodiscard]] float morphedValue (const juce::RangedAudioParameter& parameter, float a, float b, float fraction);
-
 // Sets a value in the parameter's own range notifying the host, outside any gesture; a value
 // that is not finite is dropped.
 void writeNotifyingHost (juce::RangedAudioParameter& parameter, float value);
