@@ -86,8 +86,12 @@ OscCard::OscCard (KestrixAudioProcessor& owner, int oscillatorNumber)
         auto cell = std::make_unique<WaveCell> (i);
         cell->setRadioGroupId (radioGroupId, juce::sendNotification);
         cell->setClickingTogglesState (true);
+        // The radio group also notifies the cell it turns off: only the one turned on writes.
         cell->onClick = [this, i]
-        { writeWave (i); };
+        {
+            if (waveCells[(size_t) i]->getToggleState())
+                writeWave (i);
+        };
         addAndMakeVisible (*cell);
         waveCells[(size_t) i] = std::move (cell);
     }
