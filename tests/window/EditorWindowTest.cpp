@@ -178,11 +178,12 @@ TEST_F (EditorWindowTest, TheWorkflowMenuOpensWithTheEditorsLookAndFeelAndCloses
     }
 
     ASSERT_TRUE (window::isMenuOpen());
-    ASSERT_TRUE (window::pressKeys ("Down"));
+    // Up from no selection lands on the last item, "Open browser".
+    ASSERT_TRUE (window::pressKeys ("Up"));
     window::runLoopFor (100);
     ASSERT_TRUE (window::pressKeys ("Return"));
     EXPECT_TRUE (window::runLoopUntil ([this]
-                                       { return editor->getCurrentView() == View::Matrix; }));
+                                       { return editor->getCurrentView() == View::Browse; }));
 }
 
 TEST_F (EditorWindowTest, ClosingTheEditorClosesItsMenu)
