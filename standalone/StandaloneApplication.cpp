@@ -40,6 +40,14 @@ public:
 
     void initialise (const juce::String&) override
     {
+        // Without a display there is no window to show: the program still plays through its
+        // audio and MIDI devices, from the saved state, until it is told to quit.
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        {
+            windowlessHolder = std::make_unique<juce::StandalonePluginHolder> (&ui::settings::sharedStore(), false);
+            return;
+        }
+
         const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
         mainWindow = std::make_unique<MainWindow> ("Kestrix", background,
                                                    &ui::settings::sharedStore(),
@@ -49,15 +57,20 @@ public:
 
     void shutdown() override
     {
-        // The window writes its position and the audio setup as it goes.
+        // Also reached without systemRequestedQuit (an interrupt from the terminal), so the
+        // state is kept here too. The window writes its position and the audio setup as it goes.
+        if (auto* holder = pluginHolder())
+            holder->savePluginState();
+
         mainWindow = nullptr;
+        windowlessHolder = nullptr;
         ui::settings::sharedStore().saveIfNeeded();
     }
 
     void systemRequestedQuit() override
     {
-        if (mainWindow != nullptr)
-            mainWindow->pluginHolder->savePluginState();
+        if (auto* holder = pluginHolder())
+            holder->savePluginState();
 
         // An open dialog is closed first; the quit is asked again once it has gone.
         if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
@@ -73,7 +86,16 @@ public:
     }
 
 private:
+    juce::StandalonePluginHolder* pluginHolder() const
+    {
+        if (mainWindow != nullptr)
+            return mainWindow->pluginHolder.get();
+
+        return windowlessHolder.get();
+    }
+
     std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<juce::StandalonePluginHolder> windowlessHolder;
 };
 
 } // namespace kestrix::standalone
