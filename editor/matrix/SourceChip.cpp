@@ -22,6 +22,7 @@ constexpr float kGripColumn = 16.0f;
 constexpr float kDotDiameter = 10.0f;
 constexpr float kHollowDotDiameter = 9.0f;
 constexpr float kGripDotDiameter = 3.0f;
+constexpr float kDisabledMarkAlpha = 0.4f;
 
 const char* const kDraggableDescription = "Drag to a destination, or press Return to choose a modulation destination.";
 const char* const kFixedDescription = "Choose a modulation source.";
@@ -222,7 +223,7 @@ void SourceChip::mouseDrag (const juce::MouseEvent&)
         return;
 
     dragStarted = true;
-    container->startDragging (juce::var (sourceId), this, juce::ScaledImage (juce::Image(), 1.0), false);
+    container->startDragging (dragDescription(), this, juce::ScaledImage (juce::Image(), 1.0), false);
 }
 
 void SourceChip::mouseUp (const juce::MouseEvent& event)
@@ -316,8 +317,20 @@ void SourceChip::paint (juce::Graphics& g)
     }
 
     const auto textArea = juce::Rectangle<float> (textStart, bounds.getY(), room, bounds.getHeight()).toNearestInt();
-    canonical::drawRoleText (g, kLabelRole, label.toUpperCase(), textArea,
-                             dimmed ? Palette::textTertiary : Palette::textPrimary, juce::Justification::centredLeft);
+    canonical::drawRoleText (g, kLabelRole, label.toUpperCase(), textArea, labelColour(), juce::Justification::centredLeft);
+}
+
+// A disabled chip fades its marks as the other controls do; the surface alone would leave them bright.
+juce::Colour SourceChip::labelColour() const
+{
+    if (!isEnabled())
+        return Palette::textDisabled;
+    return dimmed ? Palette::textTertiary : Palette::textPrimary;
+}
+
+juce::Colour SourceChip::markColour (juce::Colour colour) const
+{
+    return isEnabled() ? colour : colour.withMultipliedAlpha (kDisabledMarkAlpha);
 }
 
 void SourceChip::paintDot (juce::Graphics& g, float left, float centreY) const
@@ -325,18 +338,18 @@ void SourceChip::paintDot (juce::Graphics& g, float left, float centreY) const
     const auto top = centreY - 5.0f;
     if (dimmed)
     {
-        g.setColour (Palette::textTertiary.withAlpha (0.4f));
+        g.setColour (markColour (Palette::textTertiary.withAlpha (0.4f)));
         g.drawEllipse (left + 0.5f, top + 0.5f, kHollowDotDiameter, kHollowDotDiameter, 1.0f);
         return;
     }
 
-    g.setColour (getDotColour());
+    g.setColour (markColour (getDotColour()));
     g.fillEllipse (left, top, kDotDiameter, kDotDiameter);
 }
 
 void SourceChip::paintGrip (juce::Graphics& g, float left, float centreY) const
 {
-    g.setColour (hovered || pressed ? getDotColour() : Palette::textSecondary);
+    g.setColour (markColour (hovered || pressed ? getDotColour() : Palette::textSecondary));
     for (const auto x : { left, left + 5.0f })
         for (const auto y : { centreY - 4.0f, centreY + 1.0f })
             g.fillEllipse (x, y, kGripDotDiameter, kGripDotDiameter);

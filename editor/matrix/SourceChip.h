@@ -86,6 +86,9 @@ public:
     [[nodiscard]] bool hasDragStarted() const noexcept { return dragStarted; }
     [[nodiscard]] juce::AudioProcessorValueTreeState* getParameterTree() const noexcept { return tree; }
 
+    // What a drag of this chip carries to the knob it is dropped on: the source id as text.
+    [[nodiscard]] juce::var dragDescription() const { return juce::var (sourceId); }
+
     // The dot's colour, from the id and the palette as it is now.
     [[nodiscard]] juce::Colour getDotColour() const { return sourceColourForId (sourceId); }
 
@@ -97,6 +100,8 @@ private:
     void describeForAccessibility();
     void paintDot (juce::Graphics& g, float left, float centreY) const;
     void paintGrip (juce::Graphics& g, float left, float centreY) const;
+    [[nodiscard]] juce::Colour labelColour() const;
+    [[nodiscard]] juce::Colour markColour (juce::Colour colour) const;
 
     juce::String sourceId;
     juce::String label;
