@@ -2,6 +2,7 @@
 
 #include "editor/matrix/KnobRegistry.h"
 #include "editor/matrix/KnobWiring.h"
+#include "editor/matrix/SourceChip.h"
 
 using namespace kestrix::ui::matrix;
 using matrixtest::Slot;
@@ -272,4 +273,32 @@ TEST_F (MatrixOperationsTest, OutOfRangeIndicesWriteNothing)
     EXPECT_FALSE (assignModulationSource (processor, 5, 0));
     EXPECT_FALSE (assignModulationSource (processor, 5, 35));
     EXPECT_TRUE (recorder->events.empty());
+}
+
+TEST_F (MatrixOperationsTest, DropsAssignsAndRemovalsShowOnEveryKnobOfTheDestinationAtOnce)
+{
+    constexpr int morph = 23;
+    matrixtest::setSlots (processor, {});
+    auto first = matrixtest::makeKnob (processor, "pdMorphAmount");
+    auto second = matrixtest::makeKnob (processor, "pdMorphAmount");
+    auto other = matrixtest::makeKnob (processor, "drive");
+    wireKnob (*first, processor, "pdMorphAmount", morph);
+    wireKnob (*second, processor, "pdMorphAmount", morph);
+    wireKnob (*other, processor, "drive", 2);
+
+    first->itemDropped ({ juce::var ("lfo1"), nullptr, {} });
+    EXPECT_TRUE (first->isModulated());
+    EXPECT_TRUE (second->isModulated()) << "the other card's knob on the same destination";
+    EXPECT_FALSE (other->isModulated());
+    EXPECT_FLOAT_EQ (amountValue (modulationAmountParameter (processor, findRouteForDestination (processor, morph))), 0.35f);
+
+    second->handleMenuResult (dovrel::widgets::Knob::removeModulationItem);
+    EXPECT_FALSE (first->isModulated());
+    EXPECT_FALSE (second->isModulated());
+
+    kestrix::ui::widgets::SourceChip chip ("velocity", "VEL");
+    chip.setParameterTree (&processor.parameters);
+    kestrix::ui::widgets::SourceChip::assignMenuCallback (chip) (115); // "PD morph"
+    EXPECT_TRUE (first->isModulated());
+    EXPECT_TRUE (second->isModulated());
 }
