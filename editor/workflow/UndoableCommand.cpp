@@ -4,6 +4,22 @@
 
 namespace kestrix::ui::workflow
 {
+namespace
+{
+// A state that lacked a parameter leaves its tree entry without a value, and the framework
+// writes the first value into such an entry outside the undo history. Giving each entry the
+// value it has now makes the command's own change undoable.
+void fillMissingTreeValues (KestrixAudioProcessor& processor)
+{
+    static const juce::Identifier idProperty { "id" }, valueProperty { "value" };
+
+    for (auto child : processor.parameters.state)
+        if (child.hasProperty (idProperty) && !child.hasProperty (valueProperty))
+            if (const auto* raw = processor.parameters.getRawParameterValue (child[idProperty].toString()))
+                child.setProperty (valueProperty, raw->load(), nullptr);
+}
+
+} // namespace
 
 void pushPendingValues (KestrixAudioProcessor& processor)
 {
@@ -13,6 +29,7 @@ void pushPendingValues (KestrixAudioProcessor& processor)
 
 void beginUndoableCommand (KestrixAudioProcessor& processor)
 {
+    fillMissingTreeValues (processor);
     pushPendingValues (processor);
     processor.undoManager.beginNewTransaction();
 }
