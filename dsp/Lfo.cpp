@@ -1,5 +1,6 @@
 #include "Lfo.h"
 
+#include "LfoShapes.h"
 #include "LfoSyncDivisions.h"
 
 namespace kestrix::dsp
@@ -80,19 +81,7 @@ float Lfo::tick (float depth) noexcept
 
 float Lfo::shapeValue (float x) const noexcept
 {
-    switch (shape)
-    {
-        case Shape::sine:
-            return std::sin (juce::MathConstants<float>::twoPi * x);
-        case Shape::triangle:
-            return x < 0.5f ? 4.0f * x - 1.0f : 3.0f - 4.0f * x;
-        case Shape::square:
-            return x < 0.5f ? 1.0f : -1.0f;
-        case Shape::sampleAndHold:
-            return heldValue;
-    }
-
-    return 0.0f;
+    return shape == Shape::sampleAndHold ? heldValue : lfoPeriodicValue (static_cast<int> (shape), x);
 }
 
 float Lfo::drawHeldValue() noexcept
