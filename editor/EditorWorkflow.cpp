@@ -31,7 +31,11 @@ struct RandomiseItem
 };
 
 constexpr RandomiseItem randomiseItems[] {
-    { "Oscillators", "osc" }, { "Filter", "filter" }, { "Drive", "drive" }, { "Movement", "movement" }, { "Full patch", "full" },
+    { "Oscillators", "osc" },
+    { "Filter", "filter" },
+    { "Drive", "drive" },
+    { "Movement", "movement" },
+    { "Full patch", "full" },
 };
 
 // The session lives in the editor's own properties, so it goes with the editor: open macro

@@ -540,9 +540,7 @@ bool PlayOverlay::sendPending()
         return true;
     };
 
-    return sendValue (pending.bend, UiEvent::Type::PitchBend)
-        && sendValue (pending.mod, UiEvent::Type::ModWheel)
-        && sendValue (pending.pressure, UiEvent::Type::Aftertouch);
+    return sendValue (pending.bend, UiEvent::Type::PitchBend) && sendValue (pending.mod, UiEvent::Type::ModWheel) && sendValue (pending.pressure, UiEvent::Type::Aftertouch);
 }
 
 bool PlayOverlay::deliver (const UiEvent& event)

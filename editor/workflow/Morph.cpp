@@ -9,8 +9,7 @@ namespace kestrix::ui::workflow
 
 float morphedValue (const juce::RangedAudioParameter& parameter, float a, float b, float fraction)
 {
-    const auto isDiscrete = dynamic_cast<const juce::AudioParameterChoice*> (&parameter) != nullptr
-                         || dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr;
+    const auto isDiscrete = dynamic_cast<const juce::AudioParameterChoice*> (&parameter) != nullptr || dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr;
 
     if (isDiscrete)
         return fraction < 0.5f ? a : b;

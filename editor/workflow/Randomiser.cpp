@@ -1,6 +1,5 @@
 #include "editor/workflow/Randomiser.h"
 
-
 namespace kestrix::ui::workflow
 {
 namespace

@@ -50,12 +50,27 @@ TEST_F (HungNotesTest, EachWayOfStoppingEndsTheNotesItShould)
 {
     const std::vector<std::string> everything { "off 43", "off 48", "all off", "bend 0.00", "press 0.00" };
     const std::vector<StopCase> cases {
-        { "PLAY tab", [] (HungNotesTest& t, auto&) { t.clickTab ("PLAY"); }, { "off 43" }, false },
-        { "Space", [] (HungNotesTest&, auto& o) { o->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)); }, { "off 43" }, false },
-        { "HOLD off", [] (HungNotesTest& t, auto&) { t.clickTab ("HOLD"); }, { "off 48" }, false },
-        { "PANIC", [] (HungNotesTest& t, auto&) { t.clickTab ("PANIC"); }, everything, true },
-        { "hidden", [] (HungNotesTest&, auto& o) { o->setVisible (false); }, everything, true },
-        { "deleted", [] (HungNotesTest&, auto& o) { o.reset(); }, everything, true },
+        { "PLAY tab", [] (HungNotesTest& t, auto&)
+          { t.clickTab ("PLAY"); },
+          { "off 43" },
+          false },
+        { "Space", [] (HungNotesTest&, auto& o)
+          { o->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)); },
+          { "off 43" },
+          false },
+        { "HOLD off", [] (HungNotesTest& t, auto&)
+          { t.clickTab ("HOLD"); },
+          { "off 48" },
+          false },
+        { "PANIC", [] (HungNotesTest& t, auto&)
+          { t.clickTab ("PANIC"); },
+          everything, true },
+        { "hidden", [] (HungNotesTest&, auto& o)
+          { o->setVisible (false); },
+          everything, true },
+        { "deleted", [] (HungNotesTest&, auto& o)
+          { o.reset(); },
+          everything, true },
     };
 
     for (const auto& testCase : cases)
@@ -143,7 +158,8 @@ TEST_F (HungNotesTest, AWheelReleasedOntoAFullQueueEndsAtBendZero)
 TEST_F (HungNotesTest, RefusedEventsKeepTheirOrderAndOnlyTheLastValue)
 {
     bool full = true;
-    sender = [this, &full] (const UiEvent& event) { return ! full && passToQueue (event); };
+    sender = [this, &full] (const UiEvent& event)
+    { return !full && passToQueue (event); };
 
     overlay->getKeyboard().onNoteOn (50, 1.0f);
     overlay->getModSlider().setValue (0.3f, true);

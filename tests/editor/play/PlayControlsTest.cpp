@@ -10,7 +10,8 @@ protected:
     void SetUp() override
     {
         PlayFixture::SetUp();
-        sender = [] (const UiEvent&) { return true; };
+        sender = [] (const UiEvent&)
+        { return true; };
     }
 };
 } // namespace
@@ -147,7 +148,7 @@ TEST_F (PlayControlsTest, SpaceTogglesPlayOnlyWithoutModifiers)
     {
         const auto wasPlaying = overlay->isPlaying();
         EXPECT_EQ (overlay->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, c.modifiers, ' ')), c.consumed);
-        EXPECT_EQ (overlay->isPlaying(), c.consumed ? ! wasPlaying : wasPlaying);
+        EXPECT_EQ (overlay->isPlaying(), c.consumed ? !wasPlaying : wasPlaying);
         EXPECT_EQ (overlay->findTab ("PLAY")->getToggleState(), overlay->isPlaying());
     }
 
@@ -242,7 +243,8 @@ TEST_F (PlayControlsTest, TabsTogglesAndModes)
     EXPECT_EQ (close.getTooltip(), "Close play overlay");
     EXPECT_EQ (close.getTitle(), "Close play overlay");
     int closed = 0;
-    overlay->onClose = [&closed] { ++closed; };
+    overlay->onClose = [&closed]
+    { ++closed; };
     close.onClick();
     EXPECT_EQ (closed, 1);
 }

@@ -68,7 +68,8 @@ public:
         overlay = std::make_unique<PlayOverlay> (processor);
         overlay->setBounds (0, 0, 1284, 636);
         overlay->setVisible (true);
-        overlay->setClock ([this] { return nowMs; });
+        overlay->setClock ([this]
+                           { return nowMs; });
         overlay->setEventSender ([this] (const UiEvent& event)
                                  {
                                      const bool accepted = sender ? sender (event) : passToQueue (event);
@@ -118,7 +119,7 @@ public:
         ASSERT_NE (tab, nullptr) << text;
         // What a click does: toggling tabs flip and notify; the others only notify.
         if (tab->getClickingTogglesState())
-            tab->setToggleState (! tab->getToggleState(), juce::sendNotification);
+            tab->setToggleState (!tab->getToggleState(), juce::sendNotification);
         else
             tab->onClick();
     }

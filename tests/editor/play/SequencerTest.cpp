@@ -21,7 +21,8 @@ protected:
     void SetUp() override
     {
         PlayFixture::SetUp();
-        sender = [] (const UiEvent&) { return true; };
+        sender = [] (const UiEvent&)
+        { return true; };
     }
 
     // Starts playing and ticks exactly at each due time for `steps` steps.
@@ -77,7 +78,8 @@ TEST_F (SequencerTest, StepPatternsSendExactlyTheirEvents)
     {
         SCOPED_TRACE (testCase.name);
         overlay = std::make_unique<PlayOverlay> (processor);
-        overlay->setClock ([this] { return nowMs; });
+        overlay->setClock ([this]
+                           { return nowMs; });
         overlay->setEventSender ([this] (const UiEvent& event)
                                  { sent.push_back ({ nowMs, event }); return true; });
         clickTab ("1");

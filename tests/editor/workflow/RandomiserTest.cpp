@@ -19,13 +19,33 @@ struct Range
 };
 
 const std::vector<Range> fullPatchRanges {
-    { "osc1Wave", 0, 10, true }, { "osc2Wave", 0, 10, true }, { "osc1DcwDepth", 0.0f, 0.9f }, { "osc2DcwDepth", 0.0f, 0.9f },
-    { "osc2Detune", -18.0f, 18.0f }, { "reeseBeat", 0.0f, 8.0f }, { "reeseSpread", 0.0f, 0.65f }, { "pdMorphAmount", 0.0f, 0.6f },
-    { "filterModel", 0, 4, true }, { "filterCutoff", 120.0f, 12000.0f }, { "filterReso", 0.0f, 0.72f }, { "filterEnvAmount", -18.0f, 32.0f },
-    { "driveMode", 0, 3, true }, { "drive", 0.0f, 18.0f }, { "driveMix", 0.45f, 1.0f }, { "feedbackAmount", 0.0f, 0.35f },
-    { "feedbackTone", 180.0f, 9000.0f }, { "lfo1Shape", 0, 4, true }, { "lfo1Rate", 0.12f, 12.0f }, { "lfo1Depth", 0.0f, 1.0f },
-    { "mod2Amount", -0.5f, 0.5f }, { "mod3Amount", -0.5f, 0.5f }, { "mod4Amount", -0.5f, 0.5f }, { "mod5Amount", -0.5f, 0.5f },
-    { "mod6Amount", -0.5f, 0.5f }, { "mod7Amount", -0.5f, 0.5f }, { "mod8Amount", -0.5f, 0.5f },
+    { "osc1Wave", 0, 10, true },
+    { "osc2Wave", 0, 10, true },
+    { "osc1DcwDepth", 0.0f, 0.9f },
+    { "osc2DcwDepth", 0.0f, 0.9f },
+    { "osc2Detune", -18.0f, 18.0f },
+    { "reeseBeat", 0.0f, 8.0f },
+    { "reeseSpread", 0.0f, 0.65f },
+    { "pdMorphAmount", 0.0f, 0.6f },
+    { "filterModel", 0, 4, true },
+    { "filterCutoff", 120.0f, 12000.0f },
+    { "filterReso", 0.0f, 0.72f },
+    { "filterEnvAmount", -18.0f, 32.0f },
+    { "driveMode", 0, 3, true },
+    { "drive", 0.0f, 18.0f },
+    { "driveMix", 0.45f, 1.0f },
+    { "feedbackAmount", 0.0f, 0.35f },
+    { "feedbackTone", 180.0f, 9000.0f },
+    { "lfo1Shape", 0, 4, true },
+    { "lfo1Rate", 0.12f, 12.0f },
+    { "lfo1Depth", 0.0f, 1.0f },
+    { "mod2Amount", -0.5f, 0.5f },
+    { "mod3Amount", -0.5f, 0.5f },
+    { "mod4Amount", -0.5f, 0.5f },
+    { "mod5Amount", -0.5f, 0.5f },
+    { "mod6Amount", -0.5f, 0.5f },
+    { "mod7Amount", -0.5f, 0.5f },
+    { "mod8Amount", -0.5f, 0.5f },
 };
 
 std::map<std::string, float> allValues (KestrixAudioProcessor& processor)
@@ -64,12 +84,12 @@ TEST (RandomiserRules, ChoiceDrawsRejectTheBiasedLowDraws)
         size_t drawsUsed;
     };
     const std::vector<Case> cases {
-        { 3, { 0u, 7u }, 1, 2 },          // 2^32 mod 3 = 1: draw 0 is drawn again
+        { 3, { 0u, 7u }, 1, 2 }, // 2^32 mod 3 = 1: draw 0 is drawn again
         { 3, { 1u }, 1, 1 },
-        { 4, { 0u }, 0, 1 },              // a power of two has no bias
-        { 10, { 5u, 6u }, 6, 2 },         // 2^32 mod 10 = 6
+        { 4, { 0u }, 0, 1 },      // a power of two has no bias
+        { 10, { 5u, 6u }, 6, 2 }, // 2^32 mod 10 = 6
         { 10, { 0xFFFFFFFFu }, 5, 1 },
-        { 1, {}, 0, 0 },                  // one choice: no draw
+        { 1, {}, 0, 0 }, // one choice: no draw
         { 0, {}, 0, 0 },
     };
 

@@ -79,7 +79,8 @@ TEST_F (WorkflowFixture, TheTemplateIsWrittenOnlyIntoANewThemesFolder)
     ASSERT_FALSE (themes.exists());
 
     juce::File offered;
-    seams().chooseFile = [&offered] (const juce::File& start, std::function<void (const juce::File&)>) { offered = start; };
+    seams().chooseFile = [&offered] (const juce::File& start, std::function<void (const juce::File&)>)
+    { offered = start; };
     editor->chooseThemeJson();
     EXPECT_EQ (offered, themes);
 
@@ -111,7 +112,8 @@ TEST_F (WorkflowFixture, RevealCreatesTheFolderWithItsTemplate)
 TEST_F (WorkflowFixture, TheChoosersAnswerIsAppliedOnlyWhileTheEditorLives)
 {
     std::function<void (const juce::File&)> answer;
-    seams().chooseFile = [&answer] (const juce::File&, std::function<void (const juce::File&)> onChosen) { answer = std::move (onChosen); };
+    seams().chooseFile = [&answer] (const juce::File&, std::function<void (const juce::File&)> onChosen)
+    { answer = std::move (onChosen); };
     const auto file = writeFile (folder, "blue.json", "{ \"accent\": { \"primary\": \"#0000FF\" } }");
 
     editor->chooseThemeJson();

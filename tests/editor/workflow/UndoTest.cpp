@@ -43,8 +43,8 @@ TEST_F (WorkflowFixture, EachCommandIsOneUndoStep)
         float mix;
     };
     const std::vector<Step> steps {
-        { "Undo", 6.0f, startMix },    // the randomise, as one step
-        { "Undo", start, startMix },   // the knob drag
+        { "Undo", 6.0f, startMix },  // the randomise, as one step
+        { "Undo", start, startMix }, // the knob drag
         { "Redo", 6.0f, startMix },
         { "Redo", randomDrive, randomMix },
     };

@@ -28,7 +28,8 @@ using MacroGesture = kestrix::ui::widgets::StatusFooter::MacroGesture;
 class HostRecorder : private juce::AudioProcessorParameter::Listener
 {
 public:
-    explicit HostRecorder (KestrixAudioProcessor& p) : processor (p)
+    explicit HostRecorder (KestrixAudioProcessor& p)
+        : processor (p)
     {
         for (auto* parameter : processor.getParameters())
             parameter->addListener (this);
@@ -134,7 +135,8 @@ public:
             menuTarget = options.getTargetComponent();
             ++menusShown;
         };
-        kestrix::ui::workflow::seams().reveal = [this] (const juce::File& revealed) { revealedFolders.push_back (revealed); };
+        kestrix::ui::workflow::seams().reveal = [this] (const juce::File& revealed)
+        { revealedFolders.push_back (revealed); };
         processor.prepareToPlay (48000.0, 512);
         editor = std::make_unique<Editor> (processor);
     }
