@@ -58,10 +58,11 @@ display=":$(head -n 1 "$work_dir/display")"
 export DISPLAY="$display"
 unset XAUTHORITY
 
-# openbox announces itself through the EWMH check window on the root once it manages windows.
-openbox --sm-disable >"$work_dir/openbox.log" 2>&1 &
+# openbox runs its start-up command once it is fully started and manages (and focuses) new
+# windows; its EWMH check window on the root comes earlier.
+openbox --sm-disable --startup "touch $work_dir/wm-ready" >"$work_dir/openbox.log" 2>&1 &
 wm_pid=$!
-if ! wait_for 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' 300; then
+if ! wait_for '[ -e "$work_dir/wm-ready" ] && xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' 300; then
     echo "openbox did not start on $display:" >&2
     cat "$work_dir/openbox.log" >&2
     exit 1

@@ -9,7 +9,9 @@ program="$1"
 home_dir="$(mktemp -d)"
 trap 'rm -rf "$home_dir"' EXIT
 
-env -u DISPLAY -u WAYLAND_DISPLAY HOME="$home_dir" "$program" >"$home_dir/program.log" 2>&1 &
+# A display that cannot be opened: with DISPLAY unset the framework would try ":0", which may
+# be another test's private server.
+DISPLAY=":65534" HOME="$home_dir" "$program" >"$home_dir/program.log" 2>&1 &
 pid=$!
 sleep 3
 

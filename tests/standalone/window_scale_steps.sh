@@ -28,18 +28,24 @@ mkdir -p "$images_dir"
 HOME="$home_dir" "$program" >"$home_dir/program.log" 2>&1 &
 program_pid=$!
 
+# The framework may rebuild the window once while it opens (when it makes it resizable): take
+# the visible one that the window manager activated.
 window=""
 for _ in $(seq 1 150); do
-    window="$(xdotool search --name '^Kestrix$' 2>/dev/null | head -n 1 || true)"
-    [ -n "$window" ] && break
+    candidate="$(xdotool search --onlyvisible --name '^Kestrix$' 2>/dev/null | tail -n 1 || true)"
+    if [ -n "$candidate" ] && [ "$(xdotool getactivewindow 2>/dev/null || true)" = "$candidate" ]; then
+        window="$candidate"
+        break
+    fi
     kill -0 "$program_pid" 2>/dev/null || fail "the program exited before showing its window: $(cat "$home_dir/program.log")"
     sleep 0.2
 done
-[ -n "$window" ] || fail "no window titled Kestrix appeared"
+[ -n "$window" ] || fail "no window titled Kestrix became active"
 
 window_size() {
-    local WIDTH HEIGHT
-    eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(WIDTH|HEIGHT)=')"
+    local WIDTH="" HEIGHT=""
+    eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null | grep -E '^(WIDTH|HEIGHT)=')"
+    [ -n "$WIDTH" ] || fail "the window $window has gone"
     echo "${WIDTH}x${HEIGHT}"
 }
 
@@ -47,11 +53,6 @@ window_size() {
 declare -A step_size=([0.75]="999 621" [1.0]="1332 828" [1.25]="1665 1035" [1.5]="1998 1242")
 
 # The window is the editor plus the frame around it (title bar and border), fixed in size.
-for _ in $(seq 1 50); do
-    [ "$(xdotool getactivewindow 2>/dev/null || true)" = "$window" ] && break
-    sleep 0.1
-done
-[ "$(xdotool getactivewindow 2>/dev/null || true)" = "$window" ] || fail "the window manager did not activate the window"
 sleep 0.5
 initial="$(window_size)"
 frame_width=$((${initial%x*} - 1332))
@@ -87,7 +88,8 @@ expect_scale() {
 
 screenshot "00_start_scale_1.0"
 
-# Each row: keys, the scale they lead to. Ends of the range change nothing.
+# Each row: keys, the scale they lead to. Ends of the range change nothing. Shift and "=" is
+# the "+" as typed on the main keys.
 step=0
 while read -r keys scale; do
     step=$((step + 1))
@@ -97,12 +99,12 @@ while read -r keys scale; do
 done <<'STEPS'
 ctrl+equal 1.25
 ctrl+equal 1.5
-ctrl+plus 1.5
+ctrl+equal 1.5
 ctrl+minus 1.25
 ctrl+KP_Subtract 1.0
 ctrl+minus 0.75
 ctrl+minus 0.75
-ctrl+KP_Add 1.0
+ctrl+shift+equal 1.0
 ctrl+KP_Add 1.25
 ctrl+0 1.0
 ctrl+KP_Add 1.25
