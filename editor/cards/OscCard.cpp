@@ -26,6 +26,7 @@ int nextWaveRadioGroupId()
 
 constexpr float silentLevel = -90.0f;
 constexpr int captionRole = 7;
+constexpr int chipColumnWidth = 60;
 
 // Matrix destinations of the card's knobs.
 int dcwDestination (int osc) { return osc == 1 ? 4 : 5; }
@@ -118,6 +119,7 @@ OscCard::OscCard (KestrixAudioProcessor& owner, int oscillatorNumber)
                morphDestination);
 
     knobRow = std::make_unique<dovrel::widgets::KnobRow> (dovrel::widgets::compactKnob);
+    knobRow->setSpacing (1);
     knobRow->setKnobs ({ dcwKnob.get(), levelKnob.get(), morphKnob.get() });
     addAndMakeVisible (*knobRow);
 
@@ -290,12 +292,14 @@ void OscCard::resized()
 
     dcwEnvelope->setBounds (232, 38, 172, 160);
 
-    const auto block = juce::Rectangle<int> (216, 216, 204, 96).getIntersection (getLocalBounds().reduced (16));
+    // Three knobs need 140 px to keep their full size and captions: the row starts just right
+    // of the wave cells and the pitch chips take the narrower column at the right.
+    const auto block = juce::Rectangle<int> (196, 200, 208, 96).getIntersection (getLocalBounds().reduced (16));
     auto rest = block;
-    const auto column = rest.removeFromRight (juce::jmin (96, rest.getWidth()));
-    semiChip->setBounds (column.getX(), block.getBottom() - 96, 96, 44);
-    fineChip->setBounds (column.getX(), block.getBottom() - 44, 96, 44);
-    rest.removeFromRight (juce::jmin (12, rest.getWidth()));
+    const auto column = rest.removeFromRight (juce::jmin (chipColumnWidth, rest.getWidth()));
+    semiChip->setBounds (column.getX(), block.getBottom() - 96, column.getWidth(), 44);
+    fineChip->setBounds (column.getX(), block.getBottom() - 44, column.getWidth(), 44);
+    rest.removeFromRight (juce::jmin (8, rest.getWidth()));
     knobRow->setBounds (rest);
 }
 

@@ -62,9 +62,12 @@ TEST_F (OscCardTest, ChildrenSitAtTheirPlacesWithoutOverlaps)
     EXPECT_EQ (card.getTitle().getBounds(), juce::Rectangle<int> (20, 8, 164, 22));
     EXPECT_EQ (card.getVisualiser().getBounds(), juce::Rectangle<int> (16, 62, 172, 126));
     EXPECT_EQ (card.getDcwEnvelope().getBounds(), juce::Rectangle<int> (232, 38, 172, 160));
-    EXPECT_EQ (card.getKnobRow().getBounds(), juce::Rectangle<int> (216, 216, 80, 80));
-    EXPECT_EQ (card.getSemiChip().getBounds(), juce::Rectangle<int> (308, 200, 96, 44));
-    EXPECT_EQ (card.getFineChip().getBounds(), juce::Rectangle<int> (308, 252, 96, 44));
+    EXPECT_EQ (card.getKnobRow().getBounds(), juce::Rectangle<int> (196, 200, 140, 96));
+    EXPECT_EQ (card.getSemiChip().getBounds(), juce::Rectangle<int> (344, 200, 60, 44));
+    EXPECT_EQ (card.getFineChip().getBounds(), juce::Rectangle<int> (344, 252, 60, 44));
+    // The three knobs keep their full size.
+    EXPECT_EQ (card.getLevelKnob().getWidth(), 44);
+    EXPECT_EQ (card.getLevelKnob().getHeight(), 96);
     const int xs[] { 16, 52, 88, 124, 160 };
     for (int i = 0; i < OscCard::numWaves; ++i)
         EXPECT_EQ (card.getWaveCell (i).getBounds(), juce::Rectangle<int> (xs[i % 5], i < 5 ? 232 : 264, 28, 24)) << i;
