@@ -1,0 +1,146 @@
+#include "window/WindowTestSupport.h"
+
+#include "editor/Editor.h"
+#include "ui/settings/SettingsStore.h"
+
+#include <gtest/gtest.h>
+
+// The naming dialog of "Save preset as…" in real windows: typing a name and pressing Return
+// saves it; a dialog whose editor is deleted while it is open ends without touching anything.
+namespace
+{
+namespace window = kestrix::testing::window;
+
+class PresetDialogWindowTest : public ::testing::Test
+{
+protected:
+    PresetDialogWindowTest()
+    {
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kestrix-dialog-test", {}, false);
+        folder.createDirectory();
+        kestrix::ui::settings::redirectForTests (folder);
+
+        editor = std::make_unique<kestrix::ui::Editor> (processor);
+        host.setContentNonOwned (editor.get(), true);
+        host.setTopLeftPosition (40, 40);
+        host.setVisible (true);
+    }
+
+    ~PresetDialogWindowTest() override
+    {
+        host.clearContentComponent();
+        editor.reset();
+        window::runLoopFor (100);
+        kestrix::ui::settings::redirectForTests (folder.getChildFile ("after"));
+        folder.deleteRecursively();
+    }
+
+    juce::File userFolder() const { return folder.getChildFile ("Kestrix/User"); }
+
+    static juce::AlertWindow* openDialog()
+    {
+        auto& modal = *juce::ModalComponentManager::getInstance();
+        return modal.getNumModalComponents() > 0 ? dynamic_cast<juce::AlertWindow*> (modal.getModalComponent (0)) : nullptr;
+    }
+
+    struct HostWindow : juce::DocumentWindow
+    {
+        HostWindow()
+            : juce::DocumentWindow ("Kestrix", juce::Colours::black, 0)
+        {
+        }
+        void closeButtonPressed() override {}
+    };
+
+    juce::File folder;
+    KestrixAudioProcessor processor;
+    std::unique_ptr<kestrix::ui::Editor> editor;
+    HostWindow host;
+};
+
+TEST_F (PresetDialogWindowTest, TypedNameAndReturnSaveThePreset)
+{
+    ASSERT_TRUE (window::waitUntilSettledActive (host));
+    editor->saveCurrentPreset (true);
+    auto* dialog = openDialog();
+    ASSERT_NE (dialog, nullptr);
+    ASSERT_TRUE (window::waitUntilSettledActive (*dialog));
+
+    auto* field = dialog->getTextEditor ("name");
+    ASSERT_NE (field, nullptr);
+    field->grabKeyboardFocus();
+    field->selectAll();
+    ASSERT_TRUE (window::xdotool ({ "type", "--delay", "20", "Night Bass" }));
+    ASSERT_TRUE (window::runLoopUntil ([field]
+                                       { return field->getText() == "Night Bass"; }));
+    ASSERT_TRUE (window::pressKeys ("Return"));
+
+    EXPECT_TRUE (window::runLoopUntil ([]
+                                       { return openDialog() == nullptr; }));
+    EXPECT_TRUE (userFolder().getChildFile ("Night Bass.xml").existsAsFile());
+    EXPECT_EQ (processor.getPresetName(), "Night Bass");
+}
+
+TEST_F (PresetDialogWindowTest, OnlyAConfirmedNonBlankNameIsSaved)
+{
+    processor.setPresetNameAndSource ("start", "factory:init_clean.xml");
+
+    struct Case
+    {
+        const char* typed;
+        int result;
+        const char* expectedFile;
+    };
+    const Case cases[] = {
+        { "  My Lead  ", 1, "My Lead.xml" },
+        { "Cancelled", 0, nullptr },
+        { "    ", 1, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        editor->saveCurrentPreset (true);
+        auto* dialog = openDialog();
+        ASSERT_NE (dialog, nullptr);
+        EXPECT_EQ (dialog->getName(), "Save preset");
+        ASSERT_NE (dialog->getTextEditor ("name"), nullptr);
+        EXPECT_EQ (dialog->getTextEditorContents ("name"), processor.getPresetName());
+
+        dialog->getTextEditor ("name")->setText (c.typed);
+        dialog->exitModalState (c.result);
+        EXPECT_EQ (openDialog(), nullptr);
+        window::runLoopFor (100); // the result arrives through the message loop
+
+        if (c.expectedFile != nullptr)
+        {
+            EXPECT_TRUE (userFolder().getChildFile (c.expectedFile).existsAsFile()) << c.typed;
+            EXPECT_EQ (processor.getPresetName(), juce::String (c.typed).trim());
+        }
+    }
+
+    juce::Array<juce::File> files;
+    userFolder().findChildFiles (files, juce::File::findFiles, false);
+    EXPECT_EQ (files.size(), 1);
+}
+
+TEST_F (PresetDialogWindowTest, DialogClosedAfterItsEditorIsDeletedTouchesNothing)
+{
+    processor.setPresetNameAndSource ("before", "factory:init_clean.xml");
+    processor.presetDirty = true;
+
+    editor->saveCurrentPreset (true);
+    ASSERT_NE (openDialog(), nullptr);
+    window::runLoopFor (200);
+
+    host.clearContentComponent();
+    editor.reset(); // the host closes the plug-in window while the dialog is open
+    window::runLoopFor (300);
+
+    EXPECT_EQ (openDialog(), nullptr);
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_FALSE (userFolder().getChildFile ("before.xml").exists());
+    EXPECT_EQ (processor.getPresetName(), "before");
+    EXPECT_TRUE (processor.presetDirty.load());
+}
+
+} // namespace
