@@ -40,9 +40,12 @@ Card* firstCard (juce::Component& canvas, int skip = 0)
     return nullptr;
 }
 
+// Moves the pointer there and lets the window hear of it before anything else is sent.
 bool moveMouseTo (juce::Point<int> screen)
 {
-    return window::xdotool ({ "mousemove", "--sync", juce::String (screen.x), juce::String (screen.y) });
+    const auto moved = window::xdotool ({ "mousemove", "--sync", juce::String (screen.x), juce::String (screen.y) });
+    window::runLoopFor (60);
+    return moved;
 }
 
 class CanvasCardsWindowTest : public ::testing::Test
@@ -59,6 +62,8 @@ protected:
 
     ~CanvasCardsWindowTest() override
     {
+        // The pointer goes back out of the way, so that no later window opens under it.
+        moveMouseTo ({ 2500, 1550 });
         editorWindow.reset();
         editor.reset();
         kestrix::ui::settings::redirectForTests (folder.getChildFile ("after"));
@@ -67,6 +72,7 @@ protected:
 
     void SetUp() override
     {
+        moveMouseTo ({ 2500, 1550 });
         ASSERT_TRUE (window::waitUntilSettledActive (*editorWindow)) << "the window manager did not activate the window";
         ASSERT_NE (editor->getCanvasView(), nullptr);
     }
@@ -101,6 +107,8 @@ TEST_F (CanvasCardsWindowTest, EditorOpensOnTheEightCardsAndMouseInputReachesThe
     ASSERT_NE (wave, nullptr);
     ASSERT_EQ (wave->getIndex(), 0);
     auto& cell = firstCard<OscCard> (canvas)->getWaveCell (6);
+    // From elsewhere first: the pointer may already rest on the cell from an earlier window.
+    ASSERT_TRUE (moveMouseTo (cell.getScreenBounds().getCentre().translated (0, -60)));
     ASSERT_TRUE (moveMouseTo (cell.getScreenBounds().getCentre()));
     ASSERT_TRUE (window::xdotool ({ "click", "1" }));
     EXPECT_TRUE (window::runLoopUntil ([wave] { return wave->getIndex() == 6; })) << "the wave cell click did not arrive";
