@@ -1,5 +1,6 @@
-# The two commands of the README: `make run` builds and starts the standalone synth,
-# `make test` builds everything and runs every test. Both install what is missing first.
+# `make run` builds and starts the standalone synth, `make test` builds everything and runs every
+# test; both install what is missing first. The README's ./run.sh and ./test.sh run the set-up
+# script before make, for a machine that has no make yet.
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
