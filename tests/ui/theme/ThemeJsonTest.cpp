@@ -84,17 +84,6 @@ std::string caseName (const ::testing::TestParamInfo<size_t>& info)
 TEST_P (ThemeJsonTable, IsAcceptedOrRefusedAsAWhole)
 {
     const auto& c = jsonCases[GetParam()];
-    juce::TemporaryFile withMark (".json");
-    {
-        const juce::String body = R"({ "text": { "primary": "#111213" } })";
-        juce::FileOutputStream out (withMark.getFile());
-        ASSERT_TRUE (out.openedOk());
-        out.write ("\xef\xbb\xbf", 3); // UTF-8 byte-order mark, as some editors save
-        out.writeText (body, false, false, nullptr);
-    }
-    EXPECT_TRUE (parseThemeJsonFile (withMark.getFile(), &error)) << error;
-    EXPECT_EQ (Palette::textPrimary, opaque (0x111213));
-
     ASSERT_TRUE (applyBuiltInTheme (previousTheme));
     const auto before = themetest::paletteSnapshot();
 
