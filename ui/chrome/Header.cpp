@@ -393,7 +393,8 @@ void Header::TransportBpmDisplay::beginEdit()
     resized();
     repaint();
     textEditor->selectAll();
-    textEditor->grabKeyboardFocus();
+    if (textEditor->isShowing())
+        textEditor->grabKeyboardFocus();
 }
 
 void Header::TransportBpmDisplay::applyEditorColours()

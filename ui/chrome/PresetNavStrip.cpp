@@ -211,7 +211,8 @@ void PresetNavStrip::beginRename()
     resized();
     repaint();
     editor->selectAll();
-    editor->grabKeyboardFocus();
+    if (editor->isShowing())
+        editor->grabKeyboardFocus();
 }
 
 void PresetNavStrip::applyRenameEditorColours()
