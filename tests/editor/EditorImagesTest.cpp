@@ -96,6 +96,21 @@ TEST_F (EditorFixture, PaintsTheDebugGridOverTheCanvas)
     }
 }
 
+TEST_F (EditorFixture, PaintsANoticeOverTheCanvasAndHidesItAfterAWhile)
+{
+    auto& opened = openEditor();
+    opened.showNotice ("Theme not imported: the colour of accent.primary is not 6 or 8 hex digits.");
+    ASSERT_TRUE (opened.getNoticeLabel().isVisible());
+    writePng (paintEditor (opened), "canvas-notice");
+
+    // Four seconds of 20 Hz ticks.
+    for (int tick = 0; tick < 79; ++tick)
+        opened.timerCallback();
+    EXPECT_TRUE (opened.getNoticeLabel().isVisible());
+    opened.timerCallback();
+    EXPECT_FALSE (opened.getNoticeLabel().isVisible());
+}
+
 TEST_F (EditorFixture, PaintsOpaqueUnderATransparentGround)
 {
     auto& opened = openEditor();
