@@ -48,8 +48,7 @@ void DcwVisualiser::rebuildCurves()
                                                  : defaultPulseWidth;
     const auto isPulse = wave == kestrix::dsp::pwmWave;
 
-    const auto moved = wave != lastWave || std::abs (depth - lastDepth) >= rebuildStep
-                    || (isPulse && std::abs (width - lastPulseWidth) >= rebuildStep);
+    const auto moved = wave != lastWave || std::abs (depth - lastDepth) >= rebuildStep || (isPulse && std::abs (width - lastPulseWidth) >= rebuildStep);
     if (!moved)
         return;
 

@@ -45,8 +45,7 @@ std::unique_ptr<dovrel::widgets::Knob> makeKnob (bool bipolar, const juce::Strin
 juce::String formatSignedInteger (int n, bool plusForPositive, bool unicodeMinus)
 {
     if (n < 0)
-        return (unicodeMinus ? juce::String::fromUTF8 ("\xe2\x88\x92") : juce::String ("-"))
-             + juce::String (-(juce::int64) n);
+        return (unicodeMinus ? juce::String::fromUTF8 ("\xe2\x88\x92") : juce::String ("-")) + juce::String (-(juce::int64) n);
     return (plusForPositive && n >= 1 ? "+" : "") + juce::String (n);
 }
 

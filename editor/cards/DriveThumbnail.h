@@ -45,7 +45,10 @@ private:
     class ParamListener : public juce::AudioProcessorValueTreeState::Listener
     {
     public:
-        explicit ParamListener (DriveThumbnail& thumbnail) : owner (&thumbnail) {}
+        explicit ParamListener (DriveThumbnail& thumbnail)
+            : owner (&thumbnail)
+        {
+        }
         void parameterChanged (const juce::String&, float) override;
 
     private:

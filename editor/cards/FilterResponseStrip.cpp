@@ -14,8 +14,8 @@ namespace
 {
 using kestrix::ui::theme::Palette;
 
-const std::array<const char*, 10> slotIds { "filterCutoff", "filterReso",  "filterEnvAmount", "filterModel",
-                                            "phaseMix",     "phaseNotch",  "filterAttack",    "filterDecay",
+const std::array<const char*, 10> slotIds { "filterCutoff", "filterReso", "filterEnvAmount", "filterModel",
+                                            "phaseMix", "phaseNotch", "filterAttack", "filterDecay",
                                             "filterSustain", "filterRelease" };
 
 constexpr float lowestFrequency = 20.0f;
@@ -161,9 +161,7 @@ void FilterResponseStrip::rebuildIfChanged()
     { return std::abs (values[(size_t) slot] - lastValues[(size_t) slot]) >= changeThreshold; };
 
     const auto rate = engineRate();
-    const auto curvesStale = moved (cutoffSlot) || moved (resoSlot) || moved (envAmountSlot) || moved (modelSlot)
-                          || moved (phaseMixSlot) || moved (phaseNotchSlot) || rate != lastRate
-                          || responsePath.isEmpty() || ghostPath.isEmpty();
+    const auto curvesStale = moved (cutoffSlot) || moved (resoSlot) || moved (envAmountSlot) || moved (modelSlot) || moved (phaseMixSlot) || moved (phaseNotchSlot) || rate != lastRate || responsePath.isEmpty() || ghostPath.isEmpty();
     const auto envelopeMoved = moved (attackSlot) || moved (decaySlot) || moved (sustainSlot) || moved (releaseSlot);
     if (!curvesStale && !envelopeMoved)
         return;
@@ -253,8 +251,7 @@ void FilterResponseStrip::paint (juce::Graphics& g)
     }
 
     const juce::Rectangle<float> handleBox = juce::Rectangle<float> (12.0f, 12.0f).withCentre (handle);
-    const std::array<std::pair<float, const char*>, 5> labels { { { 20.0f, "20" }, { 100.0f, "100" }, { 1000.0f, "1k" },
-                                                                  { 10000.0f, "10k" }, { 20000.0f, "20k" } } };
+    const std::array<std::pair<float, const char*>, 5> labels { { { 20.0f, "20" }, { 100.0f, "100" }, { 1000.0f, "1k" }, { 10000.0f, "10k" }, { 20000.0f, "20k" } } };
     const auto labelBox = [&] (size_t i)
     {
         const auto x = xForFrequency (labels[i].first);
@@ -274,14 +271,15 @@ void FilterResponseStrip::paint (juce::Graphics& g)
     {
         const auto box = labelBox (i);
         const auto isLast = i == labels.size() - 1;
-        if (!isLast && std::any_of (drawn.begin(), drawn.end(), [&box] (const auto& other) { return other.intersects (box); }))
+        if (!isLast && std::any_of (drawn.begin(), drawn.end(), [&box] (const auto& other)
+                                    { return other.intersects (box); }))
             continue;
         if (!isLast)
             drawn.push_back (box);
 
-        const auto justification = i == 0 ? juce::Justification::centredLeft
-                                 : isLast ? juce::Justification::centredRight
-                                          : juce::Justification::centred;
+        const auto justification = i == 0   ? juce::Justification::centredLeft
+                                   : isLast ? juce::Justification::centredRight
+                                            : juce::Justification::centred;
         drawRoleText (g, labelRole, juce::String (labels[i].second).toUpperCase(), box.toNearestInt(),
                       Palette::textTertiary, justification);
     }

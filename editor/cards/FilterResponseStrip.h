@@ -79,7 +79,10 @@ private:
     class ParamListener : public juce::AudioProcessorValueTreeState::Listener
     {
     public:
-        explicit ParamListener (FilterResponseStrip& strip) : owner (&strip) {}
+        explicit ParamListener (FilterResponseStrip& strip)
+            : owner (&strip)
+        {
+        }
         void parameterChanged (const juce::String&, float) override;
 
     private:

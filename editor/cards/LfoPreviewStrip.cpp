@@ -78,8 +78,8 @@ float LfoPreviewStrip::currentRate() const
     const auto hostTempo = processor != nullptr ? processor->getHostTempo() : 0.0f;
     const auto bpm = hostTempo > 0.0f ? hostTempo : valueOf (syncBpm, defaultTempo);
     const auto beats = rate != nullptr
-                         ? kestrix::dsp::lfoSyncDivisions[(size_t) kestrix::dsp::lfoSyncDivisionIndex (rate->getValue())].beats
-                         : 0.5f;
+                           ? kestrix::dsp::lfoSyncDivisions[(size_t) kestrix::dsp::lfoSyncDivisionIndex (rate->getValue())].beats
+                           : 0.5f;
     return beats > 0.0f ? bpm / 60.0f / beats : 0.0f;
 }
 

@@ -29,8 +29,14 @@ constexpr int captionRole = 7;
 constexpr int chipColumnWidth = 60;
 
 // Matrix destinations of the card's knobs.
-int dcwDestination (int osc) { return osc == 1 ? 4 : 5; }
-int levelDestination (int osc) { return osc == 1 ? 8 : 9; }
+int dcwDestination (int osc)
+{
+    return osc == 1 ? 4 : 5;
+}
+int levelDestination (int osc)
+{
+    return osc == 1 ? 8 : 9;
+}
 constexpr int morphDestination = 23;
 
 const juce::String& unicodeMinusInfinity()
@@ -205,13 +211,20 @@ OscCard::Route OscCard::routeForDestination (int destination) const
 juce::String OscCard::badgeSourceIdFor (const juce::String& sourceName)
 {
     const auto name = sourceName.toUpperCase();
-    if (name.contains ("LFO")) return "lfo1";
-    if (name.contains ("VEL")) return "velocity";
-    if (name.contains ("KEY")) return "key";
-    if (name.contains ("WHEEL")) return "modwheel";
-    if (name.contains ("AFTER")) return "aftertouch";
-    if (name.contains ("DCW") && name.contains ("1")) return "dcw1Env";
-    if (name.contains ("DCW") && name.contains ("2")) return "dcw2Env";
+    if (name.contains ("LFO"))
+        return "lfo1";
+    if (name.contains ("VEL"))
+        return "velocity";
+    if (name.contains ("KEY"))
+        return "key";
+    if (name.contains ("WHEEL"))
+        return "modwheel";
+    if (name.contains ("AFTER"))
+        return "aftertouch";
+    if (name.contains ("DCW") && name.contains ("1"))
+        return "dcw1Env";
+    if (name.contains ("DCW") && name.contains ("2"))
+        return "dcw2Env";
     return "lfo1";
 }
 

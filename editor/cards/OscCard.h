@@ -70,7 +70,10 @@ private:
     class WaveListener : public juce::AudioProcessorValueTreeState::Listener
     {
     public:
-        explicit WaveListener (OscCard& card) : owner (&card) {}
+        explicit WaveListener (OscCard& card)
+            : owner (&card)
+        {
+        }
         void parameterChanged (const juce::String& parameterId, float newValue) override;
 
     private:

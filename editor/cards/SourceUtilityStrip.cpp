@@ -77,9 +77,7 @@ SourceUtilityStrip::SourceUtilityStrip (KestrixAudioProcessor& processor)
 
     subWaveChoice = std::make_unique<dovrel::widgets::ChoiceDropdown> ("Sub wave");
     subWaveChoice->setJustification (juce::Justification::centredLeft);
-    const std::pair<const char*, int> items[] { { "SINE", 1 }, { "SAW", 2 },  { "SQR", 3 },  { "PLS", 4 },
-                                                 { "SPLS", 5 }, { "HALF", 6 }, { "RSAW", 7 }, { "RTRI", 8 },
-                                                 { "RTRP", 9 }, { "PWM", 10 }, { "RPLS", 11 } };
+    const std::pair<const char*, int> items[] { { "SINE", 1 }, { "SAW", 2 }, { "SQR", 3 }, { "PLS", 4 }, { "SPLS", 5 }, { "HALF", 6 }, { "RSAW", 7 }, { "RTRI", 8 }, { "RTRP", 9 }, { "PWM", 10 }, { "RPLS", 11 } };
     for (const auto& [text, id] : items)
         subWaveChoice->addItem (text, id);
     subWaveChoice->getComboBox().onChange = [this]

@@ -34,6 +34,10 @@ public:
     void updateSubDimming();
     void updateNoiseDimming();
 
+    // Lays the present fields (null ones take no room) out down a column from top: 80 x 52 each
+    // with 8 px gaps, within 274 px.
+    static void layOutColumn (int x, int top, std::initializer_list<juce::Component*> fields);
+
     [[nodiscard]] static juce::String formatSubLevel (double decibels);
     [[nodiscard]] static juce::String formatNoiseLevel (double decibels);
     [[nodiscard]] static juce::String formatPercent (double value);
@@ -60,7 +64,6 @@ private:
     void writeSubWave();
     void writeChoice (const juce::String& parameterId, int index);
     std::unique_ptr<dovrel::widgets::Knob> makeKnob (const juce::String& tooltip, const juce::String& parameterId);
-    static void layOutColumn (int x, int top, std::initializer_list<juce::Component*> fields);
 
     juce::AudioProcessorValueTreeState& parameters;
     std::unique_ptr<dovrel::widgets::SectionFrame> subFrame, noiseFrame;

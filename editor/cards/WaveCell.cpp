@@ -69,8 +69,7 @@ std::array<juce::Path, kestrix::dsp::numWaveShapes> buildIcons()
     icons[sawWave] = polyline ({ { 0, 0.5f }, { 28, 8.5f }, { 28, 0.5f } });
     icons[squareWave] = polyline ({ { 0, 0.5f }, { 14, 0.5f }, { 14, 8.5f }, { 28, 8.5f } });
     icons[pulseWave] = polyline ({ { 0, 8.5f }, { 7, 8.5f }, { 7, 0.5f }, { 14, 0.5f }, { 14, 8.5f }, { 28, 8.5f } });
-    icons[sinePulseWave] = polyline ({ { 0, 8.5f }, { 4, 8.5f }, { 4, 0.5f }, { 10, 0.5f }, { 10, 8.5f }, { 18, 8.5f },
-                                       { 18, 0.5f }, { 24, 0.5f }, { 24, 8.5f }, { 28, 8.5f } });
+    icons[sinePulseWave] = polyline ({ { 0, 8.5f }, { 4, 8.5f }, { 4, 0.5f }, { 10, 0.5f }, { 10, 8.5f }, { 18, 8.5f }, { 18, 0.5f }, { 24, 0.5f }, { 24, 8.5f }, { 28, 8.5f } });
     icons[halfSineWave] = halfSineIcon();
     icons[resSawWave] = buildSampledWaveIcon (resSawWave);
     icons[resTriangleWave] = buildSampledWaveIcon (resTriangleWave);

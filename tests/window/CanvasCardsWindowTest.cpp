@@ -90,10 +90,7 @@ TEST_F (CanvasCardsWindowTest, EditorOpensOnTheEightCardsAndMouseInputReachesThe
     ASSERT_TRUE (canvas.isShowing());
 
     const std::pair<juce::Component*, juce::Rectangle<int>> placed[] {
-        { firstCard<OscCard> (canvas, 0), { 0, 0, 420, 312 } },        { firstCard<DetuneBar> (canvas), { 432, 0, 204, 312 } },
-        { firstCard<OscCard> (canvas, 1), { 648, 0, 420, 312 } },      { firstCard<SourceUtilityStrip> (canvas), { 1080, 0, 204, 312 } },
-        { firstCard<VoiceFilterPanel> (canvas), { 0, 324, 528, 312 } }, { firstCard<AmpEnvelopePanel> (canvas), { 540, 324, 312, 312 } },
-        { firstCard<DriveCard> (canvas), { 864, 324, 204, 312 } },     { firstCard<LfoCard> (canvas), { 1080, 324, 204, 312 } }
+        { firstCard<OscCard> (canvas, 0), { 0, 0, 420, 312 } }, { firstCard<DetuneBar> (canvas), { 432, 0, 204, 312 } }, { firstCard<OscCard> (canvas, 1), { 648, 0, 420, 312 } }, { firstCard<SourceUtilityStrip> (canvas), { 1080, 0, 204, 312 } }, { firstCard<VoiceFilterPanel> (canvas), { 0, 324, 528, 312 } }, { firstCard<AmpEnvelopePanel> (canvas), { 540, 324, 312, 312 } }, { firstCard<DriveCard> (canvas), { 864, 324, 204, 312 } }, { firstCard<LfoCard> (canvas), { 1080, 324, 204, 312 } }
     };
     for (const auto& [card, bounds] : placed)
     {
@@ -111,8 +108,11 @@ TEST_F (CanvasCardsWindowTest, EditorOpensOnTheEightCardsAndMouseInputReachesThe
     ASSERT_TRUE (moveMouseTo (cell.getScreenBounds().getCentre().translated (0, -60)));
     ASSERT_TRUE (moveMouseTo (cell.getScreenBounds().getCentre()));
     ASSERT_TRUE (window::xdotool ({ "click", "1" }));
-    EXPECT_TRUE (window::runLoopUntil ([wave] { return wave->getIndex() == 6; })) << "the wave cell click did not arrive";
-    EXPECT_TRUE (window::runLoopUntil ([&cell] { return cell.getToggleState(); }));
+    EXPECT_TRUE (window::runLoopUntil ([wave]
+                                       { return wave->getIndex() == 6; }))
+        << "the wave cell click did not arrive";
+    EXPECT_TRUE (window::runLoopUntil ([&cell]
+                                       { return cell.getToggleState(); }));
 
     // A drag of the amplitude envelope's release handle to the left.
     auto& graph = firstCard<AmpEnvelopePanel> (canvas)->getEditor().getGraphRow();
@@ -129,6 +129,7 @@ TEST_F (CanvasCardsWindowTest, EditorOpensOnTheEightCardsAndMouseInputReachesThe
         window::runLoopFor (30);
     }
     ASSERT_TRUE (window::xdotool ({ "mouseup", "1" }));
-    EXPECT_TRUE (window::runLoopUntil ([release, before] { return release->getValue() < before - 0.05f; }))
+    EXPECT_TRUE (window::runLoopUntil ([release, before]
+                                       { return release->getValue() < before - 0.05f; }))
         << "the handle drag did not arrive";
 }

@@ -27,9 +27,7 @@ std::vector<juce::Component*> cardsInOrder (juce::Component& canvas)
              cardsOf<AmpEnvelopePanel> (canvas).at (0), cardsOf<DriveCard> (canvas).at (0), cardsOf<LfoCard> (canvas).at (0) };
 }
 
-const juce::Rectangle<int> expectedBounds[] { { 0, 0, 420, 312 },   { 648, 0, 420, 312 },  { 432, 0, 204, 312 },
-                                              { 1080, 0, 204, 312 }, { 0, 324, 528, 312 }, { 540, 324, 312, 312 },
-                                              { 864, 324, 204, 312 }, { 1080, 324, 204, 312 } };
+const juce::Rectangle<int> expectedBounds[] { { 0, 0, 420, 312 }, { 648, 0, 420, 312 }, { 432, 0, 204, 312 }, { 1080, 0, 204, 312 }, { 0, 324, 528, 312 }, { 540, 324, 312, 312 }, { 864, 324, 204, 312 }, { 1080, 324, 204, 312 } };
 
 class CanvasCardsTest : public CardFixture
 {
@@ -86,7 +84,8 @@ TEST_F (CanvasCardsTest, ChangesFromAnotherThreadArriveOnlyThroughTheMessageLoop
     auto* strip = cardsOf<SourceUtilityStrip> (*canvas).at (0);
     auto* osc = cardsOf<OscCard> (*canvas).at (0);
 
-    std::thread ([this] {
+    std::thread ([this]
+                 {
         setValue (tree, "detuneMode", 1.0f);
         setValue (tree, "subLevel", -120.0f);
         setValue (tree, "noiseRouting", 1.0f);
@@ -95,8 +94,8 @@ TEST_F (CanvasCardsTest, ChangesFromAnotherThreadArriveOnlyThroughTheMessageLoop
         setValue (tree, "subWave", 4.0f);
         setValue (tree, "drive", 20.0f);
         setValue (tree, "filterCutoff", 300.0f);
-        setValue (tree, "lfo1Sync", 1.0f);
-    }).join();
+        setValue (tree, "lfo1Sync", 1.0f); })
+        .join();
 
     EXPECT_EQ (bar->getBoundDetuneId(), "osc2Detune");
     EXPECT_FALSE (strip->isSubDimmed());
@@ -111,7 +110,8 @@ TEST_F (CanvasCardsTest, ChangesFromAnotherThreadArriveOnlyThroughTheMessageLoop
     EXPECT_EQ (strip->getSubWaveChoice().getSelectedId(), 6);
 
     // Posted calls whose cards are gone do nothing.
-    std::thread ([this] {
+    std::thread ([this]
+                 {
         setValue (tree, "detuneMode", 0.0f);
         setValue (tree, "subLevel", -20.0f);
         setValue (tree, "noiseRouting", 0.0f);
@@ -119,8 +119,8 @@ TEST_F (CanvasCardsTest, ChangesFromAnotherThreadArriveOnlyThroughTheMessageLoop
         setValue (tree, "subWave", 2.0f);
         setValue (tree, "drive", 2.0f);
         setValue (tree, "filterCutoff", 900.0f);
-        setValue (tree, "lfo1Sync", 0.0f);
-    }).join();
+        setValue (tree, "lfo1Sync", 0.0f); })
+        .join();
     canvas.reset();
     runMessageLoop();
 }

@@ -45,7 +45,8 @@ inline void pressAndDrag (juce::Component& component, juce::Point<float> from, s
 class HostActivity : private juce::AudioProcessorListener
 {
 public:
-    explicit HostActivity (juce::AudioProcessor& processorToWatch) : processor (processorToWatch)
+    explicit HostActivity (juce::AudioProcessor& processorToWatch)
+        : processor (processorToWatch)
     {
         processor.addListener (this);
     }

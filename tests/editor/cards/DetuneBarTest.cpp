@@ -118,8 +118,12 @@ TEST_F (DetuneBarTest, OtherChangesOfTheUnitOnlyRebind)
         std::function<void (int)> change;
     };
     const Source sources[] {
-        { "preset", [this] (int index) { ASSERT_TRUE (processor.applyPresetXml (*presetWith ("detuneMode", index == 1 ? "1" : "0"))); } },
-        { "automation", [this] (int index) { std::thread ([this, index] { setValue (tree, "detuneMode", (float) index); }).join(); } },
+        { "preset", [this] (int index)
+          { ASSERT_TRUE (processor.applyPresetXml (*presetWith ("detuneMode", index == 1 ? "1" : "0"))); } },
+        { "automation", [this] (int index)
+          { std::thread ([this, index]
+                         { setValue (tree, "detuneMode", (float) index); })
+                .join(); } },
         { "state restore", [this] (int index)
           {
               setValue (tree, "detuneMode", (float) index);

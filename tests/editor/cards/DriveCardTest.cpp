@@ -64,8 +64,7 @@ TEST_F (DriveCardTest, TypedValues)
         const char* text;
         float decibels;
     };
-    const Case cases[] { { "30", 24.0f }, { "12.5", 12.5f }, { "-4", 0.0f }, { "abc", 0.0f },
-                         { "nan", 0.0f }, { "inf", 0.0f }, { "-inf", 0.0f }, { "1e999", 0.0f } };
+    const Case cases[] { { "30", 24.0f }, { "12.5", 12.5f }, { "-4", 0.0f }, { "abc", 0.0f }, { "nan", 0.0f }, { "inf", 0.0f }, { "-inf", 0.0f }, { "1e999", 0.0f } };
     DriveThumbnail thumbnail (tree);
     thumbnail.setBounds (0, 0, 172, 126);
     for (const auto& c : cases)

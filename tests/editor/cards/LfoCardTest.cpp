@@ -15,7 +15,10 @@ namespace
 class FixedTempo : public juce::AudioPlayHead
 {
 public:
-    explicit FixedTempo (double tempo) : bpm (tempo) {}
+    explicit FixedTempo (double tempo)
+        : bpm (tempo)
+    {
+    }
     juce::Optional<PositionInfo> getPosition() const override
     {
         PositionInfo info;
@@ -109,7 +112,9 @@ TEST_F (LfoCardTest, RateTextFollowsTheModeFromAnySource)
     EXPECT_EQ (LfoCard::formatDepth (0.35), "35 %");
 
     setNormalised ("lfo1Rate", 0.5f);
-    std::thread ([this] { setValue (tree, "lfo1Sync", 1.0f); }).join();
+    std::thread ([this]
+                 { setValue (tree, "lfo1Sync", 1.0f); })
+        .join();
     runMessageLoop();
     EXPECT_EQ (rate.getValueText(), "1/8");
     for (int index = 0; index < 10; ++index)

@@ -180,13 +180,17 @@ TEST_F (OscCardTest, WaveCellsWriteOnlyANewWaveInOneGesture)
 TEST_F (OscCardTest, WaveChangesFromAnotherThreadArriveThroughTheMessageLoop)
 {
     auto card = std::make_unique<OscCard> (processor, 2);
-    std::thread ([this] { setChoice (tree, "osc2Wave", 4); }).join();
+    std::thread ([this]
+                 { setChoice (tree, "osc2Wave", 4); })
+        .join();
     EXPECT_TRUE (card->getWaveCell (0).getToggleState());
     runMessageLoop();
     EXPECT_TRUE (card->getWaveCell (4).getToggleState());
 
     // A card gone before its posted call runs is not touched.
-    std::thread ([this] { setChoice (tree, "osc2Wave", 5); }).join();
+    std::thread ([this]
+                 { setChoice (tree, "osc2Wave", 5); })
+        .join();
     card.reset();
     runMessageLoop();
 }

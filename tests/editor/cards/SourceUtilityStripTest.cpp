@@ -39,7 +39,20 @@ TEST_F (SourceUtilityStripTest, LayoutOfBothHalves)
     EXPECT_EQ (strip.getNoiseColourField()->getBounds(), juce::Rectangle<int> (116, 38, 80, 52));
     EXPECT_EQ (strip.getNoiseRoutingField()->getBounds(), juce::Rectangle<int> (116, 98, 80, 52));
     EXPECT_EQ (strip.getNoiseLevelField().getBounds(), juce::Rectangle<int> (116, 158, 80, 52));
+}
 
+TEST_F (SourceUtilityStripTest, MissingFieldTakesNoRoom)
+{
+    juce::Component wave, level, dirt;
+    SourceUtilityStrip::layOutColumn (8, 38, { &wave, nullptr, &level, &dirt });
+    EXPECT_EQ (wave.getBounds(), juce::Rectangle<int> (8, 38, 80, 52));
+    EXPECT_EQ (level.getBounds(), juce::Rectangle<int> (8, 98, 80, 52));
+    EXPECT_EQ (dirt.getBounds(), juce::Rectangle<int> (8, 158, 80, 52));
+
+    // Five fields do not fit in 274 px: the last gets what is left.
+    juce::Component extra[5];
+    SourceUtilityStrip::layOutColumn (0, 0, { &extra[0], &extra[1], &extra[2], &extra[3], &extra[4] });
+    EXPECT_EQ (extra[4].getBounds(), juce::Rectangle<int> (0, 240, 80, 34));
 }
 
 TEST_F (SourceUtilityStripTest, SubWaveItemsWriteTheModeAndWave)
@@ -51,9 +64,9 @@ TEST_F (SourceUtilityStripTest, SubWaveItemsWriteTheModeAndWave)
         int writesMode, writesWave;
         int endMode, endWave;
     };
-    const Case cases[] { { 1, 3, 1, 1, 0, 0, 3 },   // SINE from pd writes only the mode
-                         { 0, 0, 7, 1, 1, 1, 5 },   // RSAW from sine: mode then wave
-                         { 1, 2, 4, 0, 0, 1, 2 },   // the item already selected writes nothing
+    const Case cases[] { { 1, 3, 1, 1, 0, 0, 3 },    // SINE from pd writes only the mode
+                         { 0, 0, 7, 1, 1, 1, 5 },    // RSAW from sine: mode then wave
+                         { 1, 2, 4, 0, 0, 1, 2 },    // the item already selected writes nothing
                          { 1, 0, 11, 0, 1, 1, 9 } }; // RPLS chooses wave 9
     for (const auto& c : cases)
     {
@@ -75,10 +88,11 @@ TEST_F (SourceUtilityStripTest, SubWaveItemsWriteTheModeAndWave)
 TEST_F (SourceUtilityStripTest, WaveNineInPdModeShowsItsItem)
 {
     SourceUtilityStrip strip (processor);
-    std::thread ([this] {
+    std::thread ([this]
+                 {
         setValue (tree, "subMode", 1.0f);
-        setValue (tree, "subWave", 9.0f);
-    }).join();
+        setValue (tree, "subWave", 9.0f); })
+        .join();
     runMessageLoop();
     EXPECT_EQ (strip.getSubWaveChoice().getSelectedId(), 11);
     EXPECT_EQ (strip.getSubWaveChoice().getComboBox().getText(), "RPLS");
@@ -142,7 +156,9 @@ TEST_F (SourceUtilityStripTest, HalvesFadeAtTheBottomOfTheirLevel)
                          { "noiseLevel", -30.0f, false, false } };
     for (const auto& c : cases)
     {
-        std::thread ([&] { setValue (tree, c.id, c.value); }).join();
+        std::thread ([&]
+                     { setValue (tree, c.id, c.value); })
+            .join();
         runMessageLoop();
         EXPECT_EQ (strip.isSubDimmed(), c.subDimmed) << c.id << c.value;
         EXPECT_EQ (strip.isNoiseDimmed(), c.noiseDimmed) << c.id << c.value;
