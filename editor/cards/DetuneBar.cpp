@@ -85,14 +85,12 @@ DetuneBar::DetuneBar (juce::AudioProcessorValueTreeState& tree)
     title = std::make_unique<dovrel::widgets::SectionTitle> ("OSC LINK");
     addAndMakeVisible (*title);
 
-    const juce::Component::SafePointer<DetuneBar> self (this);
-
     detuneKnob = makeKnob (true, "DETUNE", "Oscillator 2 pitch offset relative to oscillator 1.");
-    detuneKnob->setExtraMenuItems ([self, &tree] (juce::PopupMenu& menu)
-                                   { hidden::addChoiceSubmenu (menu, tree, detuneModeId, "Detune mode", [self]
+    detuneKnob->setExtraMenuItems ([bar = self, &tree] (juce::PopupMenu& menu)
+                                   { hidden::addChoiceSubmenu (menu, tree, detuneModeId, "Detune mode", [bar]
                                                                {
-                                                                   if (self != nullptr)
-                                                                       self->syncDetuneBinding (true); }); });
+                                                                   if (bar != nullptr)
+                                                                       bar->syncDetuneBinding (true); }); });
     addAndMakeVisible (*detuneKnob);
 
     phaseKnob = makeKnob (true, "PHASE", "Oscillator 2 phase offset relative to oscillator 1.");
@@ -119,10 +117,10 @@ DetuneBar::DetuneBar (juce::AudioProcessorValueTreeState& tree)
         detuneUnitSelector->getCell (0).setTooltip ("Cents detune unit.");
         detuneUnitSelector->getCell (1).setTooltip ("Hertz detune unit (relative to A4).");
         // The bar's own switch is the one change of unit that carries the value over.
-        detuneUnitSelector->onChange = [self] (int)
+        detuneUnitSelector->onChange = [bar = self] (int)
         {
-            if (self != nullptr)
-                self->syncDetuneBinding (true);
+            if (bar != nullptr)
+                bar->syncDetuneBinding (true);
         };
         detuneModeField = std::make_unique<dovrel::widgets::SegmentField> ("DETUNE", detuneUnitSelector.get());
         // 44 px leave no room for the normal layout's margins: caption straight over the control.
@@ -153,10 +151,10 @@ void DetuneBar::parameterChanged (const juce::String& parameterId, float)
         return;
 
     // Any other source of the change only rebinds: the preset it came from stays as it is.
-    juce::MessageManager::callAsync ([self = juce::Component::SafePointer<DetuneBar> (this)]
+    juce::MessageManager::callAsync ([bar = self]
                                      {
-                                         if (self != nullptr)
-                                             self->syncDetuneBinding (false); });
+                                         if (bar != nullptr)
+                                             bar->syncDetuneBinding (false); });
 }
 
 void DetuneBar::syncDetuneBinding (bool convert)

@@ -66,6 +66,8 @@ private:
     std::unique_ptr<dovrel::widgets::ChoiceDropdown> phaseModeChoice;
     std::unique_ptr<dovrel::widgets::FieldBox> phaseModeField;
     juce::String boundDetuneId;
+    // Made on the message thread at construction; the listener, on any thread, only copies it.
+    const juce::Component::SafePointer<DetuneBar> self { this };
     bool detuneBound = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DetuneBar)

@@ -81,10 +81,10 @@ void FloatEndpointSegmentedControl::segmentClicked (int index)
 
 void FloatEndpointSegmentedControl::parameterValueChanged (int, float)
 {
-    juce::MessageManager::callAsync ([self = juce::Component::SafePointer<FloatEndpointSegmentedControl> (this)]
+    juce::MessageManager::callAsync ([control = self]
                                      {
-                                         if (self != nullptr)
-                                             self->refresh(); });
+                                         if (control != nullptr)
+                                             control->refresh(); });
 }
 
 } // namespace kestrix::ui::widgets

@@ -39,6 +39,8 @@ private:
     juce::AudioParameterChoice displayChoice;
     std::array<std::unique_ptr<dovrel::widgets::SegmentCell>, 2> cells;
     int preferredWidth = 0;
+    // Made on the message thread at construction; the listener, on any thread, only copies it.
+    const juce::Component::SafePointer<FloatEndpointSegmentedControl> self { this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FloatEndpointSegmentedControl)
 };

@@ -88,10 +88,10 @@ LfoCard::~LfoCard()
 
 void LfoCard::parameterChanged (const juce::String&, float)
 {
-    juce::MessageManager::callAsync ([self = juce::Component::SafePointer<LfoCard> (this)]
+    juce::MessageManager::callAsync ([card = self]
                                      {
-                                         if (self != nullptr)
-                                             self->rateKnob->repaint(); });
+                                         if (card != nullptr)
+                                             card->rateKnob->repaint(); });
 }
 
 void LfoCard::resized()

@@ -49,6 +49,8 @@ private:
     std::unique_ptr<dovrel::widgets::FieldBox> shapeField;
     std::unique_ptr<dovrel::widgets::Knob> rateKnob, depthKnob;
     std::unique_ptr<dovrel::widgets::KnobRow> knobRow;
+    // Made on the message thread at construction; the listener, on any thread, only copies it.
+    const juce::Component::SafePointer<LfoCard> self { this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LfoCard)
 };

@@ -145,16 +145,16 @@ SourceUtilityStrip::~SourceUtilityStrip()
 
 void SourceUtilityStrip::parameterChanged (const juce::String& parameterId, float)
 {
-    const juce::Component::SafePointer<SourceUtilityStrip> self (this);
+    const auto strip = self;
     if (parameterId == "subLevel")
-        juce::MessageManager::callAsync ([self]
-                                         { if (self != nullptr) self->updateSubDimming(); });
+        juce::MessageManager::callAsync ([strip]
+                                         { if (strip != nullptr) strip->updateSubDimming(); });
     else if (parameterId == "noiseLevel")
-        juce::MessageManager::callAsync ([self]
-                                         { if (self != nullptr) self->updateNoiseDimming(); });
+        juce::MessageManager::callAsync ([strip]
+                                         { if (strip != nullptr) strip->updateNoiseDimming(); });
     else if (parameterId == "subMode" || parameterId == "subWave")
-        juce::MessageManager::callAsync ([self]
-                                         { if (self != nullptr) self->syncWaveSelector(); });
+        juce::MessageManager::callAsync ([strip]
+                                         { if (strip != nullptr) strip->syncWaveSelector(); });
 }
 
 void SourceUtilityStrip::syncWaveSelector()

@@ -80,6 +80,8 @@ private:
     std::unique_ptr<dovrel::widgets::FieldBox> subLevelField, subDirtField, noiseLevelField;
     bool syncingWave = false;
     bool subDimmed = false, noiseDimmed = false;
+    // Made on the message thread at construction; the listener, on any thread, only copies it.
+    const juce::Component::SafePointer<SourceUtilityStrip> self { this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SourceUtilityStrip)
 };
