@@ -1,24 +1,35 @@
 #include "editor/Editor.h"
 
-// The editor's side of the knob registry and the matrix hooks. Until the registry is connected
-// here, the knobs show no live modulation and "Reveal in matrix" and the row hover reach nothing.
+#include "editor/matrix/KnobRegistry.h"
+#include "editor/matrix/MatrixHooks.h"
+
+// The editor's side of the knob registry and the matrix hooks, kept per processor so that two
+// plug-in windows in one process never drive each other's knobs.
 namespace kestrix::ui
 {
 
-// To set: the reveal hook shows the Matrix view, the row-hover hook repaints the editor unless
-// the Matrix view is shown; neither uses the destination index.
+// "Reveal in matrix" shows this window's Matrix view; a row hover repaints the editor unless the
+// Matrix view is shown. Neither uses the destination index.
 void Editor::installMatrixHooks()
 {
+    matrix::setMatrixHooks (
+        processor, *this, [this] (int)
+        { showView (View::Matrix); },
+        [this] (int)
+        {
+            if (getCurrentView() != View::Matrix)
+                repaint();
+        });
 }
 
-// To empty both hooks, so that no knob or matrix row calls into a deleted editor.
 void Editor::clearMatrixHooks()
 {
+    matrix::clearMatrixHooks (processor, *this);
 }
 
-// To run once per timer tick: every registered knob's live modulation ring.
 void Editor::refreshLiveModulation()
 {
+    matrix::refreshKnobModulation (processor);
 }
 
 } // namespace kestrix::ui
