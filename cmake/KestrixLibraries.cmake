@@ -30,6 +30,8 @@ kestrix_add_layer(kestrix_presets presets $<TARGET_NAME_IF_EXISTS:kestrix_resour
 kestrix_add_layer(kestrix_processor processor kestrix_dsp kestrix_presets)
 kestrix_add_layer(kestrix_widgets widgets)
 kestrix_add_layer(kestrix_ui ui kestrix_widgets kestrix_processor)
+# The settings panel shows the version this build carries.
+target_compile_definitions(kestrix_ui PRIVATE KESTRIX_VERSION_STRING="${PROJECT_VERSION}")
 kestrix_add_layer(kestrix_editor editor kestrix_ui)
 
 # Everything the two deliverables carry.

@@ -1,5 +1,7 @@
 #include "editor/Editor.h"
 
+#include "editor/workflow/UndoableCommand.h"
+
 #include "editor/views/GroundFill.h"
 #include "ui/settings/SettingsStore.h"
 #include "ui/theme/BuiltInThemes.h"
@@ -189,7 +191,7 @@ Editor::Editor (KestrixAudioProcessor& processorToEdit)
     if (source.startsWith (factorySourcePrefix))
         selectPresetByXmlName (source.substring (juce::String (factorySourcePrefix).length()));
 
-    snapshotA = processor.parameters.copyState();
+    snapshotA = workflow::copyParameterState (processor);
     snapshotB = snapshotA.createCopy();
 
     lastDirty = processor.presetDirty.load();

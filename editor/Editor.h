@@ -4,6 +4,7 @@
 #include "editor/matrix/MatrixSlideOut.h"
 #include "editor/play/PlayOverlay.h"
 #include "editor/views/SingleCanvasView.h"
+#include "editor/workflow/WorkflowSession.h"
 #include "presets/Catalogue.h"
 #include "processor/KestrixAudioProcessor.h"
 #include "ui/LookAndFeel.h"
@@ -116,10 +117,10 @@ public:
     //==============================================================================
     // User preset files and factory preset navigation.
     [[nodiscard]] static juce::File userPresetFolder();
-    void writeUserPreset (const juce::File& presetFolder, const juce::String& name);
+    bool writeUserPreset (const juce::File& presetFolder, const juce::String& name);
     void saveCurrentPreset (bool askForName);
     void loadPresetFromFile();
-    void loadUserPresetFile (const juce::File& chosenFile);
+    bool loadUserPresetFile (const juce::File& chosenFile);
     void revealUserPresetFolder();
     void loadFactoryPreset (int index);
     void onFactoryPresetLoaded (const juce::String& presetId);
@@ -206,6 +207,7 @@ private:
     juce::ValueTree snapshotA, snapshotB;
     std::array<float, 4> macroValues {};
     std::mt19937 random { std::random_device {}() };
+    workflow::WorkflowSession workflowSession;
     juce::PropertiesFile* settings = nullptr; // the process-wide store, not owned
     SnapScaleConstrainer constrainer;
 

@@ -11,14 +11,15 @@ juce::File Editor::userPresetFolder()
     return settings::applicationDataFolder().getChildFile ("User");
 }
 
-void Editor::writeUserPreset (const juce::File& presetFolder, const juce::String& name)
+bool Editor::writeUserPreset (const juce::File& presetFolder, const juce::String& name)
 {
     if (const auto saved = presetfiles::saveUserPreset (processor, presetFolder, name); saved.failed())
     {
         showNotice (saved.getErrorMessage());
-        return;
+        return false;
     }
     refreshPresetDisplay();
+    return true;
 }
 
 void Editor::saveCurrentPreset (bool askForName)
@@ -70,14 +71,15 @@ void Editor::loadPresetFromFile()
                                            safeThis->loadUserPresetFile (chosen); });
 }
 
-void Editor::loadUserPresetFile (const juce::File& chosenFile)
+bool Editor::loadUserPresetFile (const juce::File& chosenFile)
 {
     if (const auto loaded = presetfiles::loadUserPreset (processor, chosenFile); loaded.failed())
     {
         showNotice (loaded.getErrorMessage());
-        return;
+        return false;
     }
     refreshPresetDisplay();
+    return true;
 }
 
 void Editor::revealUserPresetFolder()

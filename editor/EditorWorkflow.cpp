@@ -38,27 +38,6 @@ constexpr RandomiseItem randomiseItems[] {
     { "Full patch", "full" },
 };
 
-// The session lives in the editor's own properties, so it goes with the editor: open macro
-// gestures end and a pending theme chooser closes.
-class SessionHolder : public juce::ReferenceCountedObject
-{
-public:
-    workflow::WorkflowSession session;
-};
-
-workflow::WorkflowSession& sessionOf (juce::Component& editor)
-{
-    static const juce::Identifier key { "kestrix.workflowSession" };
-    auto& properties = editor.getProperties();
-
-    if (auto* holder = dynamic_cast<SessionHolder*> (properties[key].getObject()))
-        return holder->session;
-
-    auto* holder = new SessionHolder();
-    properties.set (key, juce::var (holder));
-    return holder->session;
-}
-
 juce::RangedAudioParameter* findParameter (KestrixAudioProcessor& processor, const juce::String& id)
 {
     return processor.parameters.getParameter (id);
@@ -223,7 +202,7 @@ void Editor::applyMacro (int index, float value, widgets::StatusFooter::MacroGes
     if (index < 0 || index >= workflow::numMacros)
         return;
 
-    auto& session = sessionOf (*this);
+    auto& session = workflowSession;
     auto& gestures = session.macroGestures[static_cast<size_t> (index)];
     const auto& targets = workflow::macroTargets[static_cast<size_t> (index)];
 
@@ -301,7 +280,7 @@ void Editor::chooseThemeJson()
     }
 
     // Kept by the editor while the user chooses: it closes with the editor.
-    auto& chooser = sessionOf (*this).themeChooser;
+    auto& chooser = workflowSession.themeChooser;
     chooser = std::make_unique<juce::FileChooser> ("Import Kestrix theme", folder, "*.json", true);
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                           [onChosen] (const juce::FileChooser& result)

@@ -1,6 +1,7 @@
 #include "editor/matrix/ModulationOperations.h"
 
 #include "editor/matrix/ParameterGesture.h"
+#include "editor/workflow/UndoableCommand.h"
 #include "processor/KestrixAudioProcessor.h"
 
 #include <cmath>
@@ -133,13 +134,18 @@ bool routeSource (juce::AudioProcessorValueTreeState& tree, int source, int dest
     return false;
 }
 
+// An assign or a clear is one undo step of its own, never merged with the last knob drag.
 bool assignModulationSource (KestrixAudioProcessor& processor, int source, int destination)
 {
-    return routeSource (processor.parameters, source, destination, numMatrixSlots);
+    workflow::beginUndoableCommand (processor);
+    const auto assigned = routeSource (processor.parameters, source, destination, numMatrixSlots);
+    workflow::pushPendingValues (processor);
+    return assigned;
 }
 
 void clearModulationRoutes (KestrixAudioProcessor& processor, int destination)
 {
+    workflow::beginUndoableCommand (processor);
     auto& tree = processor.parameters;
     for (int slot = 1; slot <= numMatrixSlots; ++slot)
     {
@@ -149,6 +155,7 @@ void clearModulationRoutes (KestrixAudioProcessor& processor, int destination)
         setChoiceIndex (tree, slotSourceId (slot), 0);
         writeAsGesture (modulationAmountParameter (tree, slot), 0.0f);
     }
+    workflow::pushPendingValues (processor);
 }
 
 juce::String describeModulation (KestrixAudioProcessor& processor, int destination)

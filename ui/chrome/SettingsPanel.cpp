@@ -31,13 +31,7 @@ constexpr int labelRole = 4;
 // The build passes the project's version; the fallback keeps a build without it working.
 juce::String programVersion()
 {
-#if defined(KESTRIX_VERSION_STRING)
     return KESTRIX_VERSION_STRING;
-#elif defined(JucePlugin_VersionString)
-    return JucePlugin_VersionString;
-#else
-    return "0.2.43";
-#endif
 }
 
 void applySolidCommandStyle (juce::TextButton& button)

@@ -39,7 +39,7 @@ TEST_F (PresetFilesTest, SavedFileLoadsBackEveryParameterItsNameAndACleanState)
     setDistinctValues (*processor, 0.31f);
     const auto saved = rawValues (*processor);
 
-    editor.writeUserPreset (userFolder(), "Bass: Low/Hi");
+    EXPECT_TRUE (editor.writeUserPreset (userFolder(), "Bass: Low/Hi"));
     const auto file = userFolder().getChildFile ("Bass_ Low_Hi.xml");
     ASSERT_TRUE (file.existsAsFile());
     EXPECT_EQ (processor->getPresetName(), "Bass: Low/Hi");
@@ -51,7 +51,7 @@ TEST_F (PresetFilesTest, SavedFileLoadsBackEveryParameterItsNameAndACleanState)
     processor->presetDirty = true;
     ASSERT_NE (rawValues (*processor), saved);
 
-    editor.loadUserPresetFile (file);
+    EXPECT_TRUE (editor.loadUserPresetFile (file));
     EXPECT_EQ (rawValues (*processor), saved);
     EXPECT_EQ (processor->getPresetName(), "Bass: Low/Hi");
     EXPECT_EQ (processor->getPresetSource(), "user:" + file.getFullPathName());
@@ -164,15 +164,15 @@ TEST_F (PresetFilesTest, BadFilesChangeNothingAndSaySo)
             file.replaceWithText (content, false, false, nullptr);
         }
 
-        editor.loadUserPresetFile (file);
+        EXPECT_FALSE (editor.loadUserPresetFile (file)) << name;
         EXPECT_TRUE (PresetSnapshot (*processor) == before) << name;
         EXPECT_TRUE (notice().startsWith ("Preset not loaded")) << name << ": " << notice();
         EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0) << name;
     }
 
-    editor.loadUserPresetFile (folder.getChildFile ("absent.xml"));
+    EXPECT_FALSE (editor.loadUserPresetFile (folder.getChildFile ("absent.xml")));
     EXPECT_TRUE (PresetSnapshot (*processor) == before);
-    editor.loadUserPresetFile (userFolder());
+    EXPECT_FALSE (editor.loadUserPresetFile (userFolder()));
     EXPECT_TRUE (PresetSnapshot (*processor) == before);
 }
 
@@ -186,7 +186,7 @@ TEST_F (PresetFilesTest, FailedSavesKeepTheOldFileAndTheStateAndSaySo)
     // The folder's place holds a plain file: nothing can be created in it, not even by root.
     const auto plainFile = folder.getChildFile ("not-a-folder");
     plainFile.replaceWithText ("x");
-    editor.writeUserPreset (plainFile, "sound");
+    EXPECT_FALSE (editor.writeUserPreset (plainFile, "sound"));
     EXPECT_TRUE (PresetSnapshot (*processor) == before);
     EXPECT_TRUE (notice().startsWith ("Preset not saved")) << notice();
     EXPECT_EQ (plainFile.loadFileAsString(), "x");
@@ -195,7 +195,7 @@ TEST_F (PresetFilesTest, FailedSavesKeepTheOldFileAndTheStateAndSaySo)
     const auto presets = folder.getChildFile ("presets");
     presets.getChildFile ("sound.xml").createDirectory();
     presets.getChildFile ("sound.xml").getChildFile ("inside.txt").replaceWithText ("kept");
-    editor.writeUserPreset (presets, "sound");
+    EXPECT_FALSE (editor.writeUserPreset (presets, "sound"));
     EXPECT_TRUE (PresetSnapshot (*processor) == before);
     EXPECT_TRUE (presets.getChildFile ("sound.xml").isDirectory());
     EXPECT_EQ (presets.getChildFile ("sound.xml/inside.txt").loadFileAsString(), "kept");
