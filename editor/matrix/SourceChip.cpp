@@ -18,7 +18,6 @@ constexpr int kLabelRole = 8;
 constexpr float kEdgeInset = 8.0f;
 constexpr float kRightReserve = 16.0f;
 constexpr float kDotColumn = 18.0f;
-constexpr float kGripColumn = 16.0f;
 constexpr float kDotDiameter = 10.0f;
 constexpr float kHollowDotDiameter = 9.0f;
 constexpr float kGripDotDiameter = 3.0f;
@@ -310,11 +309,10 @@ void SourceChip::paint (juce::Graphics& g)
     const auto textStart = bounds.getX() + kEdgeInset + dotColumn;
     room -= dotColumn;
 
+    // The grip sits in the reserve at the right edge: taking its column from the text as well
+    // would leave a small chip (the LFO card's) two letters of its label.
     if (draggable)
-    {
-        paintGrip (g, textStart + room - kEdgeInset, centreY);
-        room -= juce::jmin (room, kGripColumn);
-    }
+        paintGrip (g, bounds.getRight() - kRightReserve, centreY);
 
     const auto textArea = juce::Rectangle<float> (textStart, bounds.getY(), room, bounds.getHeight()).toNearestInt();
     canonical::drawRoleText (g, kLabelRole, label.toUpperCase(), textArea, labelColour(), juce::Justification::centredLeft);
