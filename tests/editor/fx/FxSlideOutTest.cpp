@@ -2,6 +2,7 @@
 
 #include "editor/EditorTestSupport.h"
 #include "editor/fx/FxSlideOut.h"
+#include "ui/primitives/Typography.h"
 
 using namespace kestrix::ui::widgets;
 
@@ -152,4 +153,27 @@ TEST_F (FxSlideOutInEditorTest, TabWalksTheSlideOutsOwnControlsKnobsIncluded)
     for (auto* component : order)
         if (auto* next = traverser->getNextComponent (component))
             EXPECT_TRUE (fx.isParentOf (next));
+}
+
+TEST_F (FxSlideOutTest, TheCloseButtonShowsACrossWhetherOrNotItsFontHasTheGlyph)
+{
+    const auto font = kestrix::ui::primitives::canonical::fontForRole (3);
+    EXPECT_TRUE (CrossButton::fontHasGlyph (font, 'A'));
+    EXPECT_FALSE (CrossButton::fontHasGlyph (font, (juce::juce_wchar) 0xf8ff7));
+
+    auto& close = slideOut.getCloseButton();
+    close.setSize (44, 44);
+    juce::Image image (juce::Image::ARGB, 44, 44, true);
+    {
+        juce::Graphics g (image);
+        close.paintEntireComponent (g, false);
+    }
+
+    // The two strokes cross in the middle: pixels there differ from the button's own corner.
+    const auto plain = image.getPixelAt (3, 3);
+    auto marked = 0;
+    for (int y = 16; y < 28; ++y)
+        for (int x = 16; x < 28; ++x)
+            marked += image.getPixelAt (x, y) != plain;
+    EXPECT_GT (marked, 10);
 }
