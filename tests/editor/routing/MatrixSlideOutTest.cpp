@@ -198,3 +198,22 @@ TEST_F (MatrixSlideOutInEditorTest, TabWalksTheRowsOwnControlsOnly)
     EXPECT_GE (bars, 1);
     EXPECT_EQ (traverser->getNextComponent (order.back()), nullptr);
 }
+
+TEST_F (MatrixSlideOutInEditorTest, EveryPointOverTheOpenPanelHitsThePanelNotTheCanvas)
+{
+    auto& opened = openEditor();
+    for (const auto view : { kestrix::ui::Editor::View::Matrix, kestrix::ui::Editor::View::Fx })
+    {
+        opened.showView (view);
+        juce::Component& panel = view == kestrix::ui::Editor::View::Matrix ? static_cast<juce::Component&> (opened.getMatrixSlideOut())
+                                                                           : opened.getFxSlideOut();
+        auto& content = opened.getContent();
+        const auto area = panel.getBounds();
+        for (int y = area.getY(); y < area.getBottom(); y += 7)
+            for (int x = area.getX(); x < area.getRight(); x += 9)
+            {
+                auto* hit = content.getComponentAt (x, y);
+                ASSERT_TRUE (hit == &panel || panel.isParentOf (hit)) << x << ", " << y << " reaches " << (hit != nullptr ? hit->getName() : "nothing");
+            }
+    }
+}
