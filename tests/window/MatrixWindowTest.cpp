@@ -1,4 +1,4 @@
-#include "MatrixTestSupport.h"
+#include "editor/matrix/MatrixTestSupport.h"
 
 #include "editor/cards/PanelEnableButton.h"
 #include "editor/matrix/KnobWiring.h"
