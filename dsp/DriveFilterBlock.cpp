@@ -126,6 +126,7 @@ void DriveFilterBlock::applyFilter (Slot& slot, const FilterSettings& settings) 
     slot.settingsKnown = true;
 }
 
+template <typename Math>
 float DriveFilterBlock::runOrder (Slot& slot, std::size_t side, int order, float x, float filterMix) noexcept
 {
     auto& drive = slot.drives[side];
@@ -133,27 +134,28 @@ float DriveFilterBlock::runOrder (Slot& slot, std::size_t side, int order, float
 
     if (order == driveAfterFilter)
     {
-        const auto filtered = x + filterMix * (filter.process (x) - x);
-        return filtered + driveMix * (drive.process (filtered) * driveOutputGain - filtered);
+        const auto filtered = x + filterMix * (filter.process<Math> (x) - x);
+        return filtered + driveMix * (drive.process<Math> (filtered) * driveOutputGain - filtered);
     }
 
-    const auto driven = x + driveMix * (drive.process (x) * driveOutputGain - x);
-    return driven + filterMix * (filter.process (driven) - driven);
+    const auto driven = x + driveMix * (drive.process<Math> (x) * driveOutputGain - x);
+    return driven + filterMix * (filter.process<Math> (driven) - driven);
 }
 
+template <typename Math>
 StereoSample DriveFilterBlock::process (StereoSample input, float filterMix) noexcept
 {
     auto& current = activeSlot();
 
     if (!isChangingOrder())
-        return { runOrder (current, 0, position, input.left, filterMix),
-                 runOrder (current, 1, position, input.right, filterMix) };
+        return { runOrder<Math> (current, 0, position, input.left, filterMix),
+                 runOrder<Math> (current, 1, position, input.right, filterMix) };
 
     auto& incoming = waitingSlot();
     const auto fade = equalPowerFade (fadeRemaining, fadeLength);
-    const StereoSample output{
-        fade.outgoing * runOrder (current, 0, previousPosition, input.left, filterMix) + fade.incoming * runOrder (incoming, 0, position, input.left, filterMix),
-        fade.outgoing * runOrder (current, 1, previousPosition, input.right, filterMix) + fade.incoming * runOrder (incoming, 1, position, input.right, filterMix)
+    const StereoSample output {
+        fade.outgoing * runOrder<Math> (current, 0, previousPosition, input.left, filterMix) + fade.incoming * runOrder<Math> (incoming, 0, position, input.left, filterMix),
+        fade.outgoing * runOrder<Math> (current, 1, previousPosition, input.right, filterMix) + fade.incoming * runOrder<Math> (incoming, 1, position, input.right, filterMix)
     };
 
     if (--fadeRemaining == 0)
@@ -175,5 +177,8 @@ bool DriveFilterBlock::hasFiniteState() const noexcept
     }
     return true;
 }
+
+template StereoSample DriveFilterBlock::process<ExactMath> (StereoSample, float) noexcept;
+template StereoSample DriveFilterBlock::process<FastMath> (StereoSample, float) noexcept;
 
 } // namespace kestrix::dsp

@@ -72,6 +72,7 @@ public:
 
     // filterMix e (0..1): how much of the filtered signal is heard, x + e (filter(x) - x); the
     // filter runs either way.
+    template <typename Math = ExactMath>
     [[nodiscard]] StereoSample process (StereoSample input, float filterMix) noexcept;
 
     [[nodiscard]] bool hasFiniteState() const noexcept;
@@ -91,6 +92,7 @@ private:
     [[nodiscard]] const Slot& activeSlot() const noexcept { return slots[static_cast<std::size_t> (active)]; }
     [[nodiscard]] Slot& waitingSlot() noexcept { return slots[static_cast<std::size_t> (1 - active)]; }
 
+    template <typename Math>
     [[nodiscard]] float runOrder (Slot& slot, std::size_t side, int order, float x, float filterMix) noexcept;
     static void applyFilter (Slot& slot, const FilterSettings& settings) noexcept;
     static void clear (Slot& slot) noexcept;

@@ -38,6 +38,7 @@ float softShape (float x, float previous, float a, LastEvaluation& logCoshAt) no
 // from there two Newton steps land within 1e-5 of the root for every input and drive, where
 // starting from t itself would move at most 26 mV per step and never saturate. Exactly two
 // steps: never an open-ended loop.
+template <typename Math>
 float diodeShape (float x, float a) noexcept
 {
     constexpr float thermalVoltage = 0.026f;
@@ -45,11 +46,11 @@ float diodeShape (float x, float a) noexcept
     constexpr float inverseSinhScale = 5.9761430f;     // 1 / (0.2 sqrt 0.7)
 
     const auto target = 0.5f * a * x;
-    auto y = thermalVoltage * (logRootOfAsymmetry + std::asinh (target * inverseSinhScale));
+    auto y = thermalVoltage * (logRootOfAsymmetry + Math::asinh (target * inverseSinhScale));
     for (int step = 0; step < 2; ++step)
     {
         const auto b = std::clamp (38.461536f * y, -30.0f, 30.0f);
-        const auto e = std::exp (b);
+        const auto e = Math::exp (b);
         const auto d = 0.7f / e;
         y -= ((e - d) * 0.1f + (y - target)) / ((d + e) * 3.8461537f + 1.0f);
     }
@@ -111,6 +112,7 @@ void DriveStage::setModeWithoutCrossfade (int newMode) noexcept
     crossfade.selectWithoutFade (newMode);
 }
 
+template <typename Math>
 float DriveStage::shape (int shapeMode, float x) const noexcept
 {
     if (gain <= unityGainLimit)
@@ -119,16 +121,17 @@ float DriveStage::shape (int shapeMode, float x) const noexcept
     switch (shapeMode)
     {
         case softMode: return softShape (x, previousInput, gain, softAntiderivative);
-        case diodeMode: return diodeShape (x, gain);
+        case diodeMode: return diodeShape<Math> (x, gain);
         case foldMode: return foldShape (x, previousInput, gain, foldAntiderivative);
         default: return x;
     }
 }
 
+template <typename Math>
 float DriveStage::process (float x) noexcept
 {
     const auto y = crossfade.process ([this, x] (int shapeMode)
-                                      { return shape (shapeMode, x); });
+                                      { return shape<Math> (shapeMode, x); });
     previousInput = x;
     return y;
 }
@@ -150,5 +153,8 @@ float DriveStage::autoMakeupGain (int mode, float driveDecibels) noexcept
         return 1.0f;
     return std::pow (10.0f, makeupExponent (mode) * drive / 20.0f);
 }
+
+template float DriveStage::process<ExactMath> (float) noexcept;
+template float DriveStage::process<FastMath> (float) noexcept;
 
 } // namespace kestrix::dsp

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Crossfade.h"
+#include "FastMath.h"
 
 #include <limits>
 
@@ -39,6 +40,10 @@ public:
     // Linear drive gain; 1 or less passes the signal through unchanged.
     void setGain (float linearGain) noexcept { gain = linearGain; }
 
+    // One sample, with the standard functions (the reference) or their fast approximations. The
+    // soft and fold curves always take the standard functions in double: their antiderivative
+    // differences would magnify an approximation's error.
+    template <typename Math = ExactMath>
     [[nodiscard]] float process (float x) noexcept;
 
     [[nodiscard]] bool hasFiniteState() const noexcept;
@@ -52,6 +57,7 @@ public:
     [[nodiscard]] static float autoMakeupGain (int mode, float driveDecibels) noexcept;
 
 private:
+    template <typename Math>
     [[nodiscard]] float shape (int shapeMode, float x) const noexcept;
 
     // The antiderivative at the previous input is the one computed at this input last sample

@@ -55,6 +55,7 @@ int MultibandDrive::bandModeFor (int bandModeChoice, int mainDriveMode) noexcept
     }
 }
 
+template <typename Math>
 float MultibandDrive::process (float x) noexcept
 {
     if (!enabled || mix <= 0.0f)
@@ -62,7 +63,7 @@ float MultibandDrive::process (float x) noexcept
 
     const auto [low, rest] = lowSplit.split (x);
     const auto [mid, high] = highSplit.split (rest);
-    const auto driven = bands[lowBand].process (low) + bands[midBand].process (mid) + bands[highBand].process (high);
+    const auto driven = bands[lowBand].process<Math> (low) + bands[midBand].process<Math> (mid) + bands[highBand].process<Math> (high);
     return x + mix * (driven - x);
 }
 
@@ -71,5 +72,8 @@ bool MultibandDrive::hasFiniteState() const noexcept
     return lowSplit.hasFiniteState() && highSplit.hasFiniteState() && std::all_of (bands.begin(), bands.end(), [] (const DriveStage& band)
                                                                                    { return band.hasFiniteState(); });
 }
+
+template float MultibandDrive::process<ExactMath> (float) noexcept;
+template float MultibandDrive::process<FastMath> (float) noexcept;
 
 } // namespace kestrix::dsp

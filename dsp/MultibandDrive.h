@@ -52,6 +52,7 @@ public:
     // The drive mode a band's mode choice stands for, given the main drive's current mode.
     [[nodiscard]] static int bandModeFor (int bandModeChoice, int mainDriveMode) noexcept;
 
+    template <typename Math = ExactMath>
     [[nodiscard]] float process (float x) noexcept;
 
     [[nodiscard]] bool hasFiniteState() const noexcept;
@@ -60,7 +61,7 @@ private:
     double sampleRate = 44100.0;
     bool enabled = false;
     float mix = 1.0f;
-    LinkwitzRileySplit lowSplit{ 200.0f }, highSplit{ 2200.0f };
+    LinkwitzRileySplit lowSplit { 200.0f }, highSplit { 2200.0f };
     std::array<DriveStage, numBands> bands;
 };
 

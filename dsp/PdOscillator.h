@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Adsr.h"
+#include "FastMath.h"
 #include "PdWaveform.h"
 
 namespace kestrix::dsp
@@ -42,6 +43,8 @@ public:
     // The envelope that drives the DCW, running at the oscillator's rate.
     [[nodiscard]] Adsr& getDcwEnvelope() noexcept { return dcwEnvelope; }
 
+    // One sample, with the standard functions (the reference) or their fast approximations.
+    template <typename Math = ExactMath>
     [[nodiscard]] float tick() noexcept;
 
     // What a slave reads: whether the phase wrapped upwards in the last tick, and how much of
@@ -63,12 +66,16 @@ private:
     };
 
     [[nodiscard]] float offsetPulse (float atPhase) const noexcept;
+    template <typename Math>
     [[nodiscard]] float shapeValue (float atPhase, float dcw) const noexcept;
     [[nodiscard]] float bandLimitedPulse() const noexcept;
+    template <typename Math>
     [[nodiscard]] float morphed (float value) const noexcept;
     [[nodiscard]] bool masterJustWrapped() const noexcept;
+    template <typename Math>
     [[nodiscard]] SyncStep syncFromMaster() noexcept;
     [[nodiscard]] float correctSyncSteps (float value, const SyncStep& step) noexcept;
+    template <typename Math>
     [[nodiscard]] float crossfadeFromOldPhase (float value) noexcept;
     void advancePhase() noexcept;
 

@@ -413,7 +413,8 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
 
     // The voice may fall silent inside the chunk: it then ends at that very sample, whatever
     // the chunk's length, so the output does not depend on how the host cuts its blocks.
-    const auto rendered = renderVoice (oversampled, numSamples);
+    const auto rendered = precision == Precision::exact ? renderVoice<ExactMath> (oversampled, numSamples)
+                                                        : renderVoice<FastMath> (oversampled, numSamples);
     recoverFromNonFiniteState (oversampled, rendered);
 
     auto voice = juce::dsp::AudioBlock<float> (voiceScratch).getSubBlock (0, static_cast<size_t> (rendered));
@@ -423,6 +424,7 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
     smoothed.advanceFilterEnvelope (rendered);
 }
 
+template <typename Math>
 int SynthEngine::renderVoice (juce::dsp::AudioBlock<float>& oversampled, int numSamples) noexcept
 {
     auto* left = oversampled.getChannelPointer (0);
@@ -430,11 +432,11 @@ int SynthEngine::renderVoice (juce::dsp::AudioBlock<float>& oversampled, int num
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto settings = computeControls (frames[static_cast<size_t> (i)]);
+        const auto settings = computeControls<Math> (frames[static_cast<size_t> (i)]);
 
         for (int k = 2 * i; k < 2 * i + 2; ++k)
         {
-            const auto output = renderSubSample (settings);
+            const auto output = renderSubSample<Math> (settings);
             left[k] = output.left;
             right[k] = output.right;
         }

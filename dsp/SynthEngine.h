@@ -3,6 +3,7 @@
 #include "Adsr.h"
 #include "CachedResult.h"
 #include "DriveFilterBlock.h"
+#include "FastMath.h"
 #include "FeedbackPath.h"
 #include "Lfo.h"
 #include "ModFx.h"
@@ -65,6 +66,15 @@ public:
     // Beats per minute; 0 or less means no tempo was given (120 is used).
     void setTempo (float bpm) noexcept { tempoBpm = bpm; }
 
+    // The functions the voice computes with: its fast approximations (the default), or the
+    // standard library, the reference that the fast voice is compared with.
+    enum class Precision
+    {
+        fast,
+        exact
+    };
+    void setPrecision (Precision newPrecision) noexcept { precision = newPrecision; }
+
     // amount x source value that matrix slot 0..7 applied in the last rendered sample.
     [[nodiscard]] float getLiveModulation (int slot) const noexcept;
 
@@ -102,21 +112,25 @@ private:
     void startEnvelopes() noexcept;
     void updateLfoForChunk() noexcept;
     void renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+    template <typename Math>
     [[nodiscard]] int renderVoice (juce::dsp::AudioBlock<float>& oversampled, int numSamples) noexcept;
     void recoverFromNonFiniteState (juce::dsp::AudioBlock<float>& oversampled, int numSamples) noexcept;
     void changeSubRouting (int routing) noexcept;
     void forgetCachedResults() noexcept;
 
     // The render loop (SynthEngineVoiceLoop.cpp).
+    template <typename Math>
     [[nodiscard]] SubSampleSettings computeControls (HostSampleFrame& frame) noexcept;
     [[nodiscard]] ModulationSourceValues sourceValues (float lfoValue, float filterEnvelopeValue, float ampEnvelopeValue,
                                                        float dcw1, float dcw2, float wheel, float pressure) noexcept;
     void setOscillatorPitches (const ModulationOffsets& offsets) noexcept;
     void setOscillatorShapes (const ModulationOffsets& offsets) noexcept;
+    template <typename Math>
     void setDriveAndFilter (const ModulationOffsets& offsets, float filterEnvelopeValue, SubSampleSettings& settings) noexcept;
     void setMultiband (const ModulationOffsets& offsets) noexcept;
     void setOutputStageSettings (const ModulationOffsets& offsets, HostSampleFrame& frame) noexcept;
     void setFeedback (const ModulationOffsets& offsets) noexcept;
+    template <typename Math>
     [[nodiscard]] StereoSample renderSubSample (const SubSampleSettings& settings) noexcept;
     [[nodiscard]] float updateLfo (float modulatedRate, float rate, float phaseDegrees) noexcept;
 
@@ -145,16 +159,17 @@ private:
 
     juce::dsp::Oversampling<float> oversampler;
     SmoothedDestinations smoothed;
-    SmoothedValueReader smoothedReads{ smoothed };
+    SmoothedValueReader smoothedReads { smoothed };
     VoiceParameters voiceParameters;
     ModulationMatrix matrix;
 
-    std::atomic<float> modWheel{ 0.0f };
-    std::atomic<float> aftertouch{ 0.0f };
+    std::atomic<float> modWheel { 0.0f };
+    std::atomic<float> aftertouch { 0.0f };
     float pitchBendSemitones = 0.0f;
     float tempoBpm = 0.0f;
 
     double hostRate = 44100.0;
+    Precision precision = Precision::fast;
 
     // The glided pitch in MIDI note units. Held in double: at 192 kHz with a long glide the step
     // per sample falls below a float's resolution and a float glide would stop cents short.
