@@ -164,6 +164,34 @@ StereoSample DriveFilterBlock::process (StereoSample input, float filterMix) noe
     return output;
 }
 
+template <typename Math>
+float DriveFilterBlock::processLeftSide (float input, float filterMix) noexcept
+{
+    auto& current = activeSlot();
+
+    if (!isChangingOrder())
+        return runOrder<Math> (current, 0, position, input, filterMix);
+
+    const auto fade = equalPowerFade (fadeRemaining, fadeLength);
+    const auto output = fade.outgoing * runOrder<Math> (current, 0, previousPosition, input, filterMix) + fade.incoming * runOrder<Math> (waitingSlot(), 0, position, input, filterMix);
+
+    if (--fadeRemaining == 0)
+        finishOrderChange();
+
+    return output;
+}
+
+void DriveFilterBlock::copyLeftSideToRight() noexcept
+{
+    for (auto& slot : slots)
+    {
+        slot.drives[1] = slot.drives[0];
+        slot.filters[1] = slot.filters[0];
+        if (slot.settingsKnown)
+            slot.filters[1].setPhaseSpread (slot.applied.phaseSpread);
+    }
+}
+
 bool DriveFilterBlock::hasFiniteState() const noexcept
 {
     for (const auto& slot : slots)
@@ -180,5 +208,7 @@ bool DriveFilterBlock::hasFiniteState() const noexcept
 
 template StereoSample DriveFilterBlock::process<ExactMath> (StereoSample, float) noexcept;
 template StereoSample DriveFilterBlock::process<FastMath> (StereoSample, float) noexcept;
+template float DriveFilterBlock::processLeftSide<ExactMath> (float, float) noexcept;
+template float DriveFilterBlock::processLeftSide<FastMath> (float, float) noexcept;
 
 } // namespace kestrix::dsp

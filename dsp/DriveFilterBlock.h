@@ -75,6 +75,15 @@ public:
     template <typename Math = ExactMath>
     [[nodiscard]] StereoSample process (StereoSample input, float filterMix) noexcept;
 
+    // The left side alone, for while both sides receive the same input and settings; the right
+    // side then stands still until copyLeftSideToRight().
+    template <typename Math = ExactMath>
+    [[nodiscard]] float processLeftSide (float input, float filterMix) noexcept;
+
+    // Gives the right side the left side's drive and filter states; each filter keeps its own
+    // phase spread.
+    void copyLeftSideToRight() noexcept;
+
     [[nodiscard]] bool hasFiniteState() const noexcept;
 
 private:

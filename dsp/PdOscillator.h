@@ -52,7 +52,19 @@ public:
     [[nodiscard]] bool hasWrapped() const noexcept { return wrapped; }
     [[nodiscard]] float getWrapFraction() const noexcept { return wrapFraction; }
 
+    [[nodiscard]] float getFrequency() const noexcept { return frequency; }
     [[nodiscard]] float getPhase() const noexcept { return phase; }
+
+    // Takes over another oscillator's running state (phase, DCW envelope, sync and crossfade) and
+    // its settings, keeping its own frequency and sync master.
+    void takeStateFrom (const PdOscillator& other) noexcept
+    {
+        const auto ownFrequency = frequency;
+        const auto* ownMaster = syncMaster;
+        *this = other;
+        frequency = ownFrequency;
+        syncMaster = ownMaster;
+    }
     [[nodiscard]] float getEffectiveDcw() const noexcept { return effectiveDcw; }
 
 private:

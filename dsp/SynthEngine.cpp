@@ -141,6 +141,9 @@ void SynthEngine::prepare (double sampleRate, int maximumBlockSize)
     routingFadeRemaining = 0;
     previousSubRouting = subRouting;
 
+    // Every unit of both sides now stands at rest with the same settings.
+    sidesIdentical = true;
+
     bindParameters();
     smoothed.prepare (sampleRate, controlInputs());
     matrix.snapshot();
@@ -434,11 +437,25 @@ int SynthEngine::renderVoice (juce::dsp::AudioBlock<float>& oversampled, int num
     {
         const auto settings = computeControls<Math> (frames[static_cast<size_t> (i)]);
 
+        if (sidesIdentical && !settings.sidesAlike)
+        {
+            copyLeftSideToRight();
+            sidesIdentical = false;
+        }
+
         for (int k = 2 * i; k < 2 * i + 2; ++k)
         {
-            const auto output = renderSubSample<Math> (settings);
-            left[k] = output.left;
-            right[k] = output.right;
+            if (sidesIdentical)
+            {
+                left[k] = renderLeftSubSample<Math> (settings);
+                right[k] = left[k];
+            }
+            else
+            {
+                const auto output = renderSubSample<Math> (settings);
+                left[k] = output.left;
+                right[k] = output.right;
+            }
         }
 
         if (!ampEnvelope.isActive())
@@ -446,6 +463,17 @@ int SynthEngine::renderVoice (juce::dsp::AudioBlock<float>& oversampled, int num
     }
 
     return numSamples;
+}
+
+void SynthEngine::copyLeftSideToRight() noexcept
+{
+    osc1Right.takeStateFrom (osc1Left);
+    osc2Right.takeStateFrom (osc2Left);
+    subRight = subLeft;
+    preDriveBlockerRight = preDriveBlockerLeft;
+    driveFilter.copyLeftSideToRight();
+    feedbackRight = feedbackLeft;
+    multibandRight = multibandLeft;
 }
 
 // Extreme settings can drive a feedback loop or a resonant filter past the float range. Should

@@ -97,6 +97,9 @@ private:
         // under the routing it fades from while the routing changes.
         float subSend = 0.0f, previousSubSend = 0.0f;
         float filterMix = 0.0f;
+        // Both sides get the same input and settings: no noise before the filter, oscillator 2's
+        // copies at one frequency, no phase spread.
+        bool sidesAlike = false;
     };
 
     // Lifecycle and notes (SynthEngine.cpp).
@@ -132,6 +135,9 @@ private:
     void setFeedback (const ModulationOffsets& offsets) noexcept;
     template <typename Math>
     [[nodiscard]] StereoSample renderSubSample (const SubSampleSettings& settings) noexcept;
+    template <typename Math>
+    [[nodiscard]] float renderLeftSubSample (const SubSampleSettings& settings) noexcept;
+    void copyLeftSideToRight() noexcept;
     [[nodiscard]] float updateLfo (float modulatedRate, float rate, float phaseDegrees) noexcept;
 
     // After down-sampling (SynthEngineOutputStage.cpp).
@@ -199,6 +205,13 @@ private:
 
     // Whether the feedback path adds anything to the drive/filter block's input this sample.
     bool feedsBlockInput = false;
+
+    // While every unit of the right side holds the same state as its left twin and both sides
+    // get the same input, only the left side is rendered and the right one plays the same
+    // samples (the init preset is mono up to its silent noise). The first sample whose sides
+    // differ copies the left states over, and both sides run from then on, until the next prepare.
+    bool sidesIdentical = true;
+    float driveFilterPhaseSpread = 0.0f; // this host sample's phase spread
 
     int chunkSize = 64;
     juce::AudioBuffer<float> zeroBlock;    // the oversampler's input

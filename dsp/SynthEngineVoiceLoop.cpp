@@ -131,6 +131,8 @@ SynthEngine::SubSampleSettings SynthEngine::computeControls (HostSampleFrame& fr
     settings.previousSubSend = previousSubRouting == postFilterRouting ? 0.0f : send;
 
     setFeedback (offsets);
+
+    settings.sidesAlike = settings.preFilterNoise == 0.0f && osc2Left.getFrequency() == osc2Right.getFrequency() && driveFilterPhaseSpread == 0.0f;
     return settings;
 }
 
@@ -273,6 +275,7 @@ void SynthEngine::setDriveAndFilter (const ModulationOffsets& offsets, float fil
     filter.phaseMix = modulated (offsets, MD::PhaseMix, smoothedReads.next (SD::PhaseMix));
     filter.phaseNotch = modulated (offsets, MD::PhaseNotch, smoothedReads.next (SD::PhaseNotch));
     filter.phaseSpread = std::clamp (smoothedReads.next (SD::PhaseStereo), 0.0f, 1.0f);
+    driveFilterPhaseSpread = filter.phaseSpread;
     driveFilter.setFilter (filter);
 }
 
@@ -401,9 +404,45 @@ StereoSample SynthEngine::renderSubSample (const SubSampleSettings& settings) no
     return { direct * subL + voice.left, direct * subR + voice.right };
 }
 
+// renderSubSample's left side alone, for while both sides are alike. Both noise generators
+// still draw, so that they stay where the stereo path would leave them.
+template <typename Math>
+float SynthEngine::renderLeftSubSample (const SubSampleSettings& settings) noexcept
+{
+    const auto osc1 = osc1Left.tick<Math>();
+    const auto osc2 = osc2Left.tick<Math>();
+    const auto sub = settings.subGain * subLeft.tick<Math>();
+    const auto noise = noiseLeft.next() * settings.preFilterNoise;
+    (void) noiseRight.next();
+
+    auto voice = mixMode == ringMode ? noise + (settings.osc2Gain * osc2) * (settings.osc1Gain * osc1)
+                                     : noise + settings.osc2Gain * osc2 + settings.osc1Gain * osc1;
+    voice = preDriveBlockerLeft.processHighPass (voice);
+
+    auto send = settings.subSend;
+    auto direct = 1.0f - settings.subSend;
+    if (routingFadeRemaining > 0)
+    {
+        const auto fade = equalPowerFade (routingFadeRemaining, routingFadeLength);
+        send = settings.previousSubSend * fade.outgoing + settings.subSend * fade.incoming;
+        direct = (1.0f - settings.previousSubSend) * fade.outgoing + (1.0f - settings.subSend) * fade.incoming;
+        --routingFadeRemaining;
+    }
+
+    voice += send * sub;
+    if (feedsBlockInput)
+        voice = feedbackLeft.processBlockInput<Math> (voice);
+
+    voice = driveFilter.processLeftSide<Math> (voice, settings.filterMix);
+    voice = multibandLeft.process<Math> (feedbackLeft.processBlockOutput<Math> (voice));
+    return direct * sub + voice;
+}
+
 template SynthEngine::SubSampleSettings SynthEngine::computeControls<ExactMath> (HostSampleFrame&) noexcept;
 template SynthEngine::SubSampleSettings SynthEngine::computeControls<FastMath> (HostSampleFrame&) noexcept;
 template StereoSample SynthEngine::renderSubSample<ExactMath> (const SubSampleSettings&) noexcept;
 template StereoSample SynthEngine::renderSubSample<FastMath> (const SubSampleSettings&) noexcept;
+template float SynthEngine::renderLeftSubSample<ExactMath> (const SubSampleSettings&) noexcept;
+template float SynthEngine::renderLeftSubSample<FastMath> (const SubSampleSettings&) noexcept;
 
 } // namespace kestrix::dsp
