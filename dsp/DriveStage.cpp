@@ -1,5 +1,7 @@
 #include "DriveStage.h"
 
+#include "DiodeCurve.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -30,31 +32,6 @@ float softShape (float x, float previous, float a, LastEvaluation& logCoshAt) no
     const auto atPrevious = logCoshAt.of (logCosh, v);
     const auto atInput = logCoshAt.of (logCosh, u);
     return (float) ((atInput - atPrevious) / (a * (u - v)));
-}
-
-// The output of a 0.7-asymmetric diode pair with a 26 mV thermal voltage: the root of
-// y + 0.1 (e^(y / 26 mV) - 0.7 e^(-y / 26 mV)) = t. Without its linear term the equation reads
-// 0.2 sqrt 0.7 sinh (y / 26 mV - ln sqrt 0.7) = t, whose closed-form root starts the iteration:
-// from there two Newton steps land within 1e-5 of the root for every input and drive, where
-// starting from t itself would move at most 26 mV per step and never saturate. Exactly two
-// steps: never an open-ended loop.
-template <typename Math>
-float diodeShape (float x, float a) noexcept
-{
-    constexpr float thermalVoltage = 0.026f;
-    constexpr float logRootOfAsymmetry = -0.17833747f; // ln sqrt 0.7
-    constexpr float inverseSinhScale = 5.9761430f;     // 1 / (0.2 sqrt 0.7)
-
-    const auto target = 0.5f * a * x;
-    auto y = thermalVoltage * (logRootOfAsymmetry + Math::asinh (target * inverseSinhScale));
-    for (int step = 0; step < 2; ++step)
-    {
-        const auto b = std::clamp (38.461536f * y, -30.0f, 30.0f);
-        const auto e = Math::exp (b);
-        const auto d = 0.7f / e;
-        y -= ((e - d) * 0.1f + (y - target)) / ((d + e) * 3.8461537f + 1.0f);
-    }
-    return 2.0f / std::max (a, 1.0f) * y * 0.9f;
 }
 
 // Sine folder: the drive is stretched six times so that the folds arrive quickly.
@@ -121,7 +98,7 @@ float DriveStage::shape (int shapeMode, float x) const noexcept
     switch (shapeMode)
     {
         case softMode: return softShape (x, previousInput, gain, softAntiderivative);
-        case diodeMode: return diodeShape<Math> (x, gain);
+        case diodeMode: return diodeCurve<Math> (x, gain);
         case foldMode: return foldShape (x, previousInput, gain, foldAntiderivative);
         default: return x;
     }
@@ -134,6 +111,11 @@ float DriveStage::process (float x) noexcept
                                       { return shape<Math> (shapeMode, x); });
     previousInput = x;
     return y;
+}
+
+bool DriveStage::playsDiodeCurveAlone() const noexcept
+{
+    return crossfade.getMode() == diodeMode && !crossfade.isFading() && gain > unityGainLimit;
 }
 
 bool DriveStage::hasFiniteState() const noexcept

@@ -48,6 +48,13 @@ public:
 
     [[nodiscard]] bool hasFiniteState() const noexcept;
 
+    // Whether process() is the diode curve alone at the moment (diode mode, driven, no
+    // crossfade), so that a caller may compute several stages' curves side by side
+    // (diodeCurveLanes) and then hand each stage its input with takeInput().
+    [[nodiscard]] bool playsDiodeCurveAlone() const noexcept;
+    [[nodiscard]] float getGain() const noexcept { return gain; }
+    void takeInput (float x) noexcept { previousInput = x; }
+
     // Drive in dB, held within 0..24 dB, as a linear gain.
     [[nodiscard]] static float gainForDrive (float driveDecibels) noexcept;
 

@@ -75,17 +75,15 @@ namespace fastmath
     return result;
 }
 
-// e^r for |r| <= ln 2 / 2: the Taylor series to r^7 (remainder below 6e-9).
+// e^r for |r| <= ln 2 / 2: the Taylor series to r^7 (remainder below 6e-9), summed in pairs
+// (Estrin's scheme) so that the terms do not wait on one another.
 [[nodiscard]] inline float expOfReduced (float r) noexcept
 {
-    auto p = 1.984126984126984e-4f;
-    p = p * r + 1.388888888888889e-3f;
-    p = p * r + 8.333333333333333e-3f;
-    p = p * r + 4.166666666666666e-2f;
-    p = p * r + 0.16666666666666666f;
-    p = p * r + 0.5f;
-    p = p * r + 1.0f;
-    return p * r + 1.0f;
+    const auto r2 = r * r;
+    const auto r4 = r2 * r2;
+    const auto low = (1.0f + r) + r2 * (0.5f + r * 0.16666666666666666f);
+    const auto high = (4.166666666666666e-2f + r * 8.333333333333333e-3f) + r2 * (1.388888888888889e-3f + r * 1.984126984126984e-4f);
+    return low + r4 * high;
 }
 
 // e^x, held to e^-87 .. e^88; ln 2 is split in two parts so that n ln 2 is taken exactly.
@@ -123,11 +121,8 @@ namespace fastmath
 
     const auto t = (m - 1.0f) / (m + 1.0f);
     const auto t2 = t * t;
-    auto p = 0.11111111111111111f;
-    p = p * t2 + 0.14285714285714285f;
-    p = p * t2 + 0.2f;
-    p = p * t2 + 0.3333333333333333f;
-    p = p * t2 + 1.0f;
+    const auto t4 = t2 * t2;
+    const auto p = (1.0f + t2 * 0.3333333333333333f) + t4 * ((0.2f + t2 * 0.14285714285714285f) + t4 * 0.11111111111111111f);
     const auto e = static_cast<float> (exponent);
     return 2.0f * t * p + e * 0.693359375f - e * 2.12194440e-4f;
 }

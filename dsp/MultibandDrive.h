@@ -55,9 +55,17 @@ public:
     template <typename Math = ExactMath>
     [[nodiscard]] float process (float x) noexcept;
 
+    // process() of a left and a right channel at once; where all six bands play the diode curve
+    // alone, their curves run side by side.
+    template <typename Math = ExactMath>
+    static void processSides (MultibandDrive& left, MultibandDrive& right, float& leftSample, float& rightSample) noexcept;
+
     [[nodiscard]] bool hasFiniteState() const noexcept;
 
 private:
+    [[nodiscard]] bool isActive() const noexcept { return enabled && mix > 0.0f; }
+    [[nodiscard]] bool bandsPlayDiodeCurveAlone() const noexcept;
+
     double sampleRate = 44100.0;
     bool enabled = false;
     float mix = 1.0f;

@@ -398,8 +398,9 @@ StereoSample SynthEngine::renderSubSample (const SubSampleSettings& settings) no
 
     voice = driveFilter.process<Math> (voice, settings.filterMix);
 
-    voice.left = multibandLeft.process<Math> (feedbackLeft.processBlockOutput<Math> (voice.left));
-    voice.right = multibandRight.process<Math> (feedbackRight.processBlockOutput<Math> (voice.right));
+    voice.left = feedbackLeft.processBlockOutput<Math> (voice.left);
+    voice.right = feedbackRight.processBlockOutput<Math> (voice.right);
+    MultibandDrive::processSides<Math> (multibandLeft, multibandRight, voice.left, voice.right);
 
     return { direct * subL + voice.left, direct * subR + voice.right };
 }

@@ -1,8 +1,12 @@
+#include "dsp/DiodeCurve.h"
 #include "dsp/DriveStage.h"
 
 #include <gtest/gtest.h>
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace kestrix::dsp
@@ -101,6 +105,30 @@ TEST (DiodeDrive, SmallInputsKeepTheirLinearGuessResult)
             }
             EXPECT_NEAR (diodeOutput (x, driveDecibels), 2.0f / a * y * 0.9f, 1.0e-5f / a)
                 << "target " << t << " at " << driveDecibels << " dB";
+        }
+    }
+}
+
+TEST (DiodeDrive, FourLanesGiveEachLanesOwnCurve)
+{
+    juce::Random random (7);
+    for (int trial = 0; trial < 20000; ++trial)
+    {
+        std::array<float, 4> x {}, a {}, lanes {};
+        for (size_t i = 0; i < 4; ++i)
+        {
+            x[i] = 200.0f * (random.nextFloat() - 0.5f) * random.nextFloat() * random.nextFloat();
+            a[i] = DriveStage::gainForDrive (24.0f * random.nextFloat());
+        }
+
+        diodeCurveLanes<FastMath> (x, a, lanes);
+        for (size_t i = 0; i < 4; ++i)
+        {
+            // The same float as one lane alone, and within the curve's own accuracy of the
+            // standard functions' result.
+            ASSERT_EQ (lanes[i], diodeCurve<FastMath> (x[i], a[i])) << x[i] << " at gain " << a[i];
+            const auto exact = diodeCurve<ExactMath> (x[i], a[i]);
+            ASSERT_NEAR (lanes[i], exact, 1.0e-6f + 1.0e-5f * std::abs (exact)) << x[i] << " at gain " << a[i];
         }
     }
 }
