@@ -1,6 +1,7 @@
 #include "DriveFilterBlock.h"
 
 #include "Crossfade.h"
+#include "DiodeCurve.h"
 
 namespace kestrix::dsp
 {
@@ -142,14 +143,42 @@ float DriveFilterBlock::runOrder (Slot& slot, std::size_t side, int order, float
     return driven + filterMix * (filter.process<Math> (driven) - driven);
 }
 
+// runOrder of both sides, with the two diode curves (the costliest step) side by side.
+template <typename Math>
+StereoSample DriveFilterBlock::runOrderWithDiodesSideBySide (Slot& slot, StereoSample x, float filterMix) noexcept
+{
+    const auto filter = [&slot, filterMix] (std::size_t side, float in)
+    { return in + filterMix * (slot.filters[side].template process<Math> (in) - in); };
+
+    if (position == driveAfterFilter)
+        x = { filter (0, x.left), filter (1, x.right) };
+
+    const std::array<float, 4> inputs { x.left, x.right, 0.0f, 0.0f };
+    const std::array<float, 4> gains { slot.drives[0].getGain(), slot.drives[1].getGain(), 2.0f, 2.0f };
+    std::array<float, 4> curves {};
+    diodeCurveLanes<Math> (inputs, gains, curves);
+    slot.drives[0].takeInput (x.left);
+    slot.drives[1].takeInput (x.right);
+    x = { x.left + driveMix * (curves[0] * driveOutputGain - x.left), x.right + driveMix * (curves[1] * driveOutputGain - x.right) };
+
+    if (position != driveAfterFilter)
+        x = { filter (0, x.left), filter (1, x.right) };
+    return x;
+}
+
 template <typename Math>
 StereoSample DriveFilterBlock::process (StereoSample input, float filterMix) noexcept
 {
     auto& current = activeSlot();
 
     if (!isChangingOrder())
+    {
+        if (current.drives[0].playsDiodeCurveAlone() && current.drives[1].playsDiodeCurveAlone())
+            return runOrderWithDiodesSideBySide<Math> (current, input, filterMix);
+
         return { runOrder<Math> (current, 0, position, input.left, filterMix),
                  runOrder<Math> (current, 1, position, input.right, filterMix) };
+    }
 
     auto& incoming = waitingSlot();
     const auto fade = equalPowerFade (fadeRemaining, fadeLength);
