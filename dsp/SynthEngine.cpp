@@ -125,6 +125,12 @@ void SynthEngine::prepare (double sampleRate, int maximumBlockSize)
     oversampler.reset();
     zeroBlock.setSize (2, chunkSize);
     zeroBlock.clear();
+
+    // The voice is written straight into the oversampler's block: up-sampling silence would only
+    // fill it with zeros, and leave the up-sampling filter at rest. The block stays where it is
+    // until the next initProcessing.
+    const juce::dsp::AudioBlock<const float> silence (zeroBlock.getArrayOfReadPointers(), 2, static_cast<size_t> (chunkSize));
+    oversampledBlock = oversampler.processSamplesUp (silence);
     voiceScratch.setSize (2, chunkSize);
     voiceScratch.clear();
     frames.assign (static_cast<size_t> (chunkSize), {});
@@ -410,8 +416,7 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
     detuneMode = readChoice (voiceParameters.detuneMode);
     autoMakeup = readSwitch (voiceParameters.driveAutoMakeup);
 
-    const juce::dsp::AudioBlock<const float> silence (zeroBlock.getArrayOfReadPointers(), 2, static_cast<size_t> (numSamples));
-    auto oversampled = oversampler.processSamplesUp (silence);
+    auto oversampled = oversampledBlock.getSubBlock (0, 2 * static_cast<size_t> (numSamples));
     oversampled.clear();
 
     // The voice may fall silent inside the chunk: it then ends at that very sample, whatever

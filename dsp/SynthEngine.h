@@ -214,9 +214,10 @@ private:
     float driveFilterPhaseSpread = 0.0f; // this host sample's phase spread
 
     int chunkSize = 64;
-    juce::AudioBuffer<float> zeroBlock;    // the oversampler's input
-    juce::AudioBuffer<float> voiceScratch; // the down-sampled voice of one chunk
-    std::vector<HostSampleFrame> frames;   // one per host sample of a chunk
+    juce::AudioBuffer<float> zeroBlock;            // the oversampler's input, once
+    juce::dsp::AudioBlock<float> oversampledBlock; // the oversampler's own block, at twice the rate
+    juce::AudioBuffer<float> voiceScratch;         // the down-sampled voice of one chunk
+    std::vector<HostSampleFrame> frames;           // one per host sample of a chunk
 
     // Costly results kept while their arguments stand still.
     CachedResult<double, double> noteFrequency;
