@@ -17,6 +17,7 @@ namespace kestrix::dsp
 // function in the tests (FastMathTest), and stated there and beside each function here:
 //
 //   cosOfCycles, sinOfCycles  cos / sin of 2 pi x         absolute error below 2.5e-7
+//   sinOfRadians              sin x, |x| <= 8             absolute error below 7e-7
 //   exp, exp2                 |x| <= 87 / 126             relative error below 3e-7
 //   log                       normal positive x           absolute error below 2e-7 x max (1, |log x|)
 //   tanh                      any x                       absolute error below 2e-7
@@ -173,6 +174,7 @@ struct ExactMath
 
     [[nodiscard]] static float cosOfCycles (float x) noexcept { return std::cos (twoPi * x); }
     [[nodiscard]] static float sinOfCycles (float x) noexcept { return std::sin (twoPi * x); }
+    [[nodiscard]] static float sinOfRadians (float x) noexcept { return std::sin (x); }
     [[nodiscard]] static float exp (float x) noexcept { return std::exp (x); }
     [[nodiscard]] static float exp2 (float x) noexcept { return std::exp2 (x); }
     [[nodiscard]] static float tanh (float x) noexcept { return std::tanh (x); }
@@ -186,6 +188,7 @@ struct FastMath
 {
     [[nodiscard]] static float cosOfCycles (float x) noexcept { return fastmath::cosOfCycles (x); }
     [[nodiscard]] static float sinOfCycles (float x) noexcept { return fastmath::sinOfCycles (x); }
+    [[nodiscard]] static float sinOfRadians (float x) noexcept { return fastmath::sinOfCycles (x * 0.15915494309189535f); }
     [[nodiscard]] static float exp (float x) noexcept { return fastmath::exp (x); }
     [[nodiscard]] static float exp2 (float x) noexcept { return fastmath::exp2 (x); }
     [[nodiscard]] static float tanh (float x) noexcept { return fastmath::tanh (x); }

@@ -428,7 +428,10 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
     auto voice = juce::dsp::AudioBlock<float> (voiceScratch).getSubBlock (0, static_cast<size_t> (rendered));
     oversampler.processSamplesDown (voice);
 
-    renderOutputStage (buffer, startSample, rendered);
+    if (precision == Precision::exact)
+        renderOutputStage<ExactMath> (buffer, startSample, rendered);
+    else
+        renderOutputStage<FastMath> (buffer, startSample, rendered);
     smoothed.advanceFilterEnvelope (rendered);
 }
 

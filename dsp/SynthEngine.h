@@ -141,6 +141,7 @@ private:
     [[nodiscard]] float updateLfo (float modulatedRate, float rate, float phaseDegrees) noexcept;
 
     // After down-sampling (SynthEngineOutputStage.cpp).
+    template <typename Math>
     void renderOutputStage (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
     void applyOutputStageSettings (const HostSampleFrame& frame) noexcept;
     [[nodiscard]] float nextNoteStartFade() noexcept;

@@ -59,6 +59,12 @@ TEST (FastMath, EachApproximationStaysWithinItsStatedErrorOverTheVoicesDomain)
         { "sin of cycles, -1..2", fastmath::sinOfCycles, [] (double x)
           { return std::sin (twoPi * x); },
           -1.0, 2.0, false, 2.5e-7 },
+        // The mod effects' LFO, in radians over a cycle and its quarter-cycle offset.
+        { "sin of radians", [] (float x)
+          { return FastMath::sinOfRadians (x); },
+          [] (double x)
+          { return std::sin (x); },
+          0.0, 7.86, false, 7.0e-7 },
         // The diode's Newton steps take e^b for b within -30..30.
         { "exp, diode", fastmath::exp, [] (double x)
           { return std::exp (x); },
