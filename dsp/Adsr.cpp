@@ -85,48 +85,6 @@ void Adsr::release() noexcept
     }
 }
 
-float Adsr::tick() noexcept
-{
-    switch (stage)
-    {
-        case Stage::idle:
-            return 0.0f;
-
-        case Stage::attack:
-            level += attackRate;
-            if (level >= 1.0f)
-            {
-                level = 1.0f;
-                moveToStageAfterAttack();
-            }
-            break;
-
-        case Stage::decay:
-            level -= decayRate;
-            if (settings.sustain >= level)
-            {
-                level = settings.sustain;
-                stage = Stage::sustain;
-            }
-            break;
-
-        case Stage::sustain:
-            level = settings.sustain;
-            break;
-
-        case Stage::release:
-            level -= releaseRate;
-            if (level <= 0.0f)
-            {
-                level = 0.0f;
-                stage = Stage::idle;
-            }
-            break;
-    }
-
-    return level;
-}
-
 void AdsrGroup::add (Adsr& envelope) noexcept
 {
     assert (numMembers < maximumMembers);

@@ -43,7 +43,8 @@ public:
     // Note-off: falls from the current level to 0 in exactly the release time.
     void release() noexcept;
 
-    // One step; returns the new level (0 while idle).
+    // One step; returns the new level (0 while idle). Inline: every oscillator ticks its DCW
+    // envelope at twice the host rate.
     float tick() noexcept;
 
     [[nodiscard]] float getLevel() const noexcept { return level; }
@@ -89,10 +90,52 @@ public:
 private:
     [[nodiscard]] bool differsFromApplied (const AdsrSettings& current) const noexcept;
 
-    std::array<Adsr*, maximumMembers> members{};
+    std::array<Adsr*, maximumMembers> members {};
     int numMembers = 0;
     AdsrSettings lastApplied;
     bool applied = false;
 };
+
+inline float Adsr::tick() noexcept
+{
+    switch (stage)
+    {
+        case Stage::idle:
+            return 0.0f;
+
+        case Stage::attack:
+            level += attackRate;
+            if (level >= 1.0f)
+            {
+                level = 1.0f;
+                moveToStageAfterAttack();
+            }
+            break;
+
+        case Stage::decay:
+            level -= decayRate;
+            if (settings.sustain >= level)
+            {
+                level = settings.sustain;
+                stage = Stage::sustain;
+            }
+            break;
+
+        case Stage::sustain:
+            level = settings.sustain;
+            break;
+
+        case Stage::release:
+            level -= releaseRate;
+            if (level <= 0.0f)
+            {
+                level = 0.0f;
+                stage = Stage::idle;
+            }
+            break;
+    }
+
+    return level;
+}
 
 } // namespace kestrix::dsp

@@ -67,6 +67,7 @@ public:
     }
 
     [[nodiscard]] int getMode() const noexcept { return mode; }
+    [[nodiscard]] bool isFading() const noexcept { return remaining > 0; }
 
     // One output sample: render (mode) of the current mode alone, or, while a fade runs, of both
     // modes mixed with this sample's gains.

@@ -1,6 +1,7 @@
 #include "DriveFilterBlock.h"
 
 #include "Crossfade.h"
+#include "DiodeCurve.h"
 
 namespace kestrix::dsp
 {
@@ -126,6 +127,7 @@ void DriveFilterBlock::applyFilter (Slot& slot, const FilterSettings& settings) 
     slot.settingsKnown = true;
 }
 
+template <typename Math>
 float DriveFilterBlock::runOrder (Slot& slot, std::size_t side, int order, float x, float filterMix) noexcept
 {
     auto& drive = slot.drives[side];
@@ -133,33 +135,90 @@ float DriveFilterBlock::runOrder (Slot& slot, std::size_t side, int order, float
 
     if (order == driveAfterFilter)
     {
-        const auto filtered = x + filterMix * (filter.process (x) - x);
-        return filtered + driveMix * (drive.process (filtered) * driveOutputGain - filtered);
+        const auto filtered = x + filterMix * (filter.process<Math> (x) - x);
+        return filtered + driveMix * (drive.process<Math> (filtered) * driveOutputGain - filtered);
     }
 
-    const auto driven = x + driveMix * (drive.process (x) * driveOutputGain - x);
-    return driven + filterMix * (filter.process (driven) - driven);
+    const auto driven = x + driveMix * (drive.process<Math> (x) * driveOutputGain - x);
+    return driven + filterMix * (filter.process<Math> (driven) - driven);
 }
 
+// runOrder of both sides, with the two diode curves (the costliest step) side by side.
+template <typename Math>
+StereoSample DriveFilterBlock::runOrderWithDiodesSideBySide (Slot& slot, StereoSample x, float filterMix) noexcept
+{
+    const auto filter = [&slot, filterMix] (std::size_t side, float in)
+    { return in + filterMix * (slot.filters[side].template process<Math> (in) - in); };
+
+    if (position == driveAfterFilter)
+        x = { filter (0, x.left), filter (1, x.right) };
+
+    const std::array<float, 4> inputs { x.left, x.right, 0.0f, 0.0f };
+    const std::array<float, 4> gains { slot.drives[0].getGain(), slot.drives[1].getGain(), 2.0f, 2.0f };
+    std::array<float, 4> curves {};
+    diodeCurveLanes<Math> (inputs, gains, curves);
+    slot.drives[0].takeInput (x.left);
+    slot.drives[1].takeInput (x.right);
+    x = { x.left + driveMix * (curves[0] * driveOutputGain - x.left), x.right + driveMix * (curves[1] * driveOutputGain - x.right) };
+
+    if (position != driveAfterFilter)
+        x = { filter (0, x.left), filter (1, x.right) };
+    return x;
+}
+
+template <typename Math>
 StereoSample DriveFilterBlock::process (StereoSample input, float filterMix) noexcept
 {
     auto& current = activeSlot();
 
     if (!isChangingOrder())
-        return { runOrder (current, 0, position, input.left, filterMix),
-                 runOrder (current, 1, position, input.right, filterMix) };
+    {
+        if (current.drives[0].playsDiodeCurveAlone() && current.drives[1].playsDiodeCurveAlone())
+            return runOrderWithDiodesSideBySide<Math> (current, input, filterMix);
+
+        return { runOrder<Math> (current, 0, position, input.left, filterMix),
+                 runOrder<Math> (current, 1, position, input.right, filterMix) };
+    }
 
     auto& incoming = waitingSlot();
     const auto fade = equalPowerFade (fadeRemaining, fadeLength);
-    const StereoSample output{
-        fade.outgoing * runOrder (current, 0, previousPosition, input.left, filterMix) + fade.incoming * runOrder (incoming, 0, position, input.left, filterMix),
-        fade.outgoing * runOrder (current, 1, previousPosition, input.right, filterMix) + fade.incoming * runOrder (incoming, 1, position, input.right, filterMix)
+    const StereoSample output {
+        fade.outgoing * runOrder<Math> (current, 0, previousPosition, input.left, filterMix) + fade.incoming * runOrder<Math> (incoming, 0, position, input.left, filterMix),
+        fade.outgoing * runOrder<Math> (current, 1, previousPosition, input.right, filterMix) + fade.incoming * runOrder<Math> (incoming, 1, position, input.right, filterMix)
     };
 
     if (--fadeRemaining == 0)
         finishOrderChange();
 
     return output;
+}
+
+template <typename Math>
+float DriveFilterBlock::processLeftSide (float input, float filterMix) noexcept
+{
+    auto& current = activeSlot();
+
+    if (!isChangingOrder())
+        return runOrder<Math> (current, 0, position, input, filterMix);
+
+    const auto fade = equalPowerFade (fadeRemaining, fadeLength);
+    const auto output = fade.outgoing * runOrder<Math> (current, 0, previousPosition, input, filterMix) + fade.incoming * runOrder<Math> (waitingSlot(), 0, position, input, filterMix);
+
+    if (--fadeRemaining == 0)
+        finishOrderChange();
+
+    return output;
+}
+
+void DriveFilterBlock::copyLeftSideToRight() noexcept
+{
+    for (auto& slot : slots)
+    {
+        slot.drives[1] = slot.drives[0];
+        slot.filters[1] = slot.filters[0];
+        if (slot.settingsKnown)
+            slot.filters[1].setPhaseSpread (slot.applied.phaseSpread);
+    }
 }
 
 bool DriveFilterBlock::hasFiniteState() const noexcept
@@ -175,5 +234,10 @@ bool DriveFilterBlock::hasFiniteState() const noexcept
     }
     return true;
 }
+
+template StereoSample DriveFilterBlock::process<ExactMath> (StereoSample, float) noexcept;
+template StereoSample DriveFilterBlock::process<FastMath> (StereoSample, float) noexcept;
+template float DriveFilterBlock::processLeftSide<ExactMath> (float, float) noexcept;
+template float DriveFilterBlock::processLeftSide<FastMath> (float, float) noexcept;
 
 } // namespace kestrix::dsp

@@ -72,7 +72,17 @@ public:
 
     // filterMix e (0..1): how much of the filtered signal is heard, x + e (filter(x) - x); the
     // filter runs either way.
+    template <typename Math = ExactMath>
     [[nodiscard]] StereoSample process (StereoSample input, float filterMix) noexcept;
+
+    // The left side alone, for while both sides receive the same input and settings; the right
+    // side then stands still until copyLeftSideToRight().
+    template <typename Math = ExactMath>
+    [[nodiscard]] float processLeftSide (float input, float filterMix) noexcept;
+
+    // Gives the right side the left side's drive and filter states; each filter keeps its own
+    // phase spread.
+    void copyLeftSideToRight() noexcept;
 
     [[nodiscard]] bool hasFiniteState() const noexcept;
 
@@ -91,7 +101,10 @@ private:
     [[nodiscard]] const Slot& activeSlot() const noexcept { return slots[static_cast<std::size_t> (active)]; }
     [[nodiscard]] Slot& waitingSlot() noexcept { return slots[static_cast<std::size_t> (1 - active)]; }
 
+    template <typename Math>
     [[nodiscard]] float runOrder (Slot& slot, std::size_t side, int order, float x, float filterMix) noexcept;
+    template <typename Math>
+    [[nodiscard]] StereoSample runOrderWithDiodesSideBySide (Slot& slot, StereoSample x, float filterMix) noexcept;
     static void applyFilter (Slot& slot, const FilterSettings& settings) noexcept;
     static void clear (Slot& slot) noexcept;
     void finishOrderChange() noexcept;

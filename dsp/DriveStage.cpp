@@ -1,5 +1,7 @@
 #include "DriveStage.h"
 
+#include "DiodeCurve.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -32,22 +34,6 @@ float softShape (float x, float previous, float a, LastEvaluation& logCoshAt) no
     return (float) ((atInput - atPrevious) / (a * (u - v)));
 }
 
-// Two Newton steps towards the output of a 0.7-asymmetric diode pair with a 26 mV
-// thermal voltage, from the linear guess: never an open-ended loop.
-float diodeShape (float x, float a) noexcept
-{
-    const auto target = 0.5f * a * x;
-    auto y = target;
-    for (int step = 0; step < 2; ++step)
-    {
-        const auto b = std::clamp (38.461536f * y, -30.0f, 30.0f);
-        const auto e = std::exp (b);
-        const auto d = 0.7f / e;
-        y -= ((e - d) * 0.1f + (y - target)) / ((d + e) * 3.8461537f + 1.0f);
-    }
-    return 2.0f / std::max (a, 1.0f) * y * 0.9f;
-}
-
 // Sine folder: the drive is stretched six times so that the folds arrive quickly.
 template <typename LastEvaluation>
 float foldShape (float x, float previous, float a, LastEvaluation& cosineAt) noexcept
@@ -57,7 +43,8 @@ float foldShape (float x, float previous, float a, LastEvaluation& cosineAt) noe
     const auto v = g * previous;
     if (std::abs (u - v) < 1.0e-4)
         return (float) (0.7 * std::sin (u));
-    const auto cosine = [] (double z) { return std::cos (z); };
+    const auto cosine = [] (double z)
+    { return std::cos (z); };
     const auto atPrevious = cosineAt.of (cosine, v);
     const auto atInput = cosineAt.of (cosine, u);
     return (float) (0.7 * (atPrevious - atInput) / (u - v));
@@ -102,6 +89,7 @@ void DriveStage::setModeWithoutCrossfade (int newMode) noexcept
     crossfade.selectWithoutFade (newMode);
 }
 
+template <typename Math>
 float DriveStage::shape (int shapeMode, float x) const noexcept
 {
     if (gain <= unityGainLimit)
@@ -110,18 +98,24 @@ float DriveStage::shape (int shapeMode, float x) const noexcept
     switch (shapeMode)
     {
         case softMode: return softShape (x, previousInput, gain, softAntiderivative);
-        case diodeMode: return diodeShape (x, gain);
+        case diodeMode: return diodeCurve<Math> (x, gain);
         case foldMode: return foldShape (x, previousInput, gain, foldAntiderivative);
         default: return x;
     }
 }
 
+template <typename Math>
 float DriveStage::process (float x) noexcept
 {
     const auto y = crossfade.process ([this, x] (int shapeMode)
-                                      { return shape (shapeMode, x); });
+                                      { return shape<Math> (shapeMode, x); });
     previousInput = x;
     return y;
+}
+
+bool DriveStage::playsDiodeCurveAlone() const noexcept
+{
+    return crossfade.getMode() == diodeMode && !crossfade.isFading() && gain > unityGainLimit;
 }
 
 bool DriveStage::hasFiniteState() const noexcept
@@ -141,5 +135,8 @@ float DriveStage::autoMakeupGain (int mode, float driveDecibels) noexcept
         return 1.0f;
     return std::pow (10.0f, makeupExponent (mode) * drive / 20.0f);
 }
+
+template float DriveStage::process<ExactMath> (float) noexcept;
+template float DriveStage::process<FastMath> (float) noexcept;
 
 } // namespace kestrix::dsp

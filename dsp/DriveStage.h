@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Crossfade.h"
+#include "FastMath.h"
 
 #include <limits>
 
@@ -39,9 +40,20 @@ public:
     // Linear drive gain; 1 or less passes the signal through unchanged.
     void setGain (float linearGain) noexcept { gain = linearGain; }
 
+    // One sample, with the standard functions (the reference) or their fast approximations. The
+    // soft and fold curves always take the standard functions in double: their antiderivative
+    // differences would magnify an approximation's error.
+    template <typename Math = ExactMath>
     [[nodiscard]] float process (float x) noexcept;
 
     [[nodiscard]] bool hasFiniteState() const noexcept;
+
+    // Whether process() is the diode curve alone at the moment (diode mode, driven, no
+    // crossfade), so that a caller may compute several stages' curves side by side
+    // (diodeCurveLanes) and then hand each stage its input with takeInput().
+    [[nodiscard]] bool playsDiodeCurveAlone() const noexcept;
+    [[nodiscard]] float getGain() const noexcept { return gain; }
+    void takeInput (float x) noexcept { previousInput = x; }
 
     // Drive in dB, held within 0..24 dB, as a linear gain.
     [[nodiscard]] static float gainForDrive (float driveDecibels) noexcept;
@@ -52,6 +64,7 @@ public:
     [[nodiscard]] static float autoMakeupGain (int mode, float driveDecibels) noexcept;
 
 private:
+    template <typename Math>
     [[nodiscard]] float shape (int shapeMode, float x) const noexcept;
 
     // The antiderivative at the previous input is the one computed at this input last sample

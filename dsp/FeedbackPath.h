@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FastMath.h"
+
 namespace kestrix::dsp
 {
 
@@ -31,14 +33,17 @@ public:
     void setPosition (int newPosition) noexcept { position = newPosition; }
 
     // The block's input with the pre-drive feedback added (unchanged in the post position).
+    template <typename Math = ExactMath>
     [[nodiscard]] float processBlockInput (float x) noexcept;
     // The block's output with the post-filter feedback added (unchanged in the pre position);
     // the tone filter then listens to that output for the next sample.
+    template <typename Math = ExactMath>
     [[nodiscard]] float processBlockOutput (float y) noexcept;
 
     [[nodiscard]] bool hasFiniteState() const noexcept;
 
 private:
+    template <typename Math>
     [[nodiscard]] float returnedSample() const noexcept;
 
     double sampleRate = 44100.0;

@@ -12,7 +12,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kLineSeconds = 0.04;         // longer than the chorus's deepest sweep, 26 ms
 constexpr float kChorusSmoothingHz = 4000.0f; // softens the chorus's interpolated reads
 constexpr double kTwoPi = 2.0 * kPi;
-constexpr std::array<float, 4> kPhaserStageRatios{ 0.5f, 0.85f, 1.2f, 1.6f };
+constexpr std::array<float, 4> kPhaserStageRatios { 0.5f, 0.85f, 1.2f, 1.6f };
 } // namespace
 
 void ModFx::prepare (double newSampleRate)
@@ -27,61 +27,67 @@ void ModFx::prepare (double newSampleRate)
     lowpassState = 0.0f;
 }
 
+template <typename Math>
 float ModFx::process (float x) noexcept
 {
     if (!enabled || mix <= 0.0f)
         return x;
 
-    const float wet = processWet (x, nextLfoValue());
+    const float wet = processWet<Math> (x, nextLfoValue<Math>());
     return x + (wet - x) * mix;
 }
 
+template <typename Math>
 float ModFx::nextLfoValue() noexcept
 {
-    const float value = std::sin ((float) (lfoPhase + phaseOffset));
+    const float value = Math::sinOfRadians ((float) (lfoPhase + phaseOffset));
     lfoPhase += rate * kTwoPi / sampleRate;
     if (lfoPhase >= kTwoPi)
         lfoPhase -= kTwoPi;
     return value;
 }
 
+template <typename Math>
 float ModFx::processWet (float x, float lfo) noexcept
 {
     switch (mode)
     {
-        case chorus: return processChorus (x, lfo);
-        case flanger: return processFlanger (x, lfo);
-        case phaser: return processPhaser (x, lfo);
+        case chorus: return processChorus<Math> (x, lfo);
+        case flanger: return processFlanger<Math> (x, lfo);
+        case phaser: return processPhaser<Math> (x, lfo);
         default: return 0.0f;
     }
 }
 
 // 18 ms centre, swept +-8 ms at full depth; the low-pass and soft clip give it a darker, warmer tone.
+template <typename Math>
 float ModFx::processChorus (float x, float lfo) noexcept
 {
     const float y = readDelayMs (depth * 8.0f * lfo + 18.0f);
     writeLine (x);
     lowpassState = (y - lowpassState) * lowpassCoefficient + lowpassState;
-    return std::tanh (lowpassState * 1.2f) * 0.85f;
+    return Math::tanh (lowpassState * 1.2f) * 0.85f;
 }
 
 // 4 ms centre, swept +-3.5 ms; the fed-back echo is soft-clipped so full feedback cannot run away.
+template <typename Math>
 float ModFx::processFlanger (float x, float lfo) noexcept
 {
     const float wet = readDelayMs (depth * 3.5f * lfo + 4.0f);
-    writeLine (std::tanh (wet * feedback) + x);
+    writeLine (Math::tanh (wet * feedback) + x);
     return wet;
 }
 
 // Four allpasses spread around exp(6.765), about 867 Hz, swept by up to 1.245 natural-log units
 // (a factor of 3.5 either way); summing with the dry signal turns their phase shift into notches.
+template <typename Math>
 float ModFx::processPhaser (float x, float lfo) noexcept
 {
-    const float centreHz = std::exp (depth * 1.245f * lfo + 6.765f);
+    const float centreHz = Math::exp (depth * 1.245f * lfo + 6.765f);
     float v = x + feedback * phaserMemory;
     for (size_t k = 0; k < stages.size(); ++k)
     {
-        stages[k].setFrequency (centreHz * kPhaserStageRatios[k]);
+        stages[k].setFrequency<Math> (centreHz * kPhaserStageRatios[k]);
         v = stages[k].process (v);
     }
     phaserMemory = v;
@@ -111,10 +117,11 @@ void ModFx::PhaserStage::prepare (double newSampleRate) noexcept
     lastOutput = 0.0f;
 }
 
+template <typename Math>
 void ModFx::PhaserStage::setFrequency (float hz) noexcept
 {
     const auto clamped = (float) std::clamp ((double) hz, 20.0, 0.45 * sampleRate);
-    const float t = std::tan ((float) (kPi / sampleRate) * clamped);
+    const float t = Math::tanOfRadians ((float) (kPi / sampleRate) * clamped);
     coefficient = (1.0f - t) / (1.0f + t);
 }
 
@@ -125,5 +132,8 @@ float ModFx::PhaserStage::process (float v) noexcept
     lastOutput = y;
     return y;
 }
+
+template float ModFx::process<ExactMath> (float) noexcept;
+template float ModFx::process<FastMath> (float) noexcept;
 
 } // namespace kestrix::dsp

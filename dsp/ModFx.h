@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/FastMath.h"
 #include "dsp/PowerOfTwoDelayLine.h"
 
 #include <array>
@@ -24,6 +25,8 @@ public:
     void prepare (double newSampleRate);
 
     // Off, or at mix 0, returns x untouched and leaves the LFO and every memory where they were.
+    // With the standard functions (the reference) or their fast approximations.
+    template <typename Math = ExactMath>
     [[nodiscard]] float process (float x) noexcept;
 
     bool enabled = false;
@@ -39,6 +42,7 @@ private:
     struct PhaserStage
     {
         void prepare (double newSampleRate) noexcept;
+        template <typename Math>
         void setFrequency (float hz) noexcept;
         [[nodiscard]] float process (float v) noexcept;
 
@@ -48,10 +52,15 @@ private:
         float lastOutput = 0.0f;
     };
 
+    template <typename Math>
     [[nodiscard]] float nextLfoValue() noexcept;
+    template <typename Math>
     [[nodiscard]] float processWet (float x, float lfo) noexcept;
+    template <typename Math>
     [[nodiscard]] float processChorus (float x, float lfo) noexcept;
+    template <typename Math>
     [[nodiscard]] float processFlanger (float x, float lfo) noexcept;
+    template <typename Math>
     [[nodiscard]] float processPhaser (float x, float lfo) noexcept;
     [[nodiscard]] float readDelayMs (float milliseconds) const noexcept;
     void writeLine (float x) noexcept;

@@ -1,5 +1,6 @@
 #include "ModulationMatrix.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kestrix::dsp
@@ -82,22 +83,31 @@ void ModulationMatrix::setSlot (int slotIndex, const MatrixSlot& slot) noexcept
     auto& stored = slots[static_cast<size_t> (slotIndex)];
     stored = slot;
     stored.amount = juce::jlimit (-1.0f, 1.0f, slot.amount);
+
+    anySlotActive = std::any_of (slots.begin(), slots.end(), [] (const MatrixSlot& s)
+                                 { return !isSkipped (s); });
 }
 
 const ModulationOffsets& ModulationMatrix::evaluate (const ModulationSourceValues& sources) noexcept
 {
+    // With every slot skipped the result is all zeros and a factor of 1, as the last one was
+    // once it has been written: most patches leave the matrix empty.
+    if (!anySlotActive && resultIsEmpty)
+        return offsets;
+
     offsets.offsets.fill (0.0f);
     offsets.ampFactor = 1.0f;
 
     for (size_t i = 0; i < slots.size(); ++i)
         liveAmounts[i].store (applySlot (slots[i], sources), std::memory_order_relaxed);
 
+    resultIsEmpty = !anySlotActive;
     return offsets;
 }
 
 float ModulationMatrix::applySlot (const MatrixSlot& slot, const ModulationSourceValues& sources) noexcept
 {
-    if (slot.source == 0 || slot.destination == 0 || slot.amount == 0.0f)
+    if (isSkipped (slot))
         return 0.0f;
 
     auto value = sources.read (slot.source);

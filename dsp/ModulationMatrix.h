@@ -22,7 +22,7 @@ struct MatrixSlot
 // This sample's value of every source, indexed by ModulationSource (Off stays 0).
 struct ModulationSourceValues
 {
-    std::array<float, numModulationSources> values{};
+    std::array<float, numModulationSources> values {};
 
     float& operator[] (ModulationSource source) noexcept { return values[static_cast<size_t> (source)]; }
 
@@ -34,7 +34,7 @@ struct ModulationSourceValues
 // unit: semitones for cutoff, pitch, filter env and eq notch, dB for drive, levels, output and
 // noise, cents for detune, Hz for detune hz, reese beat and the rates, degrees for osc2 phase.
 // Amp multiplies instead and has no scale.
-inline constexpr std::array<float, numModulationDestinations> modulationDestinationScales{
+inline constexpr std::array<float, numModulationDestinations> modulationDestinationScales {
     0.0f,   // off
     48.0f,  // cutoff
     24.0f,  // drive
@@ -79,47 +79,47 @@ struct ModulationRange
     float maximum;
 };
 
-inline constexpr ModulationRange unboundedRange{ -std::numeric_limits<float>::infinity(),
-                                                 std::numeric_limits<float>::infinity() };
+inline constexpr ModulationRange unboundedRange { -std::numeric_limits<float>::infinity(),
+                                                  std::numeric_limits<float>::infinity() };
 
 // Cutoff and eq notch hz are held to their ranges after all their factors; the level, output and
 // noise destinations act as gain factors and the rest as plain sums without a limit.
-inline constexpr std::array<ModulationRange, numModulationDestinations> modulationDestinationRanges{
-    unboundedRange,                     // off
-    ModulationRange{ 20.0f, 20000.0f }, // cutoff, Hz
-    ModulationRange{ 0.0f, 24.0f },     // drive, dB
-    unboundedRange,                     // amp
-    ModulationRange{ 0.0f, 1.0f },      // osc1 dcw
-    ModulationRange{ 0.0f, 1.0f },      // osc2 dcw
-    unboundedRange,                     // sub level
-    unboundedRange,                     // pitch
-    unboundedRange,                     // osc1 level
-    unboundedRange,                     // osc2 level
-    unboundedRange,                     // osc2 detune
-    unboundedRange,                     // osc2 detune hz
-    unboundedRange,                     // osc2 phase
-    ModulationRange{ 0.0f, 1.0f },      // sub dcw
-    ModulationRange{ 0.0f, 1.0f },      // resonance
-    unboundedRange,                     // filter env
-    ModulationRange{ 0.0f, 1.0f },      // drift
-    ModulationRange{ 0.001f, 200.0f },  // lfo1 rate, Hz
-    ModulationRange{ 0.0f, 1.0f },      // lfo1 depth
-    unboundedRange,                     // output
-    unboundedRange,                     // noise level
-    ModulationRange{ 0.05f, 0.95f },    // osc1 pw
-    ModulationRange{ 0.05f, 0.95f },    // osc2 pw
-    ModulationRange{ 0.0f, 1.0f },      // pd morph
-    ModulationRange{ 0.0f, 40.0f },     // reese beat, Hz
-    ModulationRange{ 0.0f, 1.0f },      // reese spread
-    ModulationRange{ 0.0f, 1.0f },      // phase mix
-    ModulationRange{ 0.0f, 1.0f },      // phase notch
-    ModulationRange{ 0.0f, 1.0f },      // feedback
-    ModulationRange{ 0.0f, 24.0f },     // mbd low, dB
-    ModulationRange{ 0.0f, 24.0f },     // mbd mid, dB
-    ModulationRange{ 0.0f, 24.0f },     // mbd high, dB
-    ModulationRange{ 0.05f, 8.0f },     // modfx rate, Hz
-    ModulationRange{ 0.0f, 1.0f },      // modfx depth
-    ModulationRange{ 50.0f, 12000.0f }, // eq notch hz, Hz
+inline constexpr std::array<ModulationRange, numModulationDestinations> modulationDestinationRanges {
+    unboundedRange,                      // off
+    ModulationRange { 20.0f, 20000.0f }, // cutoff, Hz
+    ModulationRange { 0.0f, 24.0f },     // drive, dB
+    unboundedRange,                      // amp
+    ModulationRange { 0.0f, 1.0f },      // osc1 dcw
+    ModulationRange { 0.0f, 1.0f },      // osc2 dcw
+    unboundedRange,                      // sub level
+    unboundedRange,                      // pitch
+    unboundedRange,                      // osc1 level
+    unboundedRange,                      // osc2 level
+    unboundedRange,                      // osc2 detune
+    unboundedRange,                      // osc2 detune hz
+    unboundedRange,                      // osc2 phase
+    ModulationRange { 0.0f, 1.0f },      // sub dcw
+    ModulationRange { 0.0f, 1.0f },      // resonance
+    unboundedRange,                      // filter env
+    ModulationRange { 0.0f, 1.0f },      // drift
+    ModulationRange { 0.001f, 200.0f },  // lfo1 rate, Hz
+    ModulationRange { 0.0f, 1.0f },      // lfo1 depth
+    unboundedRange,                      // output
+    unboundedRange,                      // noise level
+    ModulationRange { 0.05f, 0.95f },    // osc1 pw
+    ModulationRange { 0.05f, 0.95f },    // osc2 pw
+    ModulationRange { 0.0f, 1.0f },      // pd morph
+    ModulationRange { 0.0f, 40.0f },     // reese beat, Hz
+    ModulationRange { 0.0f, 1.0f },      // reese spread
+    ModulationRange { 0.0f, 1.0f },      // phase mix
+    ModulationRange { 0.0f, 1.0f },      // phase notch
+    ModulationRange { 0.0f, 1.0f },      // feedback
+    ModulationRange { 0.0f, 24.0f },     // mbd low, dB
+    ModulationRange { 0.0f, 24.0f },     // mbd mid, dB
+    ModulationRange { 0.0f, 24.0f },     // mbd high, dB
+    ModulationRange { 0.05f, 8.0f },     // modfx rate, Hz
+    ModulationRange { 0.0f, 1.0f },      // modfx depth
+    ModulationRange { 50.0f, 12000.0f }, // eq notch hz, Hz
 };
 
 // Holds a value to the destination's range (unchanged where the destination has none).
@@ -150,7 +150,7 @@ public:
 private:
     friend class ModulationMatrix;
 
-    std::array<float, numModulationDestinations> offsets{};
+    std::array<float, numModulationDestinations> offsets {};
     float ampFactor = 1.0f;
 };
 
@@ -195,10 +195,22 @@ private:
 
     float applySlot (const MatrixSlot& slot, const ModulationSourceValues& sources) noexcept;
 
-    std::array<SlotParameters, numMatrixSlots> parameters{};
-    std::array<MatrixSlot, numMatrixSlots> slots{};
+    // A slot with source Off, destination Off or amount exactly 0 adds nothing (a NaN amount
+    // is not skipped).
+    [[nodiscard]] static bool isSkipped (const MatrixSlot& slot) noexcept
+    {
+        return slot.source == 0 || slot.destination == 0 || slot.amount == 0.0f;
+    }
+
+    std::array<SlotParameters, numMatrixSlots> parameters {};
+    std::array<MatrixSlot, numMatrixSlots> slots {};
     ModulationOffsets offsets;
-    std::array<std::atomic<float>, numMatrixSlots> liveAmounts{};
+    std::array<std::atomic<float>, numMatrixSlots> liveAmounts {};
+
+    // Whether any slot takes part, and whether the last result (offsets and live amounts) is the
+    // empty one, so that an empty matrix is evaluated once rather than every sample.
+    bool anySlotActive = false;
+    bool resultIsEmpty = false;
 };
 
 } // namespace kestrix::dsp

@@ -1,5 +1,7 @@
 #include "MultibandDrive.h"
 
+#include "DiodeCurve.h"
+
 #include <algorithm>
 
 namespace kestrix::dsp
@@ -55,6 +57,49 @@ int MultibandDrive::bandModeFor (int bandModeChoice, int mainDriveMode) noexcept
     }
 }
 
+bool MultibandDrive::bandsPlayDiodeCurveAlone() const noexcept
+{
+    return std::all_of (bands.begin(), bands.end(), [] (const DriveStage& band)
+                        { return band.playsDiodeCurveAlone(); });
+}
+
+// The diode curve is the costliest of the three: with both sides' six bands on it, all six run
+// side by side in two registers.
+template <typename Math>
+void MultibandDrive::processSides (MultibandDrive& left, MultibandDrive& right, float& leftSample, float& rightSample) noexcept
+{
+    if (!(left.isActive() && right.isActive() && left.bandsPlayDiodeCurveAlone() && right.bandsPlayDiodeCurveAlone()))
+    {
+        leftSample = left.process<Math> (leftSample);
+        rightSample = right.process<Math> (rightSample);
+        return;
+    }
+
+    std::array<float, 8> inputs {}, gains {}, outputs {};
+    for (auto* channel : { &left, &right })
+    {
+        const auto first = channel == &left ? size_t { 0 } : size_t { 4 };
+        const auto x = channel == &left ? leftSample : rightSample;
+        const auto [low, rest] = channel->lowSplit.split (x);
+        const auto [mid, high] = channel->highSplit.split (rest);
+        inputs[first + lowBand] = low;
+        inputs[first + midBand] = mid;
+        inputs[first + highBand] = high;
+        gains[first + 3] = 2.0f;
+        for (size_t band = 0; band < numBands; ++band)
+        {
+            gains[first + band] = channel->bands[band].getGain();
+            channel->bands[band].takeInput (inputs[first + band]);
+        }
+    }
+
+    diodeCurveLanes<Math> (inputs, gains, outputs);
+
+    leftSample += left.mix * (outputs[lowBand] + outputs[midBand] + outputs[highBand] - leftSample);
+    rightSample += right.mix * (outputs[4 + lowBand] + outputs[4 + midBand] + outputs[4 + highBand] - rightSample);
+}
+
+template <typename Math>
 float MultibandDrive::process (float x) noexcept
 {
     if (!enabled || mix <= 0.0f)
@@ -62,7 +107,7 @@ float MultibandDrive::process (float x) noexcept
 
     const auto [low, rest] = lowSplit.split (x);
     const auto [mid, high] = highSplit.split (rest);
-    const auto driven = bands[lowBand].process (low) + bands[midBand].process (mid) + bands[highBand].process (high);
+    const auto driven = bands[lowBand].process<Math> (low) + bands[midBand].process<Math> (mid) + bands[highBand].process<Math> (high);
     return x + mix * (driven - x);
 }
 
@@ -71,5 +116,10 @@ bool MultibandDrive::hasFiniteState() const noexcept
     return lowSplit.hasFiniteState() && highSplit.hasFiniteState() && std::all_of (bands.begin(), bands.end(), [] (const DriveStage& band)
                                                                                    { return band.hasFiniteState(); });
 }
+
+template float MultibandDrive::process<ExactMath> (float) noexcept;
+template float MultibandDrive::process<FastMath> (float) noexcept;
+template void MultibandDrive::processSides<ExactMath> (MultibandDrive&, MultibandDrive&, float&, float&) noexcept;
+template void MultibandDrive::processSides<FastMath> (MultibandDrive&, MultibandDrive&, float&, float&) noexcept;
 
 } // namespace kestrix::dsp

@@ -52,15 +52,24 @@ public:
     // The drive mode a band's mode choice stands for, given the main drive's current mode.
     [[nodiscard]] static int bandModeFor (int bandModeChoice, int mainDriveMode) noexcept;
 
+    template <typename Math = ExactMath>
     [[nodiscard]] float process (float x) noexcept;
+
+    // process() of a left and a right channel at once; where all six bands play the diode curve
+    // alone, their curves run side by side.
+    template <typename Math = ExactMath>
+    static void processSides (MultibandDrive& left, MultibandDrive& right, float& leftSample, float& rightSample) noexcept;
 
     [[nodiscard]] bool hasFiniteState() const noexcept;
 
 private:
+    [[nodiscard]] bool isActive() const noexcept { return enabled && mix > 0.0f; }
+    [[nodiscard]] bool bandsPlayDiodeCurveAlone() const noexcept;
+
     double sampleRate = 44100.0;
     bool enabled = false;
     float mix = 1.0f;
-    LinkwitzRileySplit lowSplit{ 200.0f }, highSplit{ 2200.0f };
+    LinkwitzRileySplit lowSplit { 200.0f }, highSplit { 2200.0f };
     std::array<DriveStage, numBands> bands;
 };
 

@@ -2,6 +2,7 @@
 
 #include "Crossfade.h"
 #include "OscillatorPhase.h"
+#include "PdWaveformShapes.h"
 #include "PulseShapes.h"
 
 #include <algorithm>
@@ -55,9 +56,10 @@ float PdOscillator::offsetPulse (float atPhase) const noexcept
     return meanFreePulse (atPhase, pulseWidth);
 }
 
+template <typename Math>
 float PdOscillator::shapeValue (float atPhase, float dcw) const noexcept
 {
-    return wave == pwmWave ? offsetPulse (atPhase) : pdWaveform (wave, atPhase, dcw, voiceResonanceFactor);
+    return wave == pwmWave ? offsetPulse (atPhase) : pdWaveformWith<Math> (wave, atPhase, dcw, voiceResonanceFactor);
 }
 
 // Both edges of the pulse are steps of 2: the rising one at phase 0, the falling one at the width.
@@ -70,6 +72,7 @@ float PdOscillator::bandLimitedPulse() const noexcept
     return offsetPulse (phase) + polyBlep (phase, dt) - polyBlep (fallingEdgePhase, dt);
 }
 
+template <typename Math>
 float PdOscillator::morphed (float value) const noexcept
 {
     if (morph <= 0.0f || wave == pwmWave || !isWaveShape (wave))
@@ -77,7 +80,7 @@ float PdOscillator::morphed (float value) const noexcept
 
     const auto next = (wave + 1) % numWaveShapes;
     const auto target = next == pwmWave ? offsetPulse (phase)
-                                        : pdWaveform (next, phase, effectiveDcw, voiceResonanceFactor);
+                                        : pdWaveformWith<Math> (next, phase, effectiveDcw, voiceResonanceFactor);
     return value + (target * waveGain (next) - value) * morph;
 }
 
@@ -86,13 +89,14 @@ bool PdOscillator::masterJustWrapped() const noexcept
     return syncEnabled && syncMaster != nullptr && syncMaster->hasWrapped();
 }
 
+template <typename Math>
 PdOscillator::SyncStep PdOscillator::syncFromMaster() noexcept
 {
     // The master wrapped this far into its last tick; restart where the rest of the tick leads.
     const auto samplesAfterStep = 1.0f - std::clamp (syncMaster->getWrapFraction(), 0.0f, 1.0f);
-    const auto before = shapeValue (phase, effectiveDcw);
+    const auto before = shapeValue<Math> (phase, effectiveDcw);
     phase = wrapPhase (samplesAfterStep * increment);
-    const auto after = shapeValue (phase, effectiveDcw);
+    const auto after = shapeValue<Math> (phase, effectiveDcw);
     return { true, after - before, samplesAfterStep };
 }
 
@@ -114,12 +118,13 @@ float PdOscillator::correctSyncSteps (float value, const SyncStep& step) noexcep
     return value;
 }
 
+template <typename Math>
 float PdOscillator::crossfadeFromOldPhase (float value) noexcept
 {
     if (crossfadeRemaining <= 0)
         return value;
 
-    const auto old = shapeValue (oldPhase, oldDcw) * gain;
+    const auto old = shapeValue<Math> (oldPhase, oldDcw) * gain;
     oldPhase = wrapPhase (oldPhase + increment);
     const auto s = smoothStepFade (crossfadeRemaining, crossfadeLength);
     --crossfadeRemaining;
@@ -135,24 +140,28 @@ void PdOscillator::advancePhase() noexcept
         phase = wrapPhase (phase);
 }
 
+template <typename Math>
 float PdOscillator::tick() noexcept
 {
     increment = (float) (frequency * inverseSampleRate);
 
     // Tested here, so that a tick without a sync makes no call and returns no step by memory.
-    const auto syncStep = masterJustWrapped() ? syncFromMaster() : SyncStep {};
+    const auto syncStep = masterJustWrapped() ? syncFromMaster<Math>() : SyncStep {};
 
     const auto dcw = std::clamp (dcwEnvelope.tick() * dcwDepth, 0.0f, 1.0f);
     const auto limit = std::clamp (1.0f - dcwLimitPerIncrement * std::abs (increment), 0.0f, 1.0f);
     effectiveDcw = std::min (limit, dcw);
 
-    auto value = wave == pwmWave ? bandLimitedPulse() : pdWaveform (wave, phase, effectiveDcw, voiceResonanceFactor);
+    auto value = wave == pwmWave ? bandLimitedPulse() : pdWaveformWith<Math> (wave, phase, effectiveDcw, voiceResonanceFactor);
     value *= gain;
-    value = morphed (value);
+    value = morphed<Math> (value);
     value = correctSyncSteps (value, syncStep);
-    value = crossfadeFromOldPhase (value);
+    value = crossfadeFromOldPhase<Math> (value);
     advancePhase();
     return value;
 }
+
+template float PdOscillator::tick<ExactMath>() noexcept;
+template float PdOscillator::tick<FastMath>() noexcept;
 
 } // namespace kestrix::dsp

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Adsr.h"
+#include "FastMath.h"
 #include "PdWaveform.h"
 
 namespace kestrix::dsp
@@ -42,6 +43,8 @@ public:
     // The envelope that drives the DCW, running at the oscillator's rate.
     [[nodiscard]] Adsr& getDcwEnvelope() noexcept { return dcwEnvelope; }
 
+    // One sample, with the standard functions (the reference) or their fast approximations.
+    template <typename Math = ExactMath>
     [[nodiscard]] float tick() noexcept;
 
     // What a slave reads: whether the phase wrapped upwards in the last tick, and how much of
@@ -49,7 +52,19 @@ public:
     [[nodiscard]] bool hasWrapped() const noexcept { return wrapped; }
     [[nodiscard]] float getWrapFraction() const noexcept { return wrapFraction; }
 
+    [[nodiscard]] float getFrequency() const noexcept { return frequency; }
     [[nodiscard]] float getPhase() const noexcept { return phase; }
+
+    // Takes over another oscillator's running state (phase, DCW envelope, sync and crossfade) and
+    // its settings, keeping its own frequency and sync master.
+    void takeStateFrom (const PdOscillator& other) noexcept
+    {
+        const auto ownFrequency = frequency;
+        const auto* ownMaster = syncMaster;
+        *this = other;
+        frequency = ownFrequency;
+        syncMaster = ownMaster;
+    }
     [[nodiscard]] float getEffectiveDcw() const noexcept { return effectiveDcw; }
 
 private:
@@ -63,12 +78,16 @@ private:
     };
 
     [[nodiscard]] float offsetPulse (float atPhase) const noexcept;
+    template <typename Math>
     [[nodiscard]] float shapeValue (float atPhase, float dcw) const noexcept;
     [[nodiscard]] float bandLimitedPulse() const noexcept;
+    template <typename Math>
     [[nodiscard]] float morphed (float value) const noexcept;
     [[nodiscard]] bool masterJustWrapped() const noexcept;
+    template <typename Math>
     [[nodiscard]] SyncStep syncFromMaster() noexcept;
     [[nodiscard]] float correctSyncSteps (float value, const SyncStep& step) noexcept;
+    template <typename Math>
     [[nodiscard]] float crossfadeFromOldPhase (float value) noexcept;
     void advancePhase() noexcept;
 

@@ -3,6 +3,7 @@
 #include "Crossfade.h"
 #include "OscillatorPhase.h"
 #include "PdWaveform.h"
+#include "PdWaveformShapes.h"
 
 #include <cmath>
 
@@ -38,21 +39,22 @@ void SubOscillator::resetPhase() noexcept
     phase = 0.0f;
 }
 
+template <typename Math>
 float SubOscillator::valueAt (float atPhase) const noexcept
 {
-    constexpr float twoPi = 6.28318531f;
     if (mode == phaseDistortionMode)
-        return pdWaveform (wave, atPhase, dcw, voiceResonanceFactor) * gain;
-    return std::sin (twoPi * atPhase);
+        return pdWaveformWith<Math> (wave, atPhase, dcw, voiceResonanceFactor) * gain;
+    return Math::sinOfCycles (atPhase);
 }
 
+template <typename Math>
 float SubOscillator::tick() noexcept
 {
-    auto value = valueAt (phase);
+    auto value = valueAt<Math> (phase);
 
     if (crossfadeRemaining > 0)
     {
-        const auto old = valueAt (oldPhase);
+        const auto old = valueAt<Math> (oldPhase);
         oldPhase = wrapPhase (oldPhase + increment);
         const auto s = smoothStepFade (crossfadeRemaining, crossfadeLength);
         --crossfadeRemaining;
@@ -62,5 +64,8 @@ float SubOscillator::tick() noexcept
     phase = wrapPhase (phase + increment);
     return value;
 }
+
+template float SubOscillator::tick<ExactMath>() noexcept;
+template float SubOscillator::tick<FastMath>() noexcept;
 
 } // namespace kestrix::dsp

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FastMath.h"
+
 namespace kestrix::dsp
 {
 
@@ -28,11 +30,14 @@ public:
     // Restarts the phase at 0 and fades from the old phase over 5 ms.
     void resetPhase() noexcept;
 
+    // One sample, with the standard functions (the reference) or their fast approximations.
+    template <typename Math = ExactMath>
     [[nodiscard]] float tick() noexcept;
 
     [[nodiscard]] float getPhase() const noexcept { return phase; }
 
 private:
+    template <typename Math>
     [[nodiscard]] float valueAt (float atPhase) const noexcept;
 
     double sampleRate = 44100.0;

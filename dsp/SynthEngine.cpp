@@ -125,6 +125,12 @@ void SynthEngine::prepare (double sampleRate, int maximumBlockSize)
     oversampler.reset();
     zeroBlock.setSize (2, chunkSize);
     zeroBlock.clear();
+
+    // The voice is written straight into the oversampler's block: up-sampling silence would only
+    // fill it with zeros, and leave the up-sampling filter at rest. The block stays where it is
+    // until the next initProcessing.
+    const juce::dsp::AudioBlock<const float> silence (zeroBlock.getArrayOfReadPointers(), 2, static_cast<size_t> (chunkSize));
+    oversampledBlock = oversampler.processSamplesUp (silence);
     voiceScratch.setSize (2, chunkSize);
     voiceScratch.clear();
     frames.assign (static_cast<size_t> (chunkSize), {});
@@ -140,6 +146,9 @@ void SynthEngine::prepare (double sampleRate, int maximumBlockSize)
     routingFadeLength = fadeLengthInSamples (oversampledRate);
     routingFadeRemaining = 0;
     previousSubRouting = subRouting;
+
+    // Every unit of both sides now stands at rest with the same settings.
+    sidesIdentical = true;
 
     bindParameters();
     smoothed.prepare (sampleRate, controlInputs());
@@ -407,22 +416,26 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
     detuneMode = readChoice (voiceParameters.detuneMode);
     autoMakeup = readSwitch (voiceParameters.driveAutoMakeup);
 
-    const juce::dsp::AudioBlock<const float> silence (zeroBlock.getArrayOfReadPointers(), 2, static_cast<size_t> (numSamples));
-    auto oversampled = oversampler.processSamplesUp (silence);
+    auto oversampled = oversampledBlock.getSubBlock (0, 2 * static_cast<size_t> (numSamples));
     oversampled.clear();
 
     // The voice may fall silent inside the chunk: it then ends at that very sample, whatever
     // the chunk's length, so the output does not depend on how the host cuts its blocks.
-    const auto rendered = renderVoice (oversampled, numSamples);
+    const auto rendered = precision == Precision::exact ? renderVoice<ExactMath> (oversampled, numSamples)
+                                                        : renderVoice<FastMath> (oversampled, numSamples);
     recoverFromNonFiniteState (oversampled, rendered);
 
     auto voice = juce::dsp::AudioBlock<float> (voiceScratch).getSubBlock (0, static_cast<size_t> (rendered));
     oversampler.processSamplesDown (voice);
 
-    renderOutputStage (buffer, startSample, rendered);
+    if (precision == Precision::exact)
+        renderOutputStage<ExactMath> (buffer, startSample, rendered);
+    else
+        renderOutputStage<FastMath> (buffer, startSample, rendered);
     smoothed.advanceFilterEnvelope (rendered);
 }
 
+template <typename Math>
 int SynthEngine::renderVoice (juce::dsp::AudioBlock<float>& oversampled, int numSamples) noexcept
 {
     auto* left = oversampled.getChannelPointer (0);
@@ -430,13 +443,27 @@ int SynthEngine::renderVoice (juce::dsp::AudioBlock<float>& oversampled, int num
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto settings = computeControls (frames[static_cast<size_t> (i)]);
+        const auto settings = computeControls<Math> (frames[static_cast<size_t> (i)]);
+
+        if (sidesIdentical && !settings.sidesAlike)
+        {
+            copyLeftSideToRight();
+            sidesIdentical = false;
+        }
 
         for (int k = 2 * i; k < 2 * i + 2; ++k)
         {
-            const auto output = renderSubSample (settings);
-            left[k] = output.left;
-            right[k] = output.right;
+            if (sidesIdentical)
+            {
+                left[k] = renderLeftSubSample<Math> (settings);
+                right[k] = left[k];
+            }
+            else
+            {
+                const auto output = renderSubSample<Math> (settings);
+                left[k] = output.left;
+                right[k] = output.right;
+            }
         }
 
         if (!ampEnvelope.isActive())
@@ -444,6 +471,17 @@ int SynthEngine::renderVoice (juce::dsp::AudioBlock<float>& oversampled, int num
     }
 
     return numSamples;
+}
+
+void SynthEngine::copyLeftSideToRight() noexcept
+{
+    osc1Right.takeStateFrom (osc1Left);
+    osc2Right.takeStateFrom (osc2Left);
+    subRight = subLeft;
+    preDriveBlockerRight = preDriveBlockerLeft;
+    driveFilter.copyLeftSideToRight();
+    feedbackRight = feedbackLeft;
+    multibandRight = multibandLeft;
 }
 
 // Extreme settings can drive a feedback loop or a resonant filter past the float range. Should

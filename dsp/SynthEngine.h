@@ -3,6 +3,7 @@
 #include "Adsr.h"
 #include "CachedResult.h"
 #include "DriveFilterBlock.h"
+#include "FastMath.h"
 #include "FeedbackPath.h"
 #include "Lfo.h"
 #include "ModFx.h"
@@ -65,6 +66,15 @@ public:
     // Beats per minute; 0 or less means no tempo was given (120 is used).
     void setTempo (float bpm) noexcept { tempoBpm = bpm; }
 
+    // The functions the voice computes with: its fast approximations (the default), or the
+    // standard library, the reference that the fast voice is compared with.
+    enum class Precision
+    {
+        fast,
+        exact
+    };
+    void setPrecision (Precision newPrecision) noexcept { precision = newPrecision; }
+
     // amount x source value that matrix slot 0..7 applied in the last rendered sample.
     [[nodiscard]] float getLiveModulation (int slot) const noexcept;
 
@@ -87,6 +97,9 @@ private:
         // under the routing it fades from while the routing changes.
         float subSend = 0.0f, previousSubSend = 0.0f;
         float filterMix = 0.0f;
+        // Both sides get the same input and settings: no noise before the filter, oscillator 2's
+        // copies at one frequency, no phase spread.
+        bool sidesAlike = false;
     };
 
     // Lifecycle and notes (SynthEngine.cpp).
@@ -102,25 +115,33 @@ private:
     void startEnvelopes() noexcept;
     void updateLfoForChunk() noexcept;
     void renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+    template <typename Math>
     [[nodiscard]] int renderVoice (juce::dsp::AudioBlock<float>& oversampled, int numSamples) noexcept;
     void recoverFromNonFiniteState (juce::dsp::AudioBlock<float>& oversampled, int numSamples) noexcept;
     void changeSubRouting (int routing) noexcept;
     void forgetCachedResults() noexcept;
 
     // The render loop (SynthEngineVoiceLoop.cpp).
+    template <typename Math>
     [[nodiscard]] SubSampleSettings computeControls (HostSampleFrame& frame) noexcept;
     [[nodiscard]] ModulationSourceValues sourceValues (float lfoValue, float filterEnvelopeValue, float ampEnvelopeValue,
                                                        float dcw1, float dcw2, float wheel, float pressure) noexcept;
     void setOscillatorPitches (const ModulationOffsets& offsets) noexcept;
     void setOscillatorShapes (const ModulationOffsets& offsets) noexcept;
+    template <typename Math>
     void setDriveAndFilter (const ModulationOffsets& offsets, float filterEnvelopeValue, SubSampleSettings& settings) noexcept;
     void setMultiband (const ModulationOffsets& offsets) noexcept;
     void setOutputStageSettings (const ModulationOffsets& offsets, HostSampleFrame& frame) noexcept;
     void setFeedback (const ModulationOffsets& offsets) noexcept;
+    template <typename Math>
     [[nodiscard]] StereoSample renderSubSample (const SubSampleSettings& settings) noexcept;
+    template <typename Math>
+    [[nodiscard]] float renderLeftSubSample (const SubSampleSettings& settings) noexcept;
+    void copyLeftSideToRight() noexcept;
     [[nodiscard]] float updateLfo (float modulatedRate, float rate, float phaseDegrees) noexcept;
 
     // After down-sampling (SynthEngineOutputStage.cpp).
+    template <typename Math>
     void renderOutputStage (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
     void applyOutputStageSettings (const HostSampleFrame& frame) noexcept;
     [[nodiscard]] float nextNoteStartFade() noexcept;
@@ -145,16 +166,17 @@ private:
 
     juce::dsp::Oversampling<float> oversampler;
     SmoothedDestinations smoothed;
-    SmoothedValueReader smoothedReads{ smoothed };
+    SmoothedValueReader smoothedReads { smoothed };
     VoiceParameters voiceParameters;
     ModulationMatrix matrix;
 
-    std::atomic<float> modWheel{ 0.0f };
-    std::atomic<float> aftertouch{ 0.0f };
+    std::atomic<float> modWheel { 0.0f };
+    std::atomic<float> aftertouch { 0.0f };
     float pitchBendSemitones = 0.0f;
     float tempoBpm = 0.0f;
 
     double hostRate = 44100.0;
+    Precision precision = Precision::fast;
 
     // The glided pitch in MIDI note units. Held in double: at 192 kHz with a long glide the step
     // per sample falls below a float's resolution and a float glide would stop cents short.
@@ -185,10 +207,18 @@ private:
     // Whether the feedback path adds anything to the drive/filter block's input this sample.
     bool feedsBlockInput = false;
 
+    // While every unit of the right side holds the same state as its left twin and both sides
+    // get the same input, only the left side is rendered and the right one plays the same
+    // samples (the init preset is mono up to its silent noise). The first sample whose sides
+    // differ copies the left states over, and both sides run from then on, until the next prepare.
+    bool sidesIdentical = true;
+    float driveFilterPhaseSpread = 0.0f; // this host sample's phase spread
+
     int chunkSize = 64;
-    juce::AudioBuffer<float> zeroBlock;    // the oversampler's input
-    juce::AudioBuffer<float> voiceScratch; // the down-sampled voice of one chunk
-    std::vector<HostSampleFrame> frames;   // one per host sample of a chunk
+    juce::AudioBuffer<float> zeroBlock;            // the oversampler's input, once
+    juce::dsp::AudioBlock<float> oversampledBlock; // the oversampler's own block, at twice the rate
+    juce::AudioBuffer<float> voiceScratch;         // the down-sampled voice of one chunk
+    std::vector<HostSampleFrame> frames;           // one per host sample of a chunk
 
     // Costly results kept while their arguments stand still.
     CachedResult<double, double> noteFrequency;

@@ -61,6 +61,7 @@ float SynthEngine::nextNoteStartFade() noexcept
     return (3.0f - 2.0f * t) * t * t;
 }
 
+template <typename Math>
 void SynthEngine::renderOutputStage (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
 {
     const auto* voiceLeft = voiceScratch.getReadPointer (0);
@@ -78,8 +79,8 @@ void SynthEngine::renderOutputStage (juce::AudioBuffer<float>& buffer, int start
         if (fadeRemaining > 0)
             gain *= nextNoteStartFade();
 
-        auto left = postEqLeft.process (modFxLeft.process (voiceLeft[i] + frame.noiseLeft));
-        auto right = postEqRight.process (modFxRight.process (voiceRight[i] + frame.noiseRight));
+        auto left = postEqLeft.process (modFxLeft.process<Math> (voiceLeft[i] + frame.noiseLeft));
+        auto right = postEqRight.process (modFxRight.process<Math> (voiceRight[i] + frame.noiseRight));
         left = outputBlockerLeft.processHighPass (left * gain);
         right = outputBlockerRight.processHighPass (right * gain);
 
@@ -103,5 +104,8 @@ void SynthEngine::renderOutputStage (juce::AudioBuffer<float>& buffer, int start
         }
     }
 }
+
+template void SynthEngine::renderOutputStage<ExactMath> (juce::AudioBuffer<float>&, int, int) noexcept;
+template void SynthEngine::renderOutputStage<FastMath> (juce::AudioBuffer<float>&, int, int) noexcept;
 
 } // namespace kestrix::dsp

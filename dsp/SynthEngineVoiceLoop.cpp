@@ -26,6 +26,12 @@ float semitoneRatio (float semitones) noexcept
     return std::exp2 (semitones / 12.0f);
 }
 
+template <typename Math>
+float semitoneRatioWith (float semitones) noexcept
+{
+    return Math::exp2 (semitones / 12.0f);
+}
+
 float centsRatio (float cents) noexcept
 {
     return std::exp2 (cents / 1200.0f);
@@ -75,6 +81,7 @@ float pitchRatio (Cache& cache, float semitones) noexcept
 }
 } // namespace
 
+template <typename Math>
 SynthEngine::SubSampleSettings SynthEngine::computeControls (HostSampleFrame& frame) noexcept
 {
     currentNote += (targetNote - currentNote) * glideCoefficient;
@@ -105,7 +112,7 @@ SynthEngine::SubSampleSettings SynthEngine::computeControls (HostSampleFrame& fr
     settings.osc2Gain = smoothedReads.next (SD::Osc2Level) * levelFactor (offsets, MD::Osc2Level);
     settings.subGain = smoothedReads.next (SD::SubLevel) * levelFactor (offsets, MD::SubLevel);
 
-    setDriveAndFilter (offsets, filterEnvelopeValue, settings);
+    setDriveAndFilter<Math> (offsets, filterEnvelopeValue, settings);
     setMultiband (offsets);
     setOutputStageSettings (offsets, frame);
 
@@ -124,6 +131,8 @@ SynthEngine::SubSampleSettings SynthEngine::computeControls (HostSampleFrame& fr
     settings.previousSubSend = previousSubRouting == postFilterRouting ? 0.0f : send;
 
     setFeedback (offsets);
+
+    settings.sidesAlike = settings.preFilterNoise == 0.0f && osc2Left.getFrequency() == osc2Right.getFrequency() && driveFilterPhaseSpread == 0.0f;
     return settings;
 }
 
@@ -156,7 +165,9 @@ ModulationSourceValues SynthEngine::sourceValues (float lfoValue, float filterEn
     values[ModulationSource::SmoothRandom] = smoothRandom.getValue();
 
     // The beat phase stands still while both copies of oscillator 2 play the same pitch.
-    values[ModulationSource::BeatPhase] = beatValue.get ([this] (float) { return beatPhase.getValue(); }, beatPhase.getPhase());
+    values[ModulationSource::BeatPhase] = beatValue.get ([this] (float)
+                                                         { return beatPhase.getValue(); },
+                                                         beatPhase.getPhase());
     return values;
 }
 
@@ -243,6 +254,7 @@ void SynthEngine::setOscillatorShapes (const ModulationOffsets& offsets) noexcep
     subRight.setDcw (subDcw);
 }
 
+template <typename Math>
 void SynthEngine::setDriveAndFilter (const ModulationOffsets& offsets, float filterEnvelopeValue, SubSampleSettings& settings) noexcept
 {
     const auto driveDecibels = smoothedReads.next (SD::Drive) * driveVelocityFactor + offsets[MD::Drive];
@@ -255,7 +267,7 @@ void SynthEngine::setDriveAndFilter (const ModulationOffsets& offsets, float fil
 
     // The envelope amount is in semitones: +48 opens a full envelope four octaves.
     const auto envelopeAmount = smoothedReads.next (SD::FilterEnvAmount) * filterVelocityFactor + offsets[MD::FilterEnv];
-    const auto sweep = cutoffFactor.get (semitoneRatio, envelopeAmount * filterEnvelopeValue + offsets[MD::Cutoff]);
+    const auto sweep = cutoffFactor.get (semitoneRatioWith<Math>, envelopeAmount * filterEnvelopeValue + offsets[MD::Cutoff]);
 
     DriveFilterBlock::FilterSettings filter;
     filter.cutoffHz = clampedTo (MD::Cutoff, smoothedReads.next (SD::FilterCutoff) * sweep);
@@ -263,6 +275,7 @@ void SynthEngine::setDriveAndFilter (const ModulationOffsets& offsets, float fil
     filter.phaseMix = modulated (offsets, MD::PhaseMix, smoothedReads.next (SD::PhaseMix));
     filter.phaseNotch = modulated (offsets, MD::PhaseNotch, smoothedReads.next (SD::PhaseNotch));
     filter.phaseSpread = std::clamp (smoothedReads.next (SD::PhaseStereo), 0.0f, 1.0f);
+    driveFilterPhaseSpread = filter.phaseSpread;
     driveFilter.setFilter (filter);
 }
 
@@ -273,7 +286,7 @@ void SynthEngine::setMultiband (const ModulationOffsets& offsets) noexcept
     const auto mix = std::clamp (smoothedReads.next (SD::MbdMix), 0.0f, 1.0f);
     const auto lowCrossover = smoothedReads.next (SD::MbdLowCross);
     const auto highCrossover = smoothedReads.next (SD::MbdHighCross);
-    const std::array<float, MultibandDrive::numBands> bandDecibels{
+    const std::array<float, MultibandDrive::numBands> bandDecibels {
         modulated (offsets, MD::MbdLow, smoothedReads.next (SD::MbdLowAmount)),
         modulated (offsets, MD::MbdMid, smoothedReads.next (SD::MbdMidAmount)),
         modulated (offsets, MD::MbdHigh, smoothedReads.next (SD::MbdHighAmount)),
@@ -338,14 +351,15 @@ void SynthEngine::setFeedback (const ModulationOffsets& offsets) noexcept
             feedback->setTone (tone);
 }
 
+template <typename Math>
 StereoSample SynthEngine::renderSubSample (const SubSampleSettings& settings) noexcept
 {
-    const auto osc1L = osc1Left.tick();
-    const auto osc1R = osc1Right.tick();
-    const auto osc2L = osc2Left.tick();
-    const auto osc2R = osc2Right.tick();
-    const auto subL = settings.subGain * subLeft.tick();
-    const auto subR = settings.subGain * subRight.tick();
+    const auto osc1L = osc1Left.tick<Math>();
+    const auto osc1R = osc1Right.tick<Math>();
+    const auto osc2L = osc2Left.tick<Math>();
+    const auto osc2R = osc2Right.tick<Math>();
+    const auto subL = settings.subGain * subLeft.tick<Math>();
+    const auto subR = settings.subGain * subRight.tick<Math>();
     const auto noiseL = noiseLeft.next() * settings.preFilterNoise;
     const auto noiseR = noiseRight.next() * settings.preFilterNoise;
 
@@ -378,16 +392,58 @@ StereoSample SynthEngine::renderSubSample (const SubSampleSettings& settings) no
     voice.right += send * subR;
     if (feedsBlockInput)
     {
-        voice.left = feedbackLeft.processBlockInput (voice.left);
-        voice.right = feedbackRight.processBlockInput (voice.right);
+        voice.left = feedbackLeft.processBlockInput<Math> (voice.left);
+        voice.right = feedbackRight.processBlockInput<Math> (voice.right);
     }
 
-    voice = driveFilter.process (voice, settings.filterMix);
+    voice = driveFilter.process<Math> (voice, settings.filterMix);
 
-    voice.left = multibandLeft.process (feedbackLeft.processBlockOutput (voice.left));
-    voice.right = multibandRight.process (feedbackRight.processBlockOutput (voice.right));
+    voice.left = feedbackLeft.processBlockOutput<Math> (voice.left);
+    voice.right = feedbackRight.processBlockOutput<Math> (voice.right);
+    MultibandDrive::processSides<Math> (multibandLeft, multibandRight, voice.left, voice.right);
 
     return { direct * subL + voice.left, direct * subR + voice.right };
 }
+
+// renderSubSample's left side alone, for while both sides are alike. Both noise generators
+// still draw, so that they stay where the stereo path would leave them.
+template <typename Math>
+float SynthEngine::renderLeftSubSample (const SubSampleSettings& settings) noexcept
+{
+    const auto osc1 = osc1Left.tick<Math>();
+    const auto osc2 = osc2Left.tick<Math>();
+    const auto sub = settings.subGain * subLeft.tick<Math>();
+    const auto noise = noiseLeft.next() * settings.preFilterNoise;
+    (void) noiseRight.next();
+
+    auto voice = mixMode == ringMode ? noise + (settings.osc2Gain * osc2) * (settings.osc1Gain * osc1)
+                                     : noise + settings.osc2Gain * osc2 + settings.osc1Gain * osc1;
+    voice = preDriveBlockerLeft.processHighPass (voice);
+
+    auto send = settings.subSend;
+    auto direct = 1.0f - settings.subSend;
+    if (routingFadeRemaining > 0)
+    {
+        const auto fade = equalPowerFade (routingFadeRemaining, routingFadeLength);
+        send = settings.previousSubSend * fade.outgoing + settings.subSend * fade.incoming;
+        direct = (1.0f - settings.previousSubSend) * fade.outgoing + (1.0f - settings.subSend) * fade.incoming;
+        --routingFadeRemaining;
+    }
+
+    voice += send * sub;
+    if (feedsBlockInput)
+        voice = feedbackLeft.processBlockInput<Math> (voice);
+
+    voice = driveFilter.processLeftSide<Math> (voice, settings.filterMix);
+    voice = multibandLeft.process<Math> (feedbackLeft.processBlockOutput<Math> (voice));
+    return direct * sub + voice;
+}
+
+template SynthEngine::SubSampleSettings SynthEngine::computeControls<ExactMath> (HostSampleFrame&) noexcept;
+template SynthEngine::SubSampleSettings SynthEngine::computeControls<FastMath> (HostSampleFrame&) noexcept;
+template StereoSample SynthEngine::renderSubSample<ExactMath> (const SubSampleSettings&) noexcept;
+template StereoSample SynthEngine::renderSubSample<FastMath> (const SubSampleSettings&) noexcept;
+template float SynthEngine::renderLeftSubSample<ExactMath> (const SubSampleSettings&) noexcept;
+template float SynthEngine::renderLeftSubSample<FastMath> (const SubSampleSettings&) noexcept;
 
 } // namespace kestrix::dsp

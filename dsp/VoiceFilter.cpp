@@ -51,27 +51,32 @@ void VoiceFilter::setResonance (float resonance) noexcept
     phase.setResonance (r);
 }
 
+template <typename Math>
 float VoiceFilter::processModel (int which, float x) noexcept
 {
     switch (which)
     {
-        case ladderModel: return ladder.process (x);
-        case diodeModel: return diode.process (x);
-        case stateModel: return state.process (x);
-        case phaseModel: return phase.process (x);
+        case ladderModel: return ladder.process<Math> (x);
+        case diodeModel: return diode.process<Math> (x);
+        case stateModel: return state.process<Math> (x);
+        case phaseModel: return phase.process<Math> (x);
         default: return x;
     }
 }
 
+template <typename Math>
 float VoiceFilter::process (float x) noexcept
 {
     return crossfade.process ([this, x] (int which)
-                              { return processModel (which, x); });
+                              { return processModel<Math> (which, x); });
 }
 
 bool VoiceFilter::hasFiniteState() const noexcept
 {
     return ladder.hasFiniteState() && diode.hasFiniteState() && state.hasFiniteState() && phase.hasFiniteState();
 }
+
+template float VoiceFilter::process<ExactMath> (float) noexcept;
+template float VoiceFilter::process<FastMath> (float) noexcept;
 
 } // namespace kestrix::dsp

@@ -44,11 +44,14 @@ public:
     void setPhaseNotch (float notch) noexcept { phase.setNotch (notch); }
     void setPhaseSpread (float octaves) noexcept { phase.setSpread (octaves); }
 
+    // One sample, with the standard functions (the reference) or their fast approximations.
+    template <typename Math = ExactMath>
     [[nodiscard]] float process (float x) noexcept;
 
     [[nodiscard]] bool hasFiniteState() const noexcept;
 
 private:
+    template <typename Math>
     [[nodiscard]] float processModel (int which, float x) noexcept;
 
     ModeCrossfade crossfade; // starts on ladderModel

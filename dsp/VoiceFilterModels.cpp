@@ -18,9 +18,10 @@ float clampCutoff (float hz, double sampleRate) noexcept
 
 // Bilinear-prewarped integrator gain: the one-pole is exactly -3 dB at the cutoff. In float:
 // this runs for every filter once per host sample.
+template <typename Math>
 float prewarpedGain (float hz, double sampleRate) noexcept
 {
-    return std::tan (pi * clampCutoff (hz, sampleRate) / (float) sampleRate);
+    return Math::tanOfRadians (pi * clampCutoff (hz, sampleRate) / (float) sampleRate);
 }
 
 // Trapezoidal (zero-delay) one-pole low-pass stage with h = g / (1 + g).
@@ -58,12 +59,13 @@ void OnePoleCascade::setCutoff (float hz) noexcept
     coefficientsStale = true;
 }
 
+template <typename Math>
 void OnePoleCascade::updateCoefficientsIfNeeded() noexcept
 {
-    if (! coefficientsStale)
+    if (!coefficientsStale)
         return;
 
-    g = prewarpedGain (cutoff, sampleRate);
+    g = prewarpedGain<Math> (cutoff, sampleRate);
     h = g / (1.0f + g);
     coefficientsStale = false;
 }
@@ -92,11 +94,12 @@ void LadderModel::setResonance (float resonance) noexcept
     k = 3.95f * resonance;
 }
 
+template <typename Math>
 float LadderModel::process (float x) noexcept
 {
-    updateCoefficientsIfNeeded();
+    updateCoefficientsIfNeeded<Math>();
     // Without resonance the feedback term is zero: skip its tanh, the costliest step here.
-    const auto feedback = k != 0.0f ? k * std::tanh (feedbackEstimate()) : 0.0f;
+    const auto feedback = k != 0.0f ? k * Math::tanh (feedbackEstimate()) : 0.0f;
     return processStages ((1.0f + 0.5f * k) * x - feedback);
 }
 
@@ -120,18 +123,20 @@ void DiodeModel::setResonance (float resonance) noexcept
     k = 4.2f * resonance;
 }
 
+template <typename Math>
 float DiodeModel::process (float x) noexcept
 {
-    updateCoefficientsIfNeeded();
-    const auto y4 = processStages (x - (k != 0.0f ? k * diodeFeedback (feedbackEstimate()) : 0.0f));
+    updateCoefficientsIfNeeded<Math>();
+    const auto y4 = processStages (x - (k != 0.0f ? k * diodeFeedback<Math> (feedbackEstimate()) : 0.0f));
     lowCut += (y4 - lowCut) * lowCutCoefficient;
     return (y4 - 0.6f * lowCut) * 0.95f;
 }
 
 // Asymmetric diode pair: the negative half clips earlier.
+template <typename Math>
 float DiodeModel::diodeFeedback (float estimate) noexcept
 {
-    return estimate >= 0.0f ? std::tanh (estimate) : 0.85f * std::tanh (estimate / 0.85f);
+    return estimate >= 0.0f ? Math::tanh (estimate) : 0.85f * Math::tanh (estimate / 0.85f);
 }
 
 bool DiodeModel::hasFiniteState() const noexcept
@@ -145,11 +150,12 @@ void StateModel::setResonance (float resonance) noexcept
     k = 0.95f * resonance;
 }
 
+template <typename Math>
 float StateModel::process (float x) noexcept
 {
-    updateCoefficientsIfNeeded();
+    updateCoefficientsIfNeeded<Math>();
     // Feeds back the last stage's stored state: a gentler, one-sample-late resonance.
-    const auto y4 = processStages (x - (k != 0.0f ? k * std::tanh (lastStageState()) : 0.0f));
+    const auto y4 = processStages (x - (k != 0.0f ? k * Math::tanh (lastStageState()) : 0.0f));
     return 0.85f * y4;
 }
 
@@ -188,26 +194,28 @@ void PhaseModel::setSpread (float newSpread) noexcept
     coefficientsStale = true;
 }
 
+template <typename Math>
 void PhaseModel::updateCoefficients() noexcept
 {
     // Six break frequencies spaced geometrically from half to twice the cutoff, times 2^spread.
     const auto lowest = cutoff * 0.5f * spreadFactor;
-    const auto ratio = std::pow (2.0f * cutoff * spreadFactor / std::max (1.0f, lowest), 0.2f);
+    const auto ratio = Math::pow (2.0f * cutoff * spreadFactor / std::max (1.0f, lowest), 0.2f);
 
     auto frequency = lowest;
     for (auto& coefficient : coefficients)
     {
-        const auto t = std::tan (pi * clampCutoff (frequency, sampleRate) / (float) sampleRate);
+        const auto t = Math::tanOfRadians (pi * clampCutoff (frequency, sampleRate) / (float) sampleRate);
         coefficient = (1.0f - t) / (1.0f + t);
         frequency *= ratio;
     }
 }
 
+template <typename Math>
 float PhaseModel::process (float x) noexcept
 {
     if (coefficientsStale)
     {
-        updateCoefficients();
+        updateCoefficients<Math>();
         coefficientsStale = false;
     }
 
@@ -226,5 +234,14 @@ bool PhaseModel::hasFiniteState() const noexcept
 {
     return allFinite (states) && std::isfinite (lastOutput);
 }
+
+template float LadderModel::process<ExactMath> (float) noexcept;
+template float LadderModel::process<FastMath> (float) noexcept;
+template float DiodeModel::process<ExactMath> (float) noexcept;
+template float DiodeModel::process<FastMath> (float) noexcept;
+template float StateModel::process<ExactMath> (float) noexcept;
+template float StateModel::process<FastMath> (float) noexcept;
+template float PhaseModel::process<ExactMath> (float) noexcept;
+template float PhaseModel::process<FastMath> (float) noexcept;
 
 } // namespace kestrix::dsp

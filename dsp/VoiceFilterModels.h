@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FastMath.h"
+
 #include <array>
 
 namespace kestrix::dsp
@@ -23,6 +25,7 @@ public:
     [[nodiscard]] bool hasFiniteState() const noexcept;
 
 protected:
+    template <typename Math>
     void updateCoefficientsIfNeeded() noexcept;
     // The cascade's output without the current input's share, so that feeding it back needs
     // no iteration.
@@ -36,13 +39,14 @@ private:
     float cutoff = 0.0f;
     bool coefficientsStale = false;
     float g = 0.0f, h = 0.0f; // integrator gain, and g / (1 + g)
-    std::array<float, 4> stages{};
+    std::array<float, 4> stages {};
 };
 
 class LadderModel : public OnePoleCascade
 {
 public:
     void setResonance (float resonance) noexcept;
+    template <typename Math = ExactMath>
     [[nodiscard]] float process (float x) noexcept;
 
 private:
@@ -56,10 +60,12 @@ public:
     void prepare (double sampleRate) noexcept;
     void reset() noexcept;
     void setResonance (float resonance) noexcept;
+    template <typename Math = ExactMath>
     [[nodiscard]] float process (float x) noexcept;
     [[nodiscard]] bool hasFiniteState() const noexcept;
 
 private:
+    template <typename Math>
     [[nodiscard]] static float diodeFeedback (float estimate) noexcept;
 
     float k = 0.0f;
@@ -70,6 +76,7 @@ class StateModel : public OnePoleCascade
 {
 public:
     void setResonance (float resonance) noexcept;
+    template <typename Math = ExactMath>
     [[nodiscard]] float process (float x) noexcept;
 
 private:
@@ -90,18 +97,20 @@ public:
     void setNotch (float newNotch) noexcept { notch = newNotch; }
     // Spread in octaves (-1..1): shifts the whole all-pass bank by 2^spread.
     void setSpread (float newSpread) noexcept;
+    template <typename Math = ExactMath>
     [[nodiscard]] float process (float x) noexcept;
     [[nodiscard]] bool hasFiniteState() const noexcept;
 
 private:
+    template <typename Math>
     void updateCoefficients() noexcept;
 
     double sampleRate = 44100.0;
     float cutoff = 0.0f, feedback = 0.0f, mix = 0.0f, notch = 0.0f, spread = 0.0f, spreadFactor = 1.0f;
     bool coefficientsStale = false;
     float lastOutput = 0.0f;
-    std::array<float, numStages> coefficients{};
-    std::array<float, numStages> states{};
+    std::array<float, numStages> coefficients {};
+    std::array<float, numStages> states {};
 };
 
 } // namespace kestrix::dsp

@@ -43,11 +43,12 @@ double foldClosedForm (double x, double previous, double a)
     return 0.7 * (std::cos (v) - std::cos (u)) / (u - v);
 }
 
-// Two Newton steps on y + 0.1 (e^(y / 26 mV) - 0.7 e^(-y / 26 mV)) = a x / 2, from y = a x / 2.
+// Two Newton steps on y + 0.1 (e^(y / 26 mV) - 0.7 e^(-y / 26 mV)) = a x / 2, from the root of
+// the equation without its linear term.
 double diodeClosedForm (double x, double a)
 {
     const auto target = 0.5 * a * x;
-    auto y = target;
+    auto y = 0.026 * (0.5 * std::log (0.7) + std::asinh (target / (0.2 * std::sqrt (0.7))));
     for (int step = 0; step < 2; ++step)
     {
         const auto e = std::exp (std::clamp (y / 0.026, -30.0, 30.0));

@@ -31,6 +31,7 @@ const std::vector<std::pair<const char*, float>> busyPatch{
     { "noiseRouting", 0.5f },
     { "drive", 9.0f },
     { "driveMode", 1.0f },
+    { "driveGain", 12.0f },
     { "feedbackAmount", 0.5f },
     { "filterCutoff", 1200.0f },
     { "filterReso", 0.4f },

@@ -1,0 +1,166 @@
+#pragma once
+
+#include "FastMath.h"
+
+#include <algorithm>
+#include <array>
+#include <type_traits>
+
+#include <emmintrin.h>
+
+namespace kestrix::dsp
+{
+
+// The output of a 0.7-asymmetric diode pair with a 26 mV thermal voltage: the root of
+// y + 0.1 (e^(y / 26 mV) - 0.7 e^(-y / 26 mV)) = t. Without its linear term the equation reads
+// 0.2 sqrt 0.7 sinh (y / 26 mV - ln sqrt 0.7) = t, whose closed-form root starts the iteration:
+// from there two Newton steps land within 1e-5 of the root for every input and drive, where
+// starting from t itself would move at most 26 mV per step and never saturate. Exactly two
+// steps: never an open-ended loop. x is the input, a the drive gain (> 1).
+namespace diodecurve
+{
+constexpr float thermalVoltage = 0.026f;
+constexpr float inverseThermalVoltage = 38.461536f;
+constexpr float logRootOfAsymmetry = -0.17833747f; // ln sqrt 0.7
+constexpr float inverseSinhScale = 5.9761430f;     // 1 / (0.2 sqrt 0.7)
+constexpr float largestExponent = 30.0f;
+constexpr float slopeScale = 3.8461537f; // 0.1 / 26 mV
+} // namespace diodecurve
+
+template <typename Math>
+[[nodiscard]] float diodeCurve (float x, float a) noexcept
+{
+    using namespace diodecurve;
+    const auto target = 0.5f * a * x;
+    auto y = thermalVoltage * (logRootOfAsymmetry + Math::asinh (target * inverseSinhScale));
+    for (int step = 0; step < 2; ++step)
+    {
+        const auto b = std::clamp (inverseThermalVoltage * y, -largestExponent, largestExponent);
+        const auto e = Math::exp (b);
+        const auto d = 0.7f / e;
+        y -= ((e - d) * 0.1f + (y - target)) / ((d + e) * slopeScale + 1.0f);
+    }
+    return 2.0f / std::max (a, 1.0f) * y * 0.9f;
+}
+
+namespace diodelanes
+{
+inline __m128 select (__m128 mask, __m128 ifTrue, __m128 ifFalse) noexcept
+{
+    return _mm_or_ps (_mm_and_ps (mask, ifTrue), _mm_andnot_ps (mask, ifFalse));
+}
+
+inline __m128 signOf (__m128 x) noexcept
+{
+    return _mm_and_ps (x, _mm_set1_ps (-0.0f));
+}
+
+inline __m128 absolute (__m128 x) noexcept
+{
+    return _mm_andnot_ps (_mm_set1_ps (-0.0f), x);
+}
+
+// fastmath::nearestInteger and powerOfTwo, four at a time.
+inline __m128i nearestIntegers (__m128 x) noexcept
+{
+    return _mm_cvtps_epi32 (x);
+}
+
+inline __m128 powersOfTwo (__m128i n) noexcept
+{
+    return _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (n, _mm_set1_epi32 (127)), 23));
+}
+
+// fastmath::exp.
+inline __m128 exp (__m128 x) noexcept
+{
+    x = _mm_min_ps (_mm_max_ps (x, _mm_set1_ps (-87.0f)), _mm_set1_ps (88.0f));
+    const auto n = nearestIntegers (_mm_mul_ps (x, _mm_set1_ps (1.4426950408889634f)));
+    const auto nf = _mm_cvtepi32_ps (n);
+    const auto r = _mm_add_ps (_mm_sub_ps (x, _mm_mul_ps (nf, _mm_set1_ps (0.693359375f))), _mm_mul_ps (nf, _mm_set1_ps (2.12194440e-4f)));
+    const auto r2 = _mm_mul_ps (r, r);
+    const auto r4 = _mm_mul_ps (r2, r2);
+    const auto low = _mm_add_ps (_mm_add_ps (_mm_set1_ps (1.0f), r), _mm_mul_ps (r2, _mm_add_ps (_mm_set1_ps (0.5f), _mm_mul_ps (r, _mm_set1_ps (0.16666666666666666f)))));
+    const auto high = _mm_add_ps (_mm_add_ps (_mm_set1_ps (4.166666666666666e-2f), _mm_mul_ps (r, _mm_set1_ps (8.333333333333333e-3f))),
+                                  _mm_mul_ps (r2, _mm_add_ps (_mm_set1_ps (1.388888888888889e-3f), _mm_mul_ps (r, _mm_set1_ps (1.984126984126984e-4f)))));
+    return _mm_mul_ps (_mm_add_ps (low, _mm_mul_ps (r4, high)), powersOfTwo (n));
+}
+
+// fastmath::log, for normal positive x.
+inline __m128 log (__m128 x) noexcept
+{
+    const auto bits = _mm_castps_si128 (x);
+    auto exponent = _mm_sub_epi32 (_mm_srli_epi32 (bits, 23), _mm_set1_epi32 (127));
+    auto m = _mm_castsi128_ps (_mm_or_si128 (_mm_and_si128 (bits, _mm_set1_epi32 (0x007fffff)), _mm_set1_epi32 (0x3f800000)));
+    const auto large = _mm_cmpgt_ps (m, _mm_set1_ps (1.4142135623730951f));
+    m = select (large, _mm_mul_ps (m, _mm_set1_ps (0.5f)), m);
+    exponent = _mm_sub_epi32 (exponent, _mm_castps_si128 (large)); // a true mask is -1
+
+    const auto t = _mm_div_ps (_mm_sub_ps (m, _mm_set1_ps (1.0f)), _mm_add_ps (m, _mm_set1_ps (1.0f)));
+    const auto t2 = _mm_mul_ps (t, t);
+    const auto t4 = _mm_mul_ps (t2, t2);
+    const auto p = _mm_add_ps (_mm_add_ps (_mm_set1_ps (1.0f), _mm_mul_ps (t2, _mm_set1_ps (0.3333333333333333f))),
+                               _mm_mul_ps (t4, _mm_add_ps (_mm_add_ps (_mm_set1_ps (0.2f), _mm_mul_ps (t2, _mm_set1_ps (0.14285714285714285f))),
+                                                           _mm_mul_ps (t4, _mm_set1_ps (0.11111111111111111f)))));
+    const auto e = _mm_cvtepi32_ps (exponent);
+    return _mm_sub_ps (_mm_add_ps (_mm_mul_ps (_mm_mul_ps (_mm_set1_ps (2.0f), t), p), _mm_mul_ps (e, _mm_set1_ps (0.693359375f))),
+                       _mm_mul_ps (e, _mm_set1_ps (2.12194440e-4f)));
+}
+
+// fastmath::asinh.
+inline __m128 asinh (__m128 x) noexcept
+{
+    const auto a = absolute (x);
+    const auto magnitude = log (_mm_add_ps (a, _mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (a, a), _mm_set1_ps (1.0f)))));
+    return _mm_or_ps (magnitude, signOf (x));
+}
+} // namespace diodelanes
+
+// The diode curve of several stages side by side: lane i is diodeCurve (x[i], a[i]). With FastMath
+// the lanes run four to an SSE2 register, every register through each step before the next step
+// so that their latencies overlap, operation for operation as the single-lane form: each lane's
+// result is the same float.
+template <typename Math, size_t numLanes>
+void diodeCurveLanes (const std::array<float, numLanes>& x, const std::array<float, numLanes>& a, std::array<float, numLanes>& y) noexcept
+{
+    if constexpr (!std::is_same_v<Math, FastMath>)
+    {
+        for (size_t i = 0; i < numLanes; ++i)
+            y[i] = diodeCurve<Math> (x[i], a[i]);
+    }
+    else
+    {
+        static_assert (numLanes % 4 == 0);
+        constexpr auto numRegisters = numLanes / 4;
+        using namespace diodecurve;
+        namespace lanes = diodelanes;
+
+        std::array<__m128, numRegisters> gain, target, v;
+        for (size_t r = 0; r < numRegisters; ++r)
+        {
+            gain[r] = _mm_loadu_ps (a.data() + 4 * r);
+            target[r] = _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (0.5f), gain[r]), _mm_loadu_ps (x.data() + 4 * r));
+            v[r] = _mm_mul_ps (_mm_set1_ps (thermalVoltage),
+                               _mm_add_ps (_mm_set1_ps (logRootOfAsymmetry), lanes::asinh (_mm_mul_ps (target[r], _mm_set1_ps (inverseSinhScale)))));
+        }
+
+        for (int step = 0; step < 2; ++step)
+            for (size_t r = 0; r < numRegisters; ++r)
+            {
+                const auto b = _mm_min_ps (_mm_max_ps (_mm_mul_ps (_mm_set1_ps (inverseThermalVoltage), v[r]), _mm_set1_ps (-largestExponent)), _mm_set1_ps (largestExponent));
+                const auto e = lanes::exp (b);
+                const auto d = _mm_div_ps (_mm_set1_ps (0.7f), e);
+                const auto numerator = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (e, d), _mm_set1_ps (0.1f)), _mm_sub_ps (v[r], target[r]));
+                const auto denominator = _mm_add_ps (_mm_mul_ps (_mm_add_ps (d, e), _mm_set1_ps (slopeScale)), _mm_set1_ps (1.0f));
+                v[r] = _mm_sub_ps (v[r], _mm_div_ps (numerator, denominator));
+            }
+
+        for (size_t r = 0; r < numRegisters; ++r)
+        {
+            const auto scale = _mm_div_ps (_mm_set1_ps (2.0f), _mm_max_ps (gain[r], _mm_set1_ps (1.0f)));
+            _mm_storeu_ps (y.data() + 4 * r, _mm_mul_ps (_mm_mul_ps (scale, v[r]), _mm_set1_ps (0.9f)));
+        }
+    }
+}
+
+} // namespace kestrix::dsp

@@ -1,0 +1,136 @@
+#include "dsp/DiodeCurve.h"
+#include "dsp/DriveStage.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace kestrix::dsp
+{
+namespace
+{
+// The diode stage's equation y + 0.1 (e^(y / 26 mV) - 0.7 e^(-y / 26 mV)) = a x / 2 solved to the
+// last bit by bisection (its left side rises steadily), and scaled as the stage scales its output.
+double convergedDiodeOutput (double x, double a)
+{
+    const auto target = 0.5 * a * x;
+    auto lo = -1.0, hi = 1.0;
+    for (int i = 0; i < 100; ++i)
+    {
+        const auto y = 0.5 * (lo + hi);
+        const auto b = y / 0.026;
+        const auto left = y + 0.1 * (std::exp (b) - 0.7 * std::exp (-b));
+        (left > target ? hi : lo) = y;
+    }
+    return 2.0 / a * 0.5 * (lo + hi) * 0.9;
+}
+
+// The stage's first output for a constant input: the diode curve has no memory.
+float diodeOutput (float x, float driveDecibels)
+{
+    DriveStage stage;
+    stage.prepare (88200.0);
+    stage.setModeWithoutCrossfade (DriveStage::diodeMode);
+    stage.setGain (DriveStage::gainForDrive (driveDecibels));
+    return stage.process (x);
+}
+
+TEST (DiodeDrive, TwoStepsLandOnTheConvergedCurveAtEveryInputAndDrive)
+{
+    auto worstRelative = 0.0;
+    for (int d = 1; d <= 48; ++d)
+    {
+        const auto driveDecibels = 0.5f * (float) d;
+        const auto a = (double) DriveStage::gainForDrive (driveDecibels);
+        for (int i = -2000; i <= 2000; ++i)
+        {
+            // -100..100, denser near 0 where the curve bends.
+            const auto u = (float) i / 2000.0f;
+            const auto x = 100.0f * u * u * u;
+            const auto expected = convergedDiodeOutput (x, a);
+            const auto y = diodeOutput (x, driveDecibels);
+            const auto error = std::abs (y - expected);
+            ASSERT_TRUE (error <= 1.0e-4 || error <= 0.01 * std::abs (expected))
+                << "input " << x << " at " << driveDecibels << " dB: " << y << " against " << expected;
+            if (std::abs (expected) > 1.0e-3)
+                worstRelative = std::max (worstRelative, error / std::abs (expected));
+        }
+    }
+    // Far inside the 1 % the tests allow: float rounding, not the iteration, sets it.
+    EXPECT_LT (worstRelative, 1.0e-4);
+}
+
+TEST (DiodeDrive, LoudInputsSaturateAtAFixedLevelPerSide)
+{
+    struct SaturationCase
+    {
+        float input, driveDecibels;
+    };
+    const SaturationCase cases[] = { { 1.0f, 24.0f }, { 10.0f, 24.0f }, { 100.0f, 24.0f }, { 100.0f, 6.0f }, { 100.0f, 0.1f } };
+
+    for (const auto& c : cases)
+    {
+        const auto a = DriveStage::gainForDrive (c.driveDecibels);
+        const auto positive = diodeOutput (c.input, c.driveDecibels) * a;
+        const auto negative = diodeOutput (-c.input, c.driveDecibels) * a;
+        SCOPED_TRACE (testing::Message() << "input " << c.input << " at " << c.driveDecibels << " dB");
+        // Times the drive gain the output is 1.8 y, and the diode holds y near 26 mV x ln (10 t).
+        EXPECT_GT (positive, 0.0f);
+        EXPECT_LT (positive, 0.45f);
+        EXPECT_LT (negative, 0.0f);
+        EXPECT_GT (negative, -0.45f);
+        EXPECT_GT (std::abs (negative), positive) << "the negative side, 0.7 times weaker, reaches further";
+    }
+}
+
+TEST (DiodeDrive, SmallInputsKeepTheirLinearGuessResult)
+{
+    // Near zero the old start from the target itself had already converged: nothing changes there.
+    for (const auto driveDecibels : { 1.0f, 12.0f, 24.0f })
+    {
+        const auto a = DriveStage::gainForDrive (driveDecibels);
+        for (const auto t : { -0.01f, -0.004f, 0.0f, 0.003f, 0.01f })
+        {
+            const auto x = 2.0f * t / a;
+            auto y = t;
+            for (int step = 0; step < 2; ++step)
+            {
+                const auto e = std::exp (std::clamp (38.461536f * y, -30.0f, 30.0f));
+                const auto d = 0.7f / e;
+                y -= ((e - d) * 0.1f + (y - t)) / ((d + e) * 3.8461537f + 1.0f);
+            }
+            EXPECT_NEAR (diodeOutput (x, driveDecibels), 2.0f / a * y * 0.9f, 1.0e-5f / a)
+                << "target " << t << " at " << driveDecibels << " dB";
+        }
+    }
+}
+
+TEST (DiodeDrive, FourLanesGiveEachLanesOwnCurve)
+{
+    juce::Random random (7);
+    for (int trial = 0; trial < 20000; ++trial)
+    {
+        std::array<float, 4> x {}, a {}, lanes {};
+        for (size_t i = 0; i < 4; ++i)
+        {
+            x[i] = 200.0f * (random.nextFloat() - 0.5f) * random.nextFloat() * random.nextFloat();
+            a[i] = DriveStage::gainForDrive (24.0f * random.nextFloat());
+        }
+
+        diodeCurveLanes<FastMath> (x, a, lanes);
+        for (size_t i = 0; i < 4; ++i)
+        {
+            // The same float as one lane alone, and within the curve's own accuracy of the
+            // standard functions' result.
+            ASSERT_EQ (lanes[i], diodeCurve<FastMath> (x[i], a[i])) << x[i] << " at gain " << a[i];
+            const auto exact = diodeCurve<ExactMath> (x[i], a[i]);
+            ASSERT_NEAR (lanes[i], exact, 1.0e-6f + 1.0e-5f * std::abs (exact)) << x[i] << " at gain " << a[i];
+        }
+    }
+}
+} // namespace
+} // namespace kestrix::dsp
