@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/UniqueTemporaryFolder.h"
 #include <memory>
 
 namespace editortest
@@ -32,8 +33,7 @@ class EditorFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kestrix-editor-test", {}, false);
-        folder.createDirectory();
+        folder = testsupport::uniqueTemporaryFolder ("kestrix-editor-test");
         kestrix::ui::settings::redirectForTests (folder);
     }
 

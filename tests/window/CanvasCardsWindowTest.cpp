@@ -3,6 +3,7 @@
 #include "editor/Editor.h"
 #include "ui/settings/SettingsStore.h"
 
+#include "support/UniqueTemporaryFolder.h"
 #include <gtest/gtest.h>
 
 // The canvas in a real window under a window manager: the editor opens on the eight cards at
@@ -53,8 +54,7 @@ class CanvasCardsWindowTest : public ::testing::Test
 protected:
     CanvasCardsWindowTest()
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kestrix-canvas-window", {}, false);
-        folder.createDirectory();
+        folder = testsupport::uniqueTemporaryFolder ("kestrix-canvas-window");
         kestrix::ui::settings::redirectForTests (folder);
         editor = std::make_unique<kestrix::ui::Editor> (processor);
         editorWindow = std::make_unique<CanvasWindow> (*editor);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/UniqueTemporaryFolder.h"
 #include <memory>
 #include <optional>
 
@@ -38,8 +39,7 @@ class ChromeWindowTest : public ::testing::Test
 protected:
     ChromeWindowTest()
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kestrix-chrome-window-test", {}, false);
-        folder.createDirectory();
+        folder = testsupport::uniqueTemporaryFolder ("kestrix-chrome-window-test");
         kestrix::ui::settings::redirectForTests (folder);
         editor = std::make_unique<Editor> (processor);
         editorWindow = std::make_unique<EditorWindow> (*editor);

@@ -3,6 +3,7 @@
 #include "editor/Editor.h"
 #include "ui/settings/SettingsStore.h"
 
+#include "support/UniqueTemporaryFolder.h"
 #include <gtest/gtest.h>
 
 // The editor in a real window under a window manager, as the standalone program shows it: the
@@ -37,8 +38,7 @@ class EditorWindowTest : public ::testing::Test
 protected:
     EditorWindowTest()
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kestrix-window-test", {}, false);
-        folder.createDirectory();
+        folder = testsupport::uniqueTemporaryFolder ("kestrix-window-test");
         kestrix::ui::settings::redirectForTests (folder);
         editor = std::make_unique<Editor> (processor);
         editorWindow = std::make_unique<EditorWindow> (*editor);
@@ -129,6 +129,9 @@ TEST_F (EditorWindowTest, FocusComesBackToTheEditorAfterEachViewCloses)
             EXPECT_TRUE (window::runLoopUntil ([panel]
                                                { return panel->hasKeyboardFocus (true); }))
                 << "the shown panel did not take the focus";
+            // A view may move the focus on within itself by a posted call (the browser's search
+            // box): let that land before the key, as a user's pause would.
+            window::runLoopFor (200);
 
             closing.close (*editor);
             EXPECT_TRUE (window::runLoopUntil ([this]

@@ -4,6 +4,7 @@
 #include "editor/matrix/MatrixHooks.h"
 #include "ui/settings/SettingsStore.h"
 
+#include "support/UniqueTemporaryFolder.h"
 #include <gtest/gtest.h>
 
 // The FX and matrix slide-outs in a real window under a window manager: the views open and close
@@ -58,8 +59,7 @@ class FxMatrixWindowTest : public ::testing::Test
 protected:
     FxMatrixWindowTest()
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kestrix-fx-window", {}, false);
-        folder.createDirectory();
+        folder = testsupport::uniqueTemporaryFolder ("kestrix-fx-window");
         kestrix::ui::settings::redirectForTests (folder);
         editor = std::make_unique<Editor> (processor);
         editorWindow = std::make_unique<FxMatrixEditorWindow> (*editor);

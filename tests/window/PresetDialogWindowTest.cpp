@@ -3,6 +3,7 @@
 #include "editor/Editor.h"
 #include "ui/settings/SettingsStore.h"
 
+#include "support/UniqueTemporaryFolder.h"
 #include <gtest/gtest.h>
 
 // The naming dialog of "Save preset as…" in real windows: typing a name and pressing Return
@@ -16,8 +17,7 @@ class PresetDialogWindowTest : public ::testing::Test
 protected:
     PresetDialogWindowTest()
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kestrix-dialog-test", {}, false);
-        folder.createDirectory();
+        folder = testsupport::uniqueTemporaryFolder ("kestrix-dialog-test");
         kestrix::ui::settings::redirectForTests (folder);
 
         editor = std::make_unique<kestrix::ui::Editor> (processor);
@@ -77,7 +77,10 @@ TEST_F (PresetDialogWindowTest, TypedNameAndReturnSaveThePreset)
 
     EXPECT_TRUE (window::runLoopUntil ([]
                                        { return openDialog() == nullptr; }));
-    EXPECT_TRUE (userFolder().getChildFile ("Night Bass.xml").existsAsFile());
+    // The dialog's result reaches the editor by a posted call after the dialog has gone.
+    const auto saved = userFolder().getChildFile ("Night Bass.xml");
+    EXPECT_TRUE (window::runLoopUntil ([&saved]
+                                       { return saved.existsAsFile(); }));
     EXPECT_EQ (processor.getPresetName(), "Night Bass");
 }
 
@@ -113,7 +116,10 @@ TEST_F (PresetDialogWindowTest, OnlyAConfirmedNonBlankNameIsSaved)
 
         if (c.expectedFile != nullptr)
         {
-            EXPECT_TRUE (userFolder().getChildFile (c.expectedFile).existsAsFile()) << c.typed;
+            const auto saved = userFolder().getChildFile (c.expectedFile);
+            EXPECT_TRUE (window::runLoopUntil ([&saved]
+                                               { return saved.existsAsFile(); }))
+                << c.typed;
             EXPECT_EQ (processor.getPresetName(), juce::String (c.typed).trim());
         }
     }

@@ -4,6 +4,7 @@
 #include "editor/workflow/WorkflowSeams.h"
 #include "ui/settings/SettingsStore.h"
 
+#include "support/UniqueTemporaryFolder.h"
 #include <gtest/gtest.h>
 
 // The workflow menu and the theme chooser in a real window under a window manager: closing the
@@ -61,8 +62,7 @@ class WorkflowWindowTest : public ::testing::Test
 protected:
     WorkflowWindowTest()
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kestrix-workflow-window-test", {}, false);
-        folder.createDirectory();
+        folder = testsupport::uniqueTemporaryFolder ("kestrix-workflow-window-test");
         kestrix::ui::settings::redirectForTests (folder);
         kestrix::ui::workflow::seams() = {};
         editor = std::make_unique<Editor> (processor);

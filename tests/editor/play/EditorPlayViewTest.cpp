@@ -1,6 +1,7 @@
 #include "PlayTestSupport.h"
 
 #include "editor/Editor.h"
+#include "support/UniqueTemporaryFolder.h"
 #include "ui/settings/SettingsStore.h"
 
 using namespace playtest;
@@ -14,8 +15,7 @@ class EditorPlayViewTest : public ::testing::Test
 public:
     void SetUp() override
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kestrix-play-view-test", {}, false);
-        folder.createDirectory();
+        folder = testsupport::uniqueTemporaryFolder ("kestrix-play-view-test");
         kestrix::ui::settings::redirectForTests (folder);
         editor = std::make_unique<Editor> (processor);
         editor->showView (Editor::View::Play);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/UniqueTemporaryFolder.h"
 #include <memory>
 
 namespace presetfilestest
@@ -65,8 +66,7 @@ class PresetFilesTest : public ::testing::Test
 protected:
     PresetFilesTest()
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kestrix-preset-test", {}, false);
-        folder.createDirectory();
+        folder = testsupport::uniqueTemporaryFolder ("kestrix-preset-test");
         kestrix::ui::settings::redirectForTests (folder);
 
         kestrix::ui::presetfiles::setRevealFunction ([this] (const juce::File& f)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "support/UniqueTemporaryFolder.h"
 #include <map>
 #include <memory>
 #include <string>
@@ -125,8 +126,7 @@ class WorkflowFixture : public ::testing::Test
 public:
     void SetUp() override
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kestrix-workflow-test", {}, false);
-        folder.createDirectory();
+        folder = testsupport::uniqueTemporaryFolder ("kestrix-workflow-test");
         kestrix::ui::settings::redirectForTests (folder);
         kestrix::ui::workflow::seams() = {};
         kestrix::ui::workflow::seams().showMenu = [this] (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options)

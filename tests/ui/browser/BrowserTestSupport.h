@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "support/UniqueTemporaryFolder.h"
 #include <memory>
 
 // Shared pieces of the browser tests: a private application-data folder (settings store, preview
@@ -25,10 +26,8 @@ class ScratchFolder
 {
 public:
     ScratchFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("kestrix-browser-test", "", false))
+        : folder (testsupport::uniqueTemporaryFolder ("kestrix-browser-test"))
     {
-        folder.createDirectory();
     }
     ~ScratchFolder() { folder.deleteRecursively(); }
 
