@@ -1,3 +1,4 @@
+#include "window/EditorHostWindow.h"
 #include "window/WindowTestSupport.h"
 
 #include "editor/Editor.h"
@@ -13,23 +14,6 @@ namespace
 {
 namespace window = kestrix::testing::window;
 using namespace kestrix::ui::widgets;
-
-class CanvasWindow : public juce::DocumentWindow
-{
-public:
-    explicit CanvasWindow (kestrix::ui::Editor& editorToShow)
-        : juce::DocumentWindow ("Kestrix", juce::Colours::black, juce::DocumentWindow::closeButton)
-    {
-        setUsingNativeTitleBar (true);
-        setContentNonOwned (&editorToShow, true);
-        setTopLeftPosition (40, 40);
-        setVisible (true);
-    }
-
-    ~CanvasWindow() override { clearContentComponent(); }
-
-    void closeButtonPressed() override {}
-};
 
 template <typename Card>
 Card* firstCard (juce::Component& canvas, int skip = 0)
@@ -57,7 +41,7 @@ protected:
         folder = testsupport::uniqueTemporaryFolder ("kestrix-canvas-window");
         kestrix::ui::settings::redirectForTests (folder);
         editor = std::make_unique<kestrix::ui::Editor> (processor);
-        editorWindow = std::make_unique<CanvasWindow> (*editor);
+        editorWindow = std::make_unique<window::EditorHostWindow> (*editor);
     }
 
     ~CanvasCardsWindowTest() override
@@ -80,7 +64,7 @@ protected:
     juce::File folder;
     KestrixAudioProcessor processor;
     std::unique_ptr<kestrix::ui::Editor> editor;
-    std::unique_ptr<CanvasWindow> editorWindow;
+    std::unique_ptr<window::EditorHostWindow> editorWindow;
 };
 } // namespace
 

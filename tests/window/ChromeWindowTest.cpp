@@ -1,3 +1,4 @@
+#include "window/EditorHostWindow.h"
 #include "window/WindowTestSupport.h"
 
 #include "editor/Editor.h"
@@ -17,23 +18,6 @@ namespace
 namespace window = kestrix::testing::window;
 using kestrix::ui::Editor;
 
-class EditorWindow : public juce::DocumentWindow
-{
-public:
-    explicit EditorWindow (Editor& editorToShow)
-        : juce::DocumentWindow ("Kestrix chrome test", juce::Colours::black, juce::DocumentWindow::closeButton)
-    {
-        setUsingNativeTitleBar (true);
-        setContentNonOwned (&editorToShow, true);
-        setTopLeftPosition (40, 40);
-        setVisible (true);
-    }
-
-    ~EditorWindow() override { clearContentComponent(); }
-
-    void closeButtonPressed() override {}
-};
-
 class ChromeWindowTest : public ::testing::Test
 {
 protected:
@@ -42,7 +26,7 @@ protected:
         folder = testsupport::uniqueTemporaryFolder ("kestrix-chrome-window-test");
         kestrix::ui::settings::redirectForTests (folder);
         editor = std::make_unique<Editor> (processor);
-        editorWindow = std::make_unique<EditorWindow> (*editor);
+        editorWindow = std::make_unique<window::EditorHostWindow> (*editor, "Kestrix chrome test");
     }
 
     ~ChromeWindowTest() override
@@ -79,7 +63,7 @@ protected:
     juce::File folder;
     KestrixAudioProcessor processor;
     std::unique_ptr<Editor> editor;
-    std::unique_ptr<EditorWindow> editorWindow;
+    std::unique_ptr<window::EditorHostWindow> editorWindow;
 };
 } // namespace
 

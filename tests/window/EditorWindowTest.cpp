@@ -1,3 +1,4 @@
+#include "window/EditorHostWindow.h"
 #include "window/WindowTestSupport.h"
 
 #include "editor/Editor.h"
@@ -15,24 +16,6 @@ namespace window = kestrix::testing::window;
 using kestrix::ui::Editor;
 using View = Editor::View;
 
-// A plain document window holding the editor; it leaves the focus to the editor.
-class EditorWindow : public juce::DocumentWindow
-{
-public:
-    explicit EditorWindow (Editor& editorToShow)
-        : juce::DocumentWindow ("Kestrix", juce::Colours::black, juce::DocumentWindow::closeButton)
-    {
-        setUsingNativeTitleBar (true);
-        setContentNonOwned (&editorToShow, true);
-        setTopLeftPosition (40, 40);
-        setVisible (true);
-    }
-
-    ~EditorWindow() override { clearContentComponent(); }
-
-    void closeButtonPressed() override {}
-};
-
 class EditorWindowTest : public ::testing::Test
 {
 protected:
@@ -41,7 +24,7 @@ protected:
         folder = testsupport::uniqueTemporaryFolder ("kestrix-window-test");
         kestrix::ui::settings::redirectForTests (folder);
         editor = std::make_unique<Editor> (processor);
-        editorWindow = std::make_unique<EditorWindow> (*editor);
+        editorWindow = std::make_unique<window::EditorHostWindow> (*editor);
     }
 
     ~EditorWindowTest() override
@@ -87,7 +70,7 @@ protected:
     juce::File folder;
     KestrixAudioProcessor processor;
     std::unique_ptr<Editor> editor;
-    std::unique_ptr<EditorWindow> editorWindow;
+    std::unique_ptr<window::EditorHostWindow> editorWindow;
 };
 
 TEST_F (EditorWindowTest, FocusLandsOnTheEditorAndTheShortcutsWorkWithoutAClick)

@@ -1,3 +1,4 @@
+#include "window/EditorHostWindow.h"
 #include "window/WindowTestSupport.h"
 
 #include "editor/Editor.h"
@@ -16,23 +17,6 @@ namespace
 namespace window = kestrix::testing::window;
 using kestrix::ui::Editor;
 using View = Editor::View;
-
-class FxMatrixEditorWindow : public juce::DocumentWindow
-{
-public:
-    explicit FxMatrixEditorWindow (Editor& editorToShow)
-        : juce::DocumentWindow ("Kestrix", juce::Colours::black, juce::DocumentWindow::closeButton)
-    {
-        setUsingNativeTitleBar (true);
-        setContentNonOwned (&editorToShow, true);
-        setTopLeftPosition (40, 40);
-        setVisible (true);
-    }
-
-    ~FxMatrixEditorWindow() override { clearContentComponent(); }
-
-    void closeButtonPressed() override {}
-};
 
 bool moveMouseTo (juce::Point<int> screen)
 {
@@ -62,7 +46,7 @@ protected:
         folder = testsupport::uniqueTemporaryFolder ("kestrix-fx-window");
         kestrix::ui::settings::redirectForTests (folder);
         editor = std::make_unique<Editor> (processor);
-        editorWindow = std::make_unique<FxMatrixEditorWindow> (*editor);
+        editorWindow = std::make_unique<window::EditorHostWindow> (*editor);
     }
 
     ~FxMatrixWindowTest() override
@@ -93,7 +77,7 @@ protected:
     juce::File folder;
     KestrixAudioProcessor processor;
     std::unique_ptr<Editor> editor;
-    std::unique_ptr<FxMatrixEditorWindow> editorWindow;
+    std::unique_ptr<window::EditorHostWindow> editorWindow;
 };
 } // namespace
 

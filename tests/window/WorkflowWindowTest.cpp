@@ -1,3 +1,4 @@
+#include "window/EditorHostWindow.h"
 #include "window/WindowTestSupport.h"
 
 #include "editor/Editor.h"
@@ -13,23 +14,6 @@ namespace
 {
 namespace window = kestrix::testing::window;
 using kestrix::ui::Editor;
-
-class WorkflowEditorWindow : public juce::DocumentWindow
-{
-public:
-    explicit WorkflowEditorWindow (Editor& editorToShow)
-        : juce::DocumentWindow ("Kestrix", juce::Colours::black, juce::DocumentWindow::closeButton)
-    {
-        setUsingNativeTitleBar (true);
-        setContentNonOwned (&editorToShow, true);
-        setTopLeftPosition (40, 40);
-        setVisible (true);
-    }
-
-    ~WorkflowEditorWindow() override { clearContentComponent(); }
-
-    void closeButtonPressed() override {}
-};
 
 // Counts every value change and gesture the host would see.
 class ChangeCounter : private juce::AudioProcessorParameter::Listener
@@ -66,7 +50,7 @@ protected:
         kestrix::ui::settings::redirectForTests (folder);
         kestrix::ui::workflow::seams() = {};
         editor = std::make_unique<Editor> (processor);
-        editorWindow = std::make_unique<WorkflowEditorWindow> (*editor);
+        editorWindow = std::make_unique<window::EditorHostWindow> (*editor);
     }
 
     ~WorkflowWindowTest() override
@@ -110,7 +94,7 @@ protected:
     juce::File folder;
     KestrixAudioProcessor processor;
     std::unique_ptr<Editor> editor;
-    std::unique_ptr<WorkflowEditorWindow> editorWindow;
+    std::unique_ptr<window::EditorHostWindow> editorWindow;
 };
 } // namespace
 
