@@ -304,7 +304,9 @@ void SourceChip::paint (juce::Graphics& g)
 
     paintDot (g, bounds.getX() + kEdgeInset, centreY);
 
-    auto room = juce::jmax (juce::jmax (bounds.getWidth() - kEdgeInset, 0.0f) - kRightReserve, 0.0f);
+    // Only a draggable chip needs the reserve for its grip; any other keeps the edge inset.
+    const auto rightReserve = draggable ? kRightReserve : kEdgeInset;
+    auto room = juce::jmax (juce::jmax (bounds.getWidth() - kEdgeInset, 0.0f) - rightReserve, 0.0f);
     const auto dotColumn = juce::jmin (room, kDotColumn);
     const auto textStart = bounds.getX() + kEdgeInset + dotColumn;
     room -= dotColumn;
