@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/MouseEvents.h"
 #include "support/ParameterHostProcessor.h"
 #include "widgets/Theme.h"
 
@@ -28,16 +29,16 @@ public:
     static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
     {
         juce::AudioProcessorValueTreeState::ParameterLayout layout;
-        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID{ "level", 1 }, "Level",
+        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "level", 1 }, "Level",
                                                                  juce::NormalisableRange<float> (0.0f, 1.0f), 0.5f));
-        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID{ "gain", 1 }, "Gain",
+        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "gain", 1 }, "Gain",
                                                                  juce::NormalisableRange<float> (-24.0f, 24.0f), 0.0f));
-        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID{ "cutoff", 1 }, "Cutoff",
+        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "cutoff", 1 }, "Cutoff",
                                                                  juce::NormalisableRange<float> (0.2f, 1.0f), 0.6f));
-        layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID{ "curve", 1 }, "Curve",
-                                                                  juce::StringArray{ "Lin", "Exp", "Log" }, 0));
-        layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID{ "power", 1 }, "Power",
-                                                                  juce::StringArray{ "Off", "On" }, 1));
+        layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "curve", 1 }, "Curve",
+                                                                  juce::StringArray { "Lin", "Exp", "Log" }, 0));
+        layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "power", 1 }, "Power",
+                                                                  juce::StringArray { "Off", "On" }, 1));
         return layout;
     }
 
@@ -77,22 +78,8 @@ public:
     std::vector<std::string> events;
 };
 
-inline juce::ModifierKeys leftButton (int extraFlags = 0)
-{
-    return juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | extraFlags);
-}
-
-// A mouse event at a point in the component's own coordinates.
-inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position,
-                                 juce::ModifierKeys modifiers = leftButton(), int clicks = 1)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, modifiers,
-                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now,
-                             clicks, false);
-}
+using testsupport::leftButton;
+using testsupport::mouseAt;
 
 // Runs the message loop long enough for posted calls to arrive.
 inline void runMessageLoop (int milliseconds = 50)

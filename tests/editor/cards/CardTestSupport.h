@@ -1,6 +1,8 @@
 #pragma once
 
 #include "processor/KestrixAudioProcessor.h"
+#include "support/MouseEvents.h"
+#include "support/ParameterHostProcessor.h"
 #include "ui/LookAndFeel.h"
 
 #include <gtest/gtest.h>
@@ -19,13 +21,7 @@ inline void runMessageLoop (int milliseconds = 40)
 
 inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position, int clicks = 1)
 {
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position,
-                             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now, clicks,
-                             false);
+    return testsupport::mouseAt (component, position, testsupport::leftButton(), clicks);
 }
 
 // A press at one point, drags through the others and a release at the last.
@@ -151,35 +147,7 @@ public:
 
     juce::AudioProcessorValueTreeState& tree() { return host.state; }
 
-    class Host : public juce::AudioProcessor
-    {
-    public:
-        explicit Host (juce::AudioProcessorValueTreeState::ParameterLayout layout)
-            : state (*this, nullptr, "PARAMS", std::move (layout))
-        {
-        }
-        const juce::String getName() const override { return "Host"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        using juce::AudioProcessor::processBlock;
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-
-        juce::AudioProcessorValueTreeState state;
-    };
-
-    Host host;
+    testsupport::ParameterHostProcessor host;
 
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout layoutWithout (const juce::String& missingId)

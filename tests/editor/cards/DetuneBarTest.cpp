@@ -190,7 +190,7 @@ TEST_F (DetuneBarTest, ChoiceWithOneEntryOffersItsSubmenuButWritesNothing)
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
     layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "single", 1 }, "single", juce::StringArray { "only" }, 0));
-    TreeWithout::Host host (std::move (layout));
+    testsupport::ParameterHostProcessor host (std::move (layout));
     juce::PopupMenu menu;
     kestrix::ui::hidden::addChoiceSubmenu (menu, host.state, "single", "Single");
     auto* item = findSubmenu (menu, "Single");

@@ -2,6 +2,7 @@
 
 #include "editor/matrix/ModulationOperations.h"
 #include "processor/KestrixAudioProcessor.h"
+#include "support/MouseEvents.h"
 #include "widgets/Knob.h"
 
 #include <gtest/gtest.h>
@@ -163,22 +164,8 @@ private:
     KestrixAudioProcessor& processor;
 };
 
-inline juce::ModifierKeys leftButton (int extraFlags = 0)
-{
-    return juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | extraFlags);
-}
-
-// A mouse event at a point in the component's own coordinates.
-inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position,
-                                 juce::ModifierKeys modifiers = leftButton(), int clicks = 1)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, modifiers,
-                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now,
-                             clicks, false);
-}
+using testsupport::leftButton;
+using testsupport::mouseAt;
 
 inline void runMessageLoop (int milliseconds = 50)
 {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "support/MouseEvents.h"
 #include "support/UniqueTemporaryFolder.h"
 #include <memory>
 
@@ -77,12 +78,7 @@ inline juce::String manifestOf (const juce::String& categories)
 // A mouse event at a point of the component, as a press, a double-click or a move delivers it.
 inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<int> point, int clicks = 1)
 {
-    const auto position = point.toFloat();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys(),
-                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &component, &component, juce::Time::getCurrentTime(),
-                             position, juce::Time::getCurrentTime(), clicks, false);
+    return testsupport::mouseAt (component, point.toFloat(), juce::ModifierKeys(), clicks);
 }
 
 // Types into the list's search box; the box reports changes through the message loop.
