@@ -74,6 +74,7 @@ public:
         exact
     };
     void setPrecision (Precision newPrecision) noexcept { precision = newPrecision; }
+    [[nodiscard]] Precision getPrecision() const noexcept { return precision; }
 
     // amount x source value that matrix slot 0..7 applied in the last rendered sample.
     [[nodiscard]] float getLiveModulation (int slot) const noexcept;
