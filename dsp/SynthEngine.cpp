@@ -149,6 +149,7 @@ void SynthEngine::prepare (double sampleRate, int maximumBlockSize)
 
     // Every unit of both sides now stands at rest with the same settings.
     sidesIdentical = true;
+    controlsStale = true;
 
     bindParameters();
     smoothed.prepare (sampleRate, controlInputs());
@@ -395,11 +396,29 @@ void SynthEngine::updateLfoForChunk() noexcept
     lfo.setTempo (tempoBpm);
 
     const auto rate = smoothed.current (SD::Lfo1Rate);
-    lfo.update (rate, rate, smoothed.current (SD::Lfo1Phase), readChoice (voiceParameters.lfo1Shape),
-                readChoice (voiceParameters.lfo1Sync) == 1);
+    lfo.update (rate, rate, smoothed.current (SD::Lfo1Phase), chunkSwitches.lfoShape, chunkSwitches.lfoSynced);
 
     // The free rate now lacks the matrix's offset: the next sample must update it again.
     lfoSettingsChange.forget();
+}
+
+// Parameters may change between chunks only, as far as the render loop is concerned.
+void SynthEngine::readChunkSwitches() noexcept
+{
+    auto& switches = chunkSwitches;
+    switches.reeseLocked = readSwitch (voiceParameters.reeseLock);
+    switches.subSemitones = readRawValue (voiceParameters.subSemitone, 0.0f);
+    switches.subCents = readRawValue (voiceParameters.subFine, 0.0f);
+    switches.subOctave = readChoice (voiceParameters.subOctave);
+    switches.multibandOn = readSwitch (voiceParameters.mbdEnable);
+    for (size_t band = 0; band < switches.bandModes.size(); ++band)
+        switches.bandModes[band] = readChoice (voiceParameters.mbdBandModes[band]);
+    switches.feedbackPostFilter = readSwitch (voiceParameters.feedbackPosition);
+    switches.modFxOn = readSwitch (voiceParameters.modFxEnable);
+    switches.modFxMode = readChoice (voiceParameters.modFxMode);
+    switches.equaliserOn = readSwitch (voiceParameters.postEqEnable);
+    switches.lfoShape = readChoice (voiceParameters.lfo1Shape);
+    switches.lfoSynced = readChoice (voiceParameters.lfo1Sync) == 1;
 }
 
 void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
@@ -410,7 +429,9 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
     if (noteNumber >= 0)
         updateNoteTarget();
     applyModes (true);
+    readChunkSwitches();
     updateLfoForChunk();
+    controlsStale = true;
 
     mixMode = readChoice (voiceParameters.mixMode);
     detuneMode = readChoice (voiceParameters.detuneMode);
@@ -482,6 +503,9 @@ void SynthEngine::copyLeftSideToRight() noexcept
     driveFilter.copyLeftSideToRight();
     feedbackRight = feedbackLeft;
     multibandRight = multibandLeft;
+
+    // Settings the copies took from the left side are set again from the next sample on.
+    controlsStale = true;
 }
 
 // Extreme settings can drive a feedback loop or a resonant filter past the float range. Should

@@ -25,8 +25,8 @@ constexpr float notchDepthStep = 0.001f;
 
 void SynthEngine::applyOutputStageSettings (const HostSampleFrame& frame) noexcept
 {
-    const auto modFxOn = readSwitch (voiceParameters.modFxEnable);
-    const auto modFxMode = readChoice (voiceParameters.modFxMode);
+    const auto modFxOn = chunkSwitches.modFxOn;
+    const auto modFxMode = chunkSwitches.modFxMode;
     for (auto* unit : { &modFxLeft, &modFxRight })
     {
         unit->enabled = modFxOn;
@@ -37,7 +37,7 @@ void SynthEngine::applyOutputStageSettings (const HostSampleFrame& frame) noexce
         unit->mix = frame.modFxMix;
     }
 
-    const auto equaliserOn = readSwitch (voiceParameters.postEqEnable);
+    const auto equaliserOn = chunkSwitches.equaliserOn;
     for (auto* equaliser : { &postEqLeft, &postEqRight })
     {
         equaliser->setEnabled (equaliserOn);
@@ -73,7 +73,8 @@ void SynthEngine::renderOutputStage (juce::AudioBuffer<float>& buffer, int start
     for (int i = 0; i < numSamples; ++i)
     {
         const auto& frame = frames[static_cast<size_t> (i)];
-        applyOutputStageSettings (frame);
+        if (frame.outputSettingsMoved)
+            applyOutputStageSettings (frame);
 
         auto gain = frame.gain;
         if (fadeRemaining > 0)
