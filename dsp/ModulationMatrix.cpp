@@ -100,12 +100,15 @@ void ModulationMatrix::setSlot (int slotIndex, const MatrixSlot& slot) noexcept
     anySlotActive = false;
     sourcesRead = 0;
     destinationsWritten = 0;
-    for (const auto& active : slots)
+    numActiveSlots = 0;
+    for (size_t i = 0; i < slots.size(); ++i)
     {
+        const auto& active = slots[i];
         if (isSkipped (active))
             continue;
 
         anySlotActive = true;
+        activeSlots[static_cast<size_t> (numActiveSlots++)] = i;
         if (active.source > 0 && active.source < numModulationSources)
             sourcesRead |= 1u << active.source;
         if (active.destination > 0 && active.destination < numModulationDestinations)
@@ -115,8 +118,6 @@ void ModulationMatrix::setSlot (int slotIndex, const MatrixSlot& slot) noexcept
 
 const ModulationOffsets& ModulationMatrix::evaluate (const ModulationSourceValues& sources) noexcept
 {
-    // With every slot skipped the result is all zeros and a factor of 1, as the last one was
-    // once it has been written: most patches leave the matrix empty.
     // With the same slots and the same values of the sources they read, the result is the last
     // one: most patches leave the matrix empty or read sources that stand still.
     if (!slotsChanged && readSourcesEqual (sources))
@@ -130,8 +131,17 @@ const ModulationOffsets& ModulationMatrix::evaluate (const ModulationSourceValue
     offsets.offsets.fill (0.0f);
     offsets.ampFactor = 1.0f;
 
-    for (size_t i = 0; i < slots.size(); ++i)
+    // A skipped slot applies nothing: its live amount is 0 from the first evaluation after it
+    // changed. The others are applied in slot order, as the sums always were.
+    if (slotsChanged)
+        for (auto& amount : liveAmounts)
+            amount.store (0.0f, std::memory_order_relaxed);
+
+    for (int k = 0; k < numActiveSlots; ++k)
+    {
+        const auto i = activeSlots[static_cast<size_t> (k)];
         liveAmounts[i].store (applySlot (slots[i], sources), std::memory_order_relaxed);
+    }
 
     changedDestinations = slotsChanged ? everyDestination : destinationsDifferingFrom (previous);
     slotsChanged = false;

@@ -240,6 +240,8 @@ private:
     // the last evaluation, and the sources that evaluation read.
     bool anySlotActive = false;
     std::uint32_t sourcesRead = 0;
+    std::array<size_t, numMatrixSlots> activeSlots {};
+    int numActiveSlots = 0;
     ModulationDestinationSet destinationsWritten = 0;
     bool slotsChanged = true;
     ModulationDestinationSet changedDestinations = ~ModulationDestinationSet { 0 };

@@ -124,6 +124,7 @@ constexpr auto feedbackSmoothed = smoothedSet ({ SD::FeedbackAmount, SD::Feedbac
 constexpr auto feedbackOffsets = destinationSet ({ MD::Feedback });
 
 constexpr auto everyOffset = ~ModulationDestinationSet { 0 };
+constexpr auto everyGroupSmoothed = pitchSmoothed | shapeSmoothed | levelSmoothed | driveSmoothed | filterSmoothed | multibandSmoothed | outputStageSmoothed | gainSmoothed | noiseSmoothed | feedbackSmoothed;
 
 // Bit for bit: a NaN that stands still counts as standing still, and -0 differs from +0.
 bool differs (float a, float b) noexcept
@@ -131,12 +132,6 @@ bool differs (float a, float b) noexcept
     return std::memcmp (&a, &b, sizeof (float)) != 0;
 }
 } // namespace
-
-bool SynthEngine::groupMoved (SmoothedDestinationSet smoothedInputs, ModulationDestinationSet offsetInputs,
-                              ModulationDestinationSet changedOffsets) const noexcept
-{
-    return (changedOffsets & offsetInputs) != 0 || smoothedReads.anyRamping (smoothedInputs);
-}
 
 template <typename Math>
 SynthEngine::SubSampleSettings SynthEngine::computeControls (HostSampleFrame& frame) noexcept
@@ -165,43 +160,49 @@ SynthEngine::SubSampleSettings SynthEngine::computeControls (HostSampleFrame& fr
 
     const auto changed = controlsStale ? everyOffset : matrix.getChangedDestinations();
 
-    if (currentNote != pitchedNote || pitchesDrift || groupMoved (pitchSmoothed, pitchOffsets, changed))
+    // Held notes mostly leave every smoothed value and matrix offset still: one test then
+    // answers for all the groups.
+    const bool inputsStill = changed == 0 && !smoothedReads.anyRamping (everyGroupSmoothed);
+    const auto groupMoved = [&] (SmoothedDestinationSet smoothedInputs, ModulationDestinationSet offsetInputs)
+    { return !inputsStill && ((changed & offsetInputs) != 0 || smoothedReads.anyRamping (smoothedInputs)); };
+
+    if (currentNote != pitchedNote || pitchesDrift || groupMoved (pitchSmoothed, pitchOffsets))
         setOscillatorPitches (offsets);
     else if (beatFrequencyA != beatFrequencyB)
         beatPhase.advance (beatFrequencyA, beatFrequencyB);
 
-    if (groupMoved (shapeSmoothed, shapeOffsets, changed))
+    if (groupMoved (shapeSmoothed, shapeOffsets))
         setOscillatorShapes (offsets);
 
-    if (groupMoved (levelSmoothed, levelOffsets, changed))
+    if (groupMoved (levelSmoothed, levelOffsets))
     {
         controls.osc1Gain = smoothedReads.next (SD::Osc1Level) * levelFactor (offsets, MD::Osc1Level);
         controls.osc2Gain = smoothedReads.next (SD::Osc2Level) * levelFactor (offsets, MD::Osc2Level);
         controls.subGain = smoothedReads.next (SD::SubLevel) * levelFactor (offsets, MD::SubLevel);
     }
 
-    if (groupMoved (driveSmoothed, driveOffsets, changed))
+    if (groupMoved (driveSmoothed, driveOffsets))
         setDrive (offsets);
 
     // With an envelope amount of 0 the sweep does not depend on the envelope's (finite) level.
     const bool envelopeMoved = filterFollowsEnvelope ? differs (filterEnvelopeValue, filteredEnvelopeValue) : !std::isfinite (filterEnvelopeValue);
-    if (envelopeMoved || groupMoved (filterSmoothed, filterOffsets, changed))
+    if (envelopeMoved || groupMoved (filterSmoothed, filterOffsets))
         setFilter<Math> (offsets, filterEnvelopeValue);
 
-    if (groupMoved (multibandSmoothed, multibandOffsets, changed))
+    if (groupMoved (multibandSmoothed, multibandOffsets))
         setMultiband (offsets);
 
-    const bool outputStageMoved = groupMoved (outputStageSmoothed, outputStageOffsets, changed);
+    const bool outputStageMoved = groupMoved (outputStageSmoothed, outputStageOffsets);
     if (outputStageMoved)
         setOutputStageSettings (offsets);
 
-    if (differs (ampEnvelopeValue, gainEnvelopeValue) || groupMoved (gainSmoothed, gainOffsets, changed))
+    if (differs (ampEnvelopeValue, gainEnvelopeValue) || groupMoved (gainSmoothed, gainOffsets))
     {
         gainEnvelopeValue = ampEnvelopeValue;
         controlFrame.gain = smoothedReads.next (SD::OutputGain) * levelFactor (offsets, MD::Output) * ampEnvelopeValue * offsets.getAmpFactor();
     }
 
-    if (groupMoved (noiseSmoothed, noiseOffsets, changed))
+    if (groupMoved (noiseSmoothed, noiseOffsets))
     {
         noiseRouting = std::clamp (smoothedReads.next (SD::NoiseRouting), 0.0f, 1.0f);
         noiseLevel = smoothedReads.next (SD::NoiseLevel) * levelFactor (offsets, MD::NoiseLevel);
@@ -216,7 +217,7 @@ SynthEngine::SubSampleSettings SynthEngine::computeControls (HostSampleFrame& fr
     controls.subSend = subRouting == postFilterRouting ? 0.0f : send;
     controls.previousSubSend = previousSubRouting == postFilterRouting ? 0.0f : send;
 
-    if (groupMoved (feedbackSmoothed, feedbackOffsets, changed))
+    if (groupMoved (feedbackSmoothed, feedbackOffsets))
         setFeedback (offsets);
 
     controls.sidesAlike = controls.preFilterNoise == 0.0f && osc2Left.getFrequency() == osc2Right.getFrequency() && driveFilterPhaseSpread == 0.0f;
@@ -254,10 +255,12 @@ ModulationSourceValues SynthEngine::sourceValues (float lfoValue, float filterEn
     values[ModulationSource::NoteRandom] = noteRandom.getValue();
     values[ModulationSource::SmoothRandom] = smoothRandom.getValue();
 
-    // The beat phase stands still while both copies of oscillator 2 play the same pitch.
-    values[ModulationSource::BeatPhase] = beatValue.get ([this] (float)
-                                                         { return beatPhase.getValue(); },
-                                                         beatPhase.getPhase());
+    // The beat phase stands still while both copies of oscillator 2 play the same pitch, and
+    // only a slot that reads it needs its sine.
+    if (matrix.readsSource (ModulationSource::BeatPhase))
+        values[ModulationSource::BeatPhase] = beatValue.get ([this] (float)
+                                                             { return beatPhase.getValue(); },
+                                                             beatPhase.getPhase());
     return values;
 }
 
