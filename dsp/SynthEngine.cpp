@@ -123,6 +123,7 @@ void SynthEngine::prepare (double sampleRate, int maximumBlockSize)
     chunkSize = std::max (maximumBlockSize, minimumChunkSize);
     oversampler.initProcessing (static_cast<size_t> (chunkSize));
     oversampler.reset();
+    downsampler.prepare();
     zeroBlock.setSize (2, chunkSize);
     zeroBlock.clear();
 
@@ -446,8 +447,7 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
                                                         : renderVoice<FastMath> (oversampled, numSamples);
     recoverFromNonFiniteState (oversampled, rendered);
 
-    auto voice = juce::dsp::AudioBlock<float> (voiceScratch).getSubBlock (0, static_cast<size_t> (rendered));
-    oversampler.processSamplesDown (voice);
+    downsampleVoice (oversampled, rendered);
 
     if (precision == Precision::exact)
         renderOutputStage<ExactMath> (buffer, startSample, rendered);
@@ -461,6 +461,8 @@ int SynthEngine::renderVoice (juce::dsp::AudioBlock<float>& oversampled, int num
 {
     auto* left = oversampled.getChannelPointer (0);
     auto* right = oversampled.getChannelPointer (1);
+    identicalSidesSamples = sidesIdentical ? numSamples : 0;
+    sidesPartedInChunk = false;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -470,6 +472,8 @@ int SynthEngine::renderVoice (juce::dsp::AudioBlock<float>& oversampled, int num
         {
             copyLeftSideToRight();
             sidesIdentical = false;
+            identicalSidesSamples = i;
+            sidesPartedInChunk = true;
         }
 
         for (int k = 2 * i; k < 2 * i + 2; ++k)
@@ -492,6 +496,30 @@ int SynthEngine::renderVoice (juce::dsp::AudioBlock<float>& oversampled, int num
     }
 
     return numSamples;
+}
+
+// While the sides are identical only the left one is down-sampled; the right one's filter takes
+// the left one's state where they part.
+void SynthEngine::downsampleVoice (juce::dsp::AudioBlock<float>& oversampled, int numSamples) noexcept
+{
+    const auto* left = oversampled.getChannelPointer (0);
+    const auto* right = oversampled.getChannelPointer (1);
+    auto* voiceLeft = voiceScratch.getWritePointer (0);
+    auto* voiceRight = voiceScratch.getWritePointer (1);
+
+    const auto identical = std::min (identicalSidesSamples, numSamples);
+    if (identical > 0)
+        downsampler.processIdenticalSides (left, voiceLeft, voiceRight, identical);
+
+    if (identical < numSamples)
+    {
+        if (sidesPartedInChunk)
+            downsampler.copyFirstChannelToSecond();
+        downsampler.processStereo (left + 2 * identical, right + 2 * identical, voiceLeft + identical, voiceRight + identical,
+                                   numSamples - identical);
+    }
+
+    downsampler.endBlock();
 }
 
 void SynthEngine::copyLeftSideToRight() noexcept

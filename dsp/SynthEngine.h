@@ -5,6 +5,7 @@
 #include "DriveFilterBlock.h"
 #include "FastMath.h"
 #include "FeedbackPath.h"
+#include "HalfBandDownsampler.h"
 #include "Lfo.h"
 #include "ModFx.h"
 #include "ModulationMatrix.h"
@@ -137,6 +138,7 @@ private:
     void renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
     template <typename Math>
     [[nodiscard]] int renderVoice (juce::dsp::AudioBlock<float>& oversampled, int numSamples) noexcept;
+    void downsampleVoice (juce::dsp::AudioBlock<float>& oversampled, int numSamples) noexcept;
     void recoverFromNonFiniteState (juce::dsp::AudioBlock<float>& oversampled, int numSamples) noexcept;
     void changeSubRouting (int routing) noexcept;
     void forgetCachedResults() noexcept;
@@ -144,8 +146,6 @@ private:
     // The render loop (SynthEngineVoiceLoop.cpp).
     template <typename Math>
     [[nodiscard]] SubSampleSettings computeControls (HostSampleFrame& frame) noexcept;
-    [[nodiscard]] bool groupMoved (SmoothedDestinationSet smoothedInputs, ModulationDestinationSet offsetInputs,
-                                   ModulationDestinationSet changedOffsets) const noexcept;
     [[nodiscard]] ModulationSourceValues sourceValues (float lfoValue, float filterEnvelopeValue, float ampEnvelopeValue,
                                                        float dcw1, float dcw2, float wheel, float pressure) noexcept;
     void setOscillatorPitches (const ModulationOffsets& offsets) noexcept;
@@ -187,7 +187,8 @@ private:
     Adsr ampEnvelope, filterEnvelope, dcwSource1, dcwSource2;
     Lfo lfo;
 
-    juce::dsp::Oversampling<float> oversampler;
+    juce::dsp::Oversampling<float> oversampler; // its block and latency; the down-sampling is ours
+    HalfBandDownsampler downsampler;
     SmoothedDestinations smoothed;
     SmoothedValueReader smoothedReads { smoothed };
     VoiceParameters voiceParameters;
@@ -248,6 +249,8 @@ private:
     // samples (the init preset is mono up to its silent noise). The first sample whose sides
     // differ copies the left states over, and both sides run from then on, until the next prepare.
     bool sidesIdentical = true;
+    int identicalSidesSamples = 0; // of this chunk, from its start
+    bool sidesPartedInChunk = false;
     float driveFilterPhaseSpread = 0.0f; // this host sample's phase spread
 
     int chunkSize = 64;
