@@ -70,6 +70,19 @@ void SynthEngine::renderOutputStage (juce::AudioBuffer<float>& buffer, int start
     auto* outputLeft = buffer.getWritePointer (0, startSample);
     auto* outputRight = stereo ? buffer.getWritePointer (1, startSample) : nullptr;
 
+    // Mono-low settings that do not ramp are taken once for the chunk.
+    auto monoLowAmount = 0.0f;
+    const auto updateMonoLow = [&]
+    {
+        const auto monoLowHz = smoothedReads.next (SD::MonoLowFreq);
+        if (monoLowFrequencyChange.changed (monoLowHz))
+            monoLowSide.setFrequency (monoLowHz);
+        monoLowAmount = smoothedReads.next (SD::MonoLowEnabled);
+    };
+    const bool monoLowRamps = smoothedReads.anyRamping (smoothedSet ({ SD::MonoLowFreq, SD::MonoLowEnabled }));
+    if (!monoLowRamps)
+        updateMonoLow();
+
     for (int i = 0; i < numSamples; ++i)
     {
         const auto& frame = frames[static_cast<size_t> (i)];
@@ -88,11 +101,10 @@ void SynthEngine::renderOutputStage (juce::AudioBuffer<float>& buffer, int start
         // Below the mono-low frequency the side signal is taken out, so the bass is mono.
         const auto mid = (left + right) * 0.5f;
         const auto side = (left - right) * 0.5f;
-        const auto monoLowHz = smoothedReads.next (SD::MonoLowFreq);
-        if (monoLowFrequencyChange.changed (monoLowHz))
-            monoLowSide.setFrequency (monoLowHz);
+        if (monoLowRamps)
+            updateMonoLow();
         const auto highSide = monoLowSide.processHighPass (side);
-        const auto keptSide = side + smoothedReads.next (SD::MonoLowEnabled) * (highSide - side);
+        const auto keptSide = side + monoLowAmount * (highSide - side);
 
         if (stereo)
         {

@@ -109,6 +109,12 @@ const std::vector<PhraseStep> phrase {
       { setting (rig, "reeseSpread", 0.4f); },
       20 },
     { [] (EngineRig& rig)
+      { setting (rig, "monoLowFreq", 250.0f); },
+      20 },
+    { [] (EngineRig& rig)
+      { setting (rig, "monoLowEnabled", 0.0f); },
+      20 },
+    { [] (EngineRig& rig)
       { setting (rig, "glideTime", 0.05f); },
       1 },
     { [] (EngineRig& rig)
