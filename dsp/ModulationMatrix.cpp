@@ -126,26 +126,61 @@ const ModulationOffsets& ModulationMatrix::evaluate (const ModulationSourceValue
         return offsets;
     }
 
-    lastSources = sources;
-    const auto previous = offsets;
-    offsets.offsets.fill (0.0f);
-    offsets.ampFactor = 1.0f;
-
-    // A skipped slot applies nothing: its live amount is 0 from the first evaluation after it
-    // changed. The others are applied in slot order, as the sums always were.
     if (slotsChanged)
+    {
+        lastSources = sources;
+        offsets.offsets.fill (0.0f);
+        offsets.ampFactor = 1.0f;
+
+        // A skipped slot applies nothing: its live amount stays 0 until the slots change.
         for (auto& amount : liveAmounts)
             amount.store (0.0f, std::memory_order_relaxed);
 
+        applyActiveSlots (sources);
+        changedDestinations = everyDestination;
+        slotsChanged = false;
+        return offsets;
+    }
+
+    // With the same slots only the destinations they write and the Amp factor can change.
+    for (auto read = sourcesRead; read != 0; read &= read - 1)
+    {
+        const auto index = static_cast<size_t> (__builtin_ctz (read));
+        lastSources.values[index] = sources.values[index];
+    }
+
+    std::array<float, numMatrixSlots> before {};
+    size_t k = 0;
+    for (auto written = destinationsWritten; written != 0; written &= written - 1)
+    {
+        auto& offset = offsets.offsets[static_cast<size_t> (__builtin_ctzll (written))];
+        before[k++] = offset;
+        offset = 0.0f;
+    }
+    const auto ampFactorBefore = offsets.ampFactor;
+    offsets.ampFactor = 1.0f;
+
+    applyActiveSlots (sources);
+
+    changedDestinations = sameBits (ampFactorBefore, offsets.ampFactor) ? 0 : ampBit;
+    k = 0;
+    for (auto written = destinationsWritten; written != 0; written &= written - 1)
+    {
+        const auto index = static_cast<size_t> (__builtin_ctzll (written));
+        if (!sameBits (before[k++], offsets.offsets[index]))
+            changedDestinations |= ModulationDestinationSet { 1 } << index;
+    }
+    return offsets;
+}
+
+// In slot order, as the sums always were.
+void ModulationMatrix::applyActiveSlots (const ModulationSourceValues& sources) noexcept
+{
     for (int k = 0; k < numActiveSlots; ++k)
     {
         const auto i = activeSlots[static_cast<size_t> (k)];
         liveAmounts[i].store (applySlot (slots[i], sources), std::memory_order_relaxed);
     }
-
-    changedDestinations = slotsChanged ? everyDestination : destinationsDifferingFrom (previous);
-    slotsChanged = false;
-    return offsets;
 }
 
 bool ModulationMatrix::readSourcesEqual (const ModulationSourceValues& sources) const noexcept
@@ -157,19 +192,6 @@ bool ModulationMatrix::readSourcesEqual (const ModulationSourceValues& sources) 
             return false;
     }
     return true;
-}
-
-// Only the destinations the slots write can differ: every other offset stays 0.
-ModulationDestinationSet ModulationMatrix::destinationsDifferingFrom (const ModulationOffsets& previous) const noexcept
-{
-    ModulationDestinationSet differing = sameBits (previous.ampFactor, offsets.ampFactor) ? 0 : ampBit;
-    for (auto written = destinationsWritten; written != 0; written &= written - 1)
-    {
-        const auto index = static_cast<size_t> (__builtin_ctzll (written));
-        if (!sameBits (previous.offsets[index], offsets.offsets[index]))
-            differing |= ModulationDestinationSet { 1 } << index;
-    }
-    return differing;
 }
 
 float ModulationMatrix::applySlot (const MatrixSlot& slot, const ModulationSourceValues& sources) noexcept

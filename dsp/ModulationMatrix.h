@@ -221,7 +221,7 @@ private:
     };
 
     float applySlot (const MatrixSlot& slot, const ModulationSourceValues& sources) noexcept;
-    [[nodiscard]] ModulationDestinationSet destinationsDifferingFrom (const ModulationOffsets& previous) const noexcept;
+    void applyActiveSlots (const ModulationSourceValues& sources) noexcept;
     [[nodiscard]] bool readSourcesEqual (const ModulationSourceValues& sources) const noexcept;
 
     // A slot with source Off, destination Off or amount exactly 0 adds nothing (a NaN amount
