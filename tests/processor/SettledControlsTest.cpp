@@ -137,9 +137,9 @@ const std::vector<PhraseStep> phrase {
       60 },
 };
 
-std::pair<std::vector<float>, std::vector<float>> playPhrase (int blockSize)
+std::pair<std::vector<float>, std::vector<float>> playPhrase (double sampleRate, int blockSize)
 {
-    EngineRig rig (48000.0, blockSize);
+    EngineRig rig (sampleRate, blockSize);
     rig.set ("ampSustain", 0.7f);
     for (const auto& [event, steps] : phrase)
     {
@@ -179,14 +179,18 @@ std::pair<std::vector<float>, std::vector<float>> settledNoteWithAndWithout (con
 
 TEST (SettledControls, LargeBlocksRenderExactlyWhatComputingEverySampleRenders)
 {
-    const auto everySample = playPhrase (1);
-    const auto largeBlocks = playPhrase (4096);
-    ASSERT_GT (peakOf (everySample.first, 0, everySample.first.size()), 0.05f);
+    for (const auto sampleRate : { 48000.0, 96000.0 })
+    {
+        SCOPED_TRACE (sampleRate);
+        const auto everySample = playPhrase (sampleRate, 1);
+        const auto largeBlocks = playPhrase (sampleRate, 4096);
+        ASSERT_GT (peakOf (everySample.first, 0, everySample.first.size()), 0.05f);
 
-    const auto leftAt = firstDifference (everySample.first, largeBlocks.first);
-    const auto rightAt = firstDifference (everySample.second, largeBlocks.second);
-    EXPECT_EQ (leftAt, everySample.first.size()) << "left parts at sample " << leftAt;
-    EXPECT_EQ (rightAt, everySample.second.size()) << "right parts at sample " << rightAt;
+        const auto leftAt = firstDifference (everySample.first, largeBlocks.first);
+        const auto rightAt = firstDifference (everySample.second, largeBlocks.second);
+        EXPECT_EQ (leftAt, everySample.first.size()) << "left parts at sample " << leftAt;
+        EXPECT_EQ (rightAt, everySample.second.size()) << "right parts at sample " << rightAt;
+    }
 }
 
 // After a long stretch with nothing moving, a change is heard from its first sample on and
