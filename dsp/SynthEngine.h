@@ -240,6 +240,7 @@ private:
     float filteredEnvelopeValue = 0.0f, gainEnvelopeValue = 0.0f;
     bool filterFollowsEnvelope = true;
     float noiseLevel = 0.0f, noiseRouting = 0.0f;
+    bool sendSetWhileFading = false;
 
     // Whether the feedback path adds anything to the drive/filter block's input this sample.
     bool feedsBlockInput = false;

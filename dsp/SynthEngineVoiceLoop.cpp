@@ -123,6 +123,8 @@ constexpr auto noiseOffsets = destinationSet ({ MD::NoiseLevel });
 constexpr auto feedbackSmoothed = smoothedSet ({ SD::FeedbackAmount, SD::FeedbackTone });
 constexpr auto feedbackOffsets = destinationSet ({ MD::Feedback });
 
+constexpr auto sendSmoothed = smoothedSet ({ SD::SubDriveSend });
+
 constexpr auto everyOffset = ~ModulationDestinationSet { 0 };
 constexpr auto everyGroupSmoothed = pitchSmoothed | shapeSmoothed | levelSmoothed | driveSmoothed | filterSmoothed | multibandSmoothed | outputStageSmoothed | gainSmoothed | noiseSmoothed | feedbackSmoothed;
 
@@ -166,8 +168,14 @@ SynthEngine::SubSampleSettings SynthEngine::computeControls (HostSampleFrame& fr
     const auto groupMoved = [&] (SmoothedDestinationSet smoothedInputs, ModulationDestinationSet offsetInputs)
     { return !inputsStill && ((changed & offsetInputs) != 0 || smoothedReads.anyRamping (smoothedInputs)); };
 
+    // Whether oscillator 2's copies, the pre-filter noise or the phase spread may have moved.
+    bool sidesMayHaveParted = controlsStale;
+
     if (currentNote != pitchedNote || pitchesDrift || groupMoved (pitchSmoothed, pitchOffsets))
+    {
         setOscillatorPitches (offsets);
+        sidesMayHaveParted = true;
+    }
     else if (beatFrequencyA != beatFrequencyB)
         beatPhase.advance (beatFrequencyA, beatFrequencyB);
 
@@ -187,7 +195,10 @@ SynthEngine::SubSampleSettings SynthEngine::computeControls (HostSampleFrame& fr
     // With an envelope amount of 0 the sweep does not depend on the envelope's (finite) level.
     const bool envelopeMoved = filterFollowsEnvelope ? differs (filterEnvelopeValue, filteredEnvelopeValue) : !std::isfinite (filterEnvelopeValue);
     if (envelopeMoved || groupMoved (filterSmoothed, filterOffsets))
+    {
         setFilter<Math> (offsets, filterEnvelopeValue);
+        sidesMayHaveParted = true;
+    }
 
     if (groupMoved (multibandSmoothed, multibandOffsets))
         setMultiband (offsets);
@@ -207,20 +218,28 @@ SynthEngine::SubSampleSettings SynthEngine::computeControls (HostSampleFrame& fr
         noiseRouting = std::clamp (smoothedReads.next (SD::NoiseRouting), 0.0f, 1.0f);
         noiseLevel = smoothedReads.next (SD::NoiseLevel) * levelFactor (offsets, MD::NoiseLevel);
         controls.preFilterNoise = (1.0f - noiseRouting) * noiseLevel;
+        sidesMayHaveParted = true;
     }
     controlFrame.noiseLeft = noiseLeft.next() * noiseLevel * noiseRouting;
     controlFrame.noiseRight = noiseRight.next() * noiseLevel * noiseRouting;
 
-    // While the routing fades away from "pre drive", the send it had is still heard.
-    const bool sendHeard = subRouting != postFilterRouting || (routingFadeRemaining > 0 && previousSubRouting != postFilterRouting);
-    const auto send = sendHeard ? std::clamp (smoothedReads.next (SD::SubDriveSend), 0.0f, 1.0f) : 0.0f;
-    controls.subSend = subRouting == postFilterRouting ? 0.0f : send;
-    controls.previousSubSend = previousSubRouting == postFilterRouting ? 0.0f : send;
+    // The routings change only at a chunk's start; the fade between them counts down per sample.
+    const bool routingFades = routingFadeRemaining > 0;
+    if (controlsStale || routingFades || sendSetWhileFading || smoothedReads.anyRamping (sendSmoothed))
+    {
+        // While the routing fades away from "pre drive", the send it had is still heard.
+        const bool sendHeard = subRouting != postFilterRouting || (routingFades && previousSubRouting != postFilterRouting);
+        const auto send = sendHeard ? std::clamp (smoothedReads.next (SD::SubDriveSend), 0.0f, 1.0f) : 0.0f;
+        controls.subSend = subRouting == postFilterRouting ? 0.0f : send;
+        controls.previousSubSend = previousSubRouting == postFilterRouting ? 0.0f : send;
+        sendSetWhileFading = routingFades;
+    }
 
     if (groupMoved (feedbackSmoothed, feedbackOffsets))
         setFeedback (offsets);
 
-    controls.sidesAlike = controls.preFilterNoise == 0.0f && osc2Left.getFrequency() == osc2Right.getFrequency() && driveFilterPhaseSpread == 0.0f;
+    if (sidesMayHaveParted)
+        controls.sidesAlike = controls.preFilterNoise == 0.0f && osc2Left.getFrequency() == osc2Right.getFrequency() && driveFilterPhaseSpread == 0.0f;
 
     frame = controlFrame;
     frame.outputSettingsMoved = outputStageMoved;

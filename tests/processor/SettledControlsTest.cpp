@@ -109,6 +109,18 @@ const std::vector<PhraseStep> phrase {
       { setting (rig, "reeseSpread", 0.4f); },
       20 },
     { [] (EngineRig& rig)
+      { setting (rig, "subLevel", -6.0f); },
+      20 },
+    { [] (EngineRig& rig)
+      { setting (rig, "subRouting", 1.0f); },
+      20 },
+    { [] (EngineRig& rig)
+      { setting (rig, "subDriveSend", 0.5f); },
+      20 },
+    { [] (EngineRig& rig)
+      { setting (rig, "subRouting", 0.0f); },
+      20 },
+    { [] (EngineRig& rig)
       { setting (rig, "monoLowFreq", 250.0f); },
       20 },
     { [] (EngineRig& rig)
