@@ -102,6 +102,8 @@ private:
     [[nodiscard]] Slot& waitingSlot() noexcept { return slots[static_cast<std::size_t> (1 - active)]; }
 
     template <typename Math>
+    [[nodiscard]] static float runFilter (Slot& slot, std::size_t side, float x, float filterMix) noexcept;
+    template <typename Math>
     [[nodiscard]] float runOrder (Slot& slot, std::size_t side, int order, float x, float filterMix) noexcept;
     template <typename Math>
     [[nodiscard]] StereoSample runOrderWithDiodesSideBySide (Slot& slot, StereoSample x, float filterMix) noexcept;
