@@ -108,6 +108,8 @@ void DriveFilterBlock::applyFilter (Slot& slot, const FilterSettings& settings) 
     // alone changes. != is true for a NaN, so the filters see whatever arrives.
     const auto& held = slot.applied;
     const auto all = !slot.settingsKnown;
+    if (!all && settings == held)
+        return;
 
     if (all || settings.resonance != held.resonance)
         for (auto& filter : slot.filters)
@@ -188,17 +190,32 @@ StereoSample DriveFilterBlock::runOrderWithDiodesSideBySide (Slot& slot, StereoS
 template <typename Math>
 [[gnu::flatten]] StereoSample DriveFilterBlock::process (StereoSample input, float filterMix) noexcept
 {
+    if (isChangingOrder())
+        return processWhileChangingOrder<Math> (input, filterMix);
+
     auto& current = activeSlot();
+    if (current.drives[0].playsDiodeCurveAlone() && current.drives[1].playsDiodeCurveAlone())
+        return runOrderWithDiodesSideBySide<Math> (current, input, filterMix);
 
-    if (!isChangingOrder())
-    {
-        if (current.drives[0].playsDiodeCurveAlone() && current.drives[1].playsDiodeCurveAlone())
-            return runOrderWithDiodesSideBySide<Math> (current, input, filterMix);
+    return { runOrder<Math> (current, 0, position, input.left, filterMix),
+             runOrder<Math> (current, 1, position, input.right, filterMix) };
+}
 
-        return { runOrder<Math> (current, 0, position, input.left, filterMix),
-                 runOrder<Math> (current, 1, position, input.right, filterMix) };
-    }
+template <typename Math>
+[[gnu::flatten]] float DriveFilterBlock::processLeftSide (float input, float filterMix) noexcept
+{
+    if (isChangingOrder())
+        return processLeftSideWhileChangingOrder<Math> (input, filterMix);
 
+    return runOrder<Math> (activeSlot(), 0, position, input, filterMix);
+}
+
+// The 5 ms of an order change stay out of line, so that the common path above is not burdened
+// with the registers of two slots.
+template <typename Math>
+[[gnu::noinline, gnu::flatten]] StereoSample DriveFilterBlock::processWhileChangingOrder (StereoSample input, float filterMix) noexcept
+{
+    auto& current = activeSlot();
     auto& incoming = waitingSlot();
     const auto fade = equalPowerFade (fadeRemaining, fadeLength);
     const StereoSample output {
@@ -213,15 +230,10 @@ template <typename Math>
 }
 
 template <typename Math>
-[[gnu::flatten]] float DriveFilterBlock::processLeftSide (float input, float filterMix) noexcept
+[[gnu::noinline, gnu::flatten]] float DriveFilterBlock::processLeftSideWhileChangingOrder (float input, float filterMix) noexcept
 {
-    auto& current = activeSlot();
-
-    if (!isChangingOrder())
-        return runOrder<Math> (current, 0, position, input, filterMix);
-
     const auto fade = equalPowerFade (fadeRemaining, fadeLength);
-    const auto output = fade.outgoing * runOrder<Math> (current, 0, previousPosition, input, filterMix) + fade.incoming * runOrder<Math> (waitingSlot(), 0, position, input, filterMix);
+    const auto output = fade.outgoing * runOrder<Math> (activeSlot(), 0, previousPosition, input, filterMix) + fade.incoming * runOrder<Math> (waitingSlot(), 0, position, input, filterMix);
 
     if (--fadeRemaining == 0)
         finishOrderChange();

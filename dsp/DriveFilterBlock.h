@@ -106,6 +106,10 @@ private:
     template <typename Math>
     [[nodiscard]] float runOrder (Slot& slot, std::size_t side, int order, float x, float filterMix) noexcept;
     template <typename Math>
+    [[nodiscard]] StereoSample processWhileChangingOrder (StereoSample input, float filterMix) noexcept;
+    template <typename Math>
+    [[nodiscard]] float processLeftSideWhileChangingOrder (float input, float filterMix) noexcept;
+    template <typename Math>
     [[nodiscard]] StereoSample runOrderWithDiodesSideBySide (Slot& slot, StereoSample x, float filterMix) noexcept;
     static void applyFilter (Slot& slot, const FilterSettings& settings) noexcept;
     static void clear (Slot& slot) noexcept;
