@@ -96,9 +96,14 @@ void DriveFilterBlock::setDrive (float shaperGain, float outputGain, float mix) 
 
 void DriveFilterBlock::setFilter (const FilterSettings& settings) noexcept
 {
-    applyFilter (activeSlot(), settings);
+    // Settings equal to those held (a cutoff at rest) cost one comparison and no call.
+    const auto holds = [&settings] (const Slot& slot)
+    { return slot.settingsKnown && settings == slot.applied; };
 
-    if (isChangingOrder())
+    if (!holds (activeSlot()))
+        applyFilter (activeSlot(), settings);
+
+    if (isChangingOrder() && !holds (waitingSlot()))
         applyFilter (waitingSlot(), settings);
 }
 
@@ -108,8 +113,6 @@ void DriveFilterBlock::applyFilter (Slot& slot, const FilterSettings& settings) 
     // alone changes. != is true for a NaN, so the filters see whatever arrives.
     const auto& held = slot.applied;
     const auto all = !slot.settingsKnown;
-    if (!all && settings == held)
-        return;
 
     if (all || settings.resonance != held.resonance)
         for (auto& filter : slot.filters)

@@ -136,15 +136,6 @@ void PhaseModel::updateCoefficients() noexcept
     }
 }
 
-void PhaseModel::takeCoefficientsOf (const PhaseModel& other) noexcept
-{
-    if (coefficientsStale && !other.coefficientsStale && cutoff == other.cutoff && spreadFactor == other.spreadFactor && sampleRate == other.sampleRate)
-    {
-        coefficients = other.coefficients;
-        coefficientsStale = false;
-    }
-}
-
 bool PhaseModel::hasFiniteState() const noexcept
 {
     return allFinite (states) && std::isfinite (lastOutput);

@@ -108,7 +108,14 @@ public:
 
     // Takes the other model's coefficients when they are up to date and this one's are due for
     // the same cutoff, spread and rate: the same six values, without six tangents.
-    void takeCoefficientsOf (const PhaseModel& other) noexcept;
+    void takeCoefficientsOf (const PhaseModel& other) noexcept
+    {
+        if (coefficientsStale && !other.coefficientsStale && cutoff == other.cutoff && spreadFactor == other.spreadFactor && sampleRate == other.sampleRate)
+        {
+            coefficients = other.coefficients;
+            coefficientsStale = false;
+        }
+    }
 
 private:
     template <typename Math>
