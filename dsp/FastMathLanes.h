@@ -10,17 +10,6 @@ namespace kestrix::dsp::fastmathlanes
 // fastmath's functions four lanes at a time in an SSE2 register, operation for operation as the
 // single-lane forms, so that each lane's result is the same float (FastMathLanesTest checks it).
 
-[[nodiscard]] inline __m128 select (__m128 mask, __m128 ifTrue, __m128 ifFalse) noexcept
-{
-    return _mm_or_ps (_mm_and_ps (mask, ifTrue), _mm_andnot_ps (mask, ifFalse));
-}
-
-// fastmath::nearestInteger: the conversion rounds as the scalar one does.
-[[nodiscard]] inline __m128 nearestInteger (__m128 x) noexcept
-{
-    return _mm_cvtepi32_ps (_mm_cvtps_epi32 (x));
-}
-
 // fastmath::sinOfQuarterTurn.
 [[nodiscard]] inline __m128 sinOfQuarterTurn (__m128 z) noexcept
 {
@@ -35,19 +24,13 @@ namespace kestrix::dsp::fastmathlanes
     return _mm_mul_ps (p, z);
 }
 
-// fastmath::tanOfRadians, |x| <= 0.45 pi: the sine over the cosine of the half angle in cycles,
-// both from the same distance r to the nearest whole cycle.
-[[nodiscard]] inline __m128 tanOfRadians (__m128 x) noexcept
+// fastmath::tanOfRadians for 0 <= x <= 0.45 pi, the filters' prewarp angles: there the half
+// angle lies within a quarter cycle, the nearest whole cycle is 0 and nothing folds, so the same
+// floats come out of the two polynomials alone.
+[[nodiscard]] inline __m128 tanOfPrewarpAngle (__m128 x) noexcept
 {
     const auto halfCycles = _mm_mul_ps (x, _mm_set1_ps (0.15915494309189535f));
-    const auto r = _mm_sub_ps (halfCycles, nearestInteger (halfCycles));
-
-    const auto quarter = _mm_set1_ps (0.25f);
-    const auto folded = select (_mm_cmpgt_ps (r, quarter),
-                                _mm_sub_ps (_mm_set1_ps (0.5f), r),
-                                select (_mm_cmplt_ps (r, _mm_set1_ps (-0.25f)), _mm_sub_ps (_mm_set1_ps (-0.5f), r), r));
-    const auto magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), r);
-    return _mm_div_ps (sinOfQuarterTurn (folded), sinOfQuarterTurn (_mm_sub_ps (quarter, magnitude)));
+    return _mm_div_ps (sinOfQuarterTurn (halfCycles), sinOfQuarterTurn (_mm_sub_ps (_mm_set1_ps (0.25f), halfCycles)));
 }
 
 } // namespace kestrix::dsp::fastmathlanes
