@@ -71,12 +71,6 @@ void PhaseModel::reset() noexcept
     lastOutput = 0.0f;
 }
 
-void PhaseModel::setCutoff (float hz) noexcept
-{
-    cutoff = voicefilter::clampCutoff (hz, sampleRate);
-    coefficientsStale = true;
-}
-
 void PhaseModel::setSpread (float newSpread) noexcept
 {
     // Recomputing six tangents is the cost: skip movements too small to hear.

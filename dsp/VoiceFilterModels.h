@@ -163,6 +163,12 @@ template <typename Math>
 }
 } // namespace voicefilter
 
+inline void PhaseModel::setCutoff (float hz) noexcept
+{
+    cutoff = voicefilter::clampCutoff (hz, sampleRate);
+    coefficientsStale = true;
+}
+
 template <typename Math>
 void OnePoleCascade::updateCoefficientsIfNeeded() noexcept
 {
