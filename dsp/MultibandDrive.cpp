@@ -1,5 +1,6 @@
 #include "MultibandDrive.h"
 
+#include "Crossfade.h"
 #include "DiodeCurve.h"
 
 #include <algorithm>
@@ -23,11 +24,20 @@ void MultibandDrive::reset() noexcept
     highSplit.reset();
     for (auto& band : bands)
         band.reset();
+    samplesUntilFadesEnd = 0;
+    refreshDiodeLanes();
+}
+
+void MultibandDrive::setEnabled (bool shouldBeEnabled) noexcept
+{
+    enabled = shouldBeEnabled;
+    refreshDiodeLanes();
 }
 
 void MultibandDrive::setMix (float newMix) noexcept
 {
     mix = std::clamp (newMix, 0.0f, 1.0f);
+    refreshDiodeLanes();
 }
 
 void MultibandDrive::setCrossovers (float lowHz, float highHz) noexcept
@@ -39,22 +49,18 @@ void MultibandDrive::setCrossovers (float lowHz, float highHz) noexcept
 void MultibandDrive::setBandDrive (int band, float driveDecibels) noexcept
 {
     bands[(size_t) band].setGain (DriveStage::gainForDrive (driveDecibels));
+    refreshDiodeLanes();
 }
 
+// A new mode fades in over as many samples as the band's own crossfade: once they have run, the
+// band may play the diode curve alone.
 void MultibandDrive::setBandMode (int band, int mode) noexcept
 {
-    bands[(size_t) band].setMode (mode);
-}
-
-int MultibandDrive::bandModeFor (int bandModeChoice, int mainDriveMode) noexcept
-{
-    switch (bandModeChoice)
-    {
-        case softBand: return DriveStage::softMode;
-        case diodeBand: return DriveStage::diodeMode;
-        case foldBand: return DriveStage::foldMode;
-        default: return mainDriveMode;
-    }
+    auto& stage = bands[(size_t) band];
+    if (mode != stage.getMode())
+        samplesUntilFadesEnd = fadeLengthInSamples (sampleRate);
+    stage.setMode (mode);
+    refreshDiodeLanes();
 }
 
 bool MultibandDrive::bandsPlayDiodeCurveAlone() const noexcept
@@ -63,12 +69,17 @@ bool MultibandDrive::bandsPlayDiodeCurveAlone() const noexcept
                         { return band.playsDiodeCurveAlone(); });
 }
 
+void MultibandDrive::refreshDiodeLanes() noexcept
+{
+    playsDiodeLanes = isActive() && bandsPlayDiodeCurveAlone();
+}
+
 // The diode curve is the costliest of the three: with both sides' six bands on it, all six run
 // side by side in two registers.
 template <typename Math>
 void MultibandDrive::processSides (MultibandDrive& left, MultibandDrive& right, float& leftSample, float& rightSample) noexcept
 {
-    if (!(left.isActive() && right.isActive() && left.bandsPlayDiodeCurveAlone() && right.bandsPlayDiodeCurveAlone()))
+    if (!(left.playsDiodeLanes && right.playsDiodeLanes))
     {
         leftSample = left.process<Math> (leftSample);
         rightSample = right.process<Math> (rightSample);
@@ -108,6 +119,8 @@ float MultibandDrive::process (float x) noexcept
     const auto [low, rest] = lowSplit.split (x);
     const auto [mid, high] = highSplit.split (rest);
     const auto driven = bands[lowBand].process<Math> (low) + bands[midBand].process<Math> (mid) + bands[highBand].process<Math> (high);
+    if (samplesUntilFadesEnd > 0 && --samplesUntilFadesEnd == 0)
+        refreshDiodeLanes();
     return x + mix * (driven - x);
 }
 

@@ -39,7 +39,7 @@ public:
     // Clears the crossovers and each band's previous input and running crossfade.
     void reset() noexcept;
 
-    void setEnabled (bool shouldBeEnabled) noexcept { enabled = shouldBeEnabled; }
+    void setEnabled (bool shouldBeEnabled) noexcept;
     // Dry / driven mix, held within 0..1.
     void setMix (float newMix) noexcept;
     // Crossovers in Hz, held within 60..600 Hz (low) and 800..8000 Hz (high).
@@ -50,7 +50,16 @@ public:
     void setBandMode (int band, int mode) noexcept;
 
     // The drive mode a band's mode choice stands for, given the main drive's current mode.
-    [[nodiscard]] static int bandModeFor (int bandModeChoice, int mainDriveMode) noexcept;
+    [[nodiscard]] static constexpr int bandModeFor (int bandModeChoice, int mainDriveMode) noexcept
+    {
+        switch (bandModeChoice)
+        {
+            case softBand: return DriveStage::softMode;
+            case diodeBand: return DriveStage::diodeMode;
+            case foldBand: return DriveStage::foldMode;
+            default: return mainDriveMode;
+        }
+    }
 
     template <typename Math = ExactMath>
     [[nodiscard]] float process (float x) noexcept;
@@ -65,10 +74,16 @@ public:
 private:
     [[nodiscard]] bool isActive() const noexcept { return enabled && mix > 0.0f; }
     [[nodiscard]] bool bandsPlayDiodeCurveAlone() const noexcept;
+    void refreshDiodeLanes() noexcept;
 
     double sampleRate = 44100.0;
     bool enabled = false;
     float mix = 1.0f;
+    // Whether processSides() may run this side's bands on the diode curve side by side: derived
+    // from the settings when one changes and when the last mode fade has run out, so that the
+    // sample loop only reads it.
+    bool playsDiodeLanes = false;
+    int samplesUntilFadesEnd = 0;
     LinkwitzRileySplit lowSplit { 200.0f }, highSplit { 2200.0f };
     std::array<DriveStage, numBands> bands;
 };
