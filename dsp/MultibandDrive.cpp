@@ -4,6 +4,7 @@
 #include "DiodeCurve.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace kestrix::dsp
 {
@@ -48,7 +49,11 @@ void MultibandDrive::setCrossovers (float lowHz, float highHz) noexcept
 
 void MultibandDrive::setBandDrive (int band, float driveDecibels) noexcept
 {
-    bands[(size_t) band].setGain (DriveStage::gainForDrive (driveDecibels));
+    const auto index = (size_t) band;
+    const auto gain = DriveStage::gainForDrive (driveDecibels);
+    bands[index].setGain (gain);
+    diodeTargetFactors[index] = 0.5f * gain;
+    diodeOutputScales[index] = 2.0f / std::max (gain, 1.0f);
     refreshDiodeLanes();
 }
 
@@ -74,50 +79,77 @@ void MultibandDrive::refreshDiodeLanes() noexcept
     playsDiodeLanes = isActive() && bandsPlayDiodeCurveAlone();
 }
 
-// The diode curve is the costliest of the three: with both sides' six bands on it, all six run
-// side by side in two registers.
+// Both sides' crossovers run in one register. The diode curve is the costliest of the three
+// shapes: with both sides' six bands on it, all six run side by side in two registers.
 template <typename Math>
 void MultibandDrive::processSides (MultibandDrive& left, MultibandDrive& right, float& leftSample, float& rightSample) noexcept
 {
-    if (!(left.playsDiodeLanes && right.playsDiodeLanes))
+    if (!(left.isActive() && right.isActive()))
     {
         leftSample = left.process<Math> (leftSample);
         rightSample = right.process<Math> (rightSample);
         return;
     }
 
-    std::array<float, 8> inputs {}, gains {}, outputs {};
-    for (auto* channel : { &left, &right })
-    {
-        const auto first = channel == &left ? size_t { 0 } : size_t { 4 };
-        const auto x = channel == &left ? leftSample : rightSample;
-        const auto [low, rest] = channel->lowSplit.split (x);
-        const auto [mid, high] = channel->highSplit.split (rest);
-        inputs[first + lowBand] = low;
-        inputs[first + midBand] = mid;
-        inputs[first + highBand] = high;
-        gains[first + 3] = 2.0f;
-        for (size_t band = 0; band < numBands; ++band)
+    // Lanes: left low, left rest, right low, right rest; then left mid, left high, right mid,
+    // right high. Each side's bands gather as low, mid, high and the high band again, unread.
+    const auto lowSplits = LinkwitzRileySplit::splitPair (left.lowSplit, right.lowSplit, _mm_setr_ps (leftSample, leftSample, rightSample, rightSample));
+    const auto highSplits = LinkwitzRileySplit::splitPair (left.highSplit, right.highSplit, _mm_shuffle_ps (lowSplits, lowSplits, _MM_SHUFFLE (3, 3, 1, 1)));
+    const auto leftBands = _mm_unpacklo_ps (lowSplits, highSplits);
+    const auto rightBands = _mm_unpackhi_ps (lowSplits, highSplits);
+    __m128 bands[2] = { _mm_shuffle_ps (leftBands, leftBands, _MM_SHUFFLE (3, 3, 1, 0)), _mm_shuffle_ps (rightBands, rightBands, _MM_SHUFFLE (3, 3, 1, 0)) };
+    alignas (16) float inputs[8];
+    _mm_store_ps (inputs, bands[0]);
+    _mm_store_ps (inputs + 4, bands[1]);
+
+    if constexpr (std::is_same_v<Math, FastMath>)
+        if (left.playsDiodeLanes && right.playsDiodeLanes)
         {
-            gains[first + band] = channel->bands[band].getGain();
-            channel->bands[band].takeInput (inputs[first + band]);
+            for (size_t band = 0; band < numBands; ++band)
+            {
+                left.bands[band].takeInput (inputs[band]);
+                right.bands[band].takeInput (inputs[4 + band]);
+            }
+            playDiodeLanes (left, right, bands, leftSample, rightSample);
+            return;
         }
-    }
 
-    diodeCurveLanes<Math> (inputs, gains, outputs);
+    leftSample = left.driveBands<Math> (leftSample, inputs[lowBand], inputs[midBand], inputs[highBand]);
+    rightSample = right.driveBands<Math> (rightSample, inputs[4 + lowBand], inputs[4 + midBand], inputs[4 + highBand]);
+}
 
-    leftSample += left.mix * (outputs[lowBand] + outputs[midBand] + outputs[highBand] - leftSample);
-    rightSample += right.mix * (outputs[4 + lowBand] + outputs[4 + midBand] + outputs[4 + highBand] - rightSample);
+// The same floats as each band's diode curve (diodeCurve<FastMath>) summed and mixed alone.
+void MultibandDrive::playDiodeLanes (const MultibandDrive& left, const MultibandDrive& right, __m128 (&bands)[2], float& leftSample, float& rightSample) noexcept
+{
+    bands[0] = _mm_mul_ps (_mm_load_ps (left.diodeTargetFactors.data()), bands[0]);
+    bands[1] = _mm_mul_ps (_mm_load_ps (right.diodeTargetFactors.data()), bands[1]);
+    const __m128 scales[2] = { _mm_load_ps (left.diodeOutputScales.data()), _mm_load_ps (right.diodeOutputScales.data()) };
+    diodelanes::curves (bands, scales);
+
+    // Lanes 0 and 1: each side's (low + mid) + high, then mixed with its dry sample.
+    const auto lowAndMid = _mm_unpacklo_ps (bands[0], bands[1]);
+    const auto driven = _mm_add_ps (_mm_add_ps (lowAndMid, _mm_movehl_ps (lowAndMid, lowAndMid)), _mm_unpackhi_ps (bands[0], bands[1]));
+    const auto dry = _mm_unpacklo_ps (_mm_set_ss (leftSample), _mm_set_ss (rightSample));
+    const auto mixes = _mm_unpacklo_ps (_mm_set_ss (left.mix), _mm_set_ss (right.mix));
+    const auto mixed = _mm_add_ps (dry, _mm_mul_ps (mixes, _mm_sub_ps (driven, dry)));
+    leftSample = _mm_cvtss_f32 (mixed);
+    rightSample = _mm_cvtss_f32 (_mm_shuffle_ps (mixed, mixed, _MM_SHUFFLE (1, 1, 1, 1)));
 }
 
 template <typename Math>
 float MultibandDrive::process (float x) noexcept
 {
-    if (!enabled || mix <= 0.0f)
+    if (!isActive())
         return x;
 
     const auto [low, rest] = lowSplit.split (x);
     const auto [mid, high] = highSplit.split (rest);
+    return driveBands<Math> (x, low, mid, high);
+}
+
+template <typename Math>
+float MultibandDrive::driveBands (float x, float low, float mid, float high) noexcept
+{
     const auto driven = bands[lowBand].process<Math> (low) + bands[midBand].process<Math> (mid) + bands[highBand].process<Math> (high);
     if (samplesUntilFadesEnd > 0 && --samplesUntilFadesEnd == 0)
         refreshDiodeLanes();

@@ -5,6 +5,8 @@
 
 #include <array>
 
+#include <xmmintrin.h>
+
 namespace kestrix::dsp
 {
 
@@ -76,6 +78,14 @@ private:
     [[nodiscard]] bool bandsPlayDiodeCurveAlone() const noexcept;
     void refreshDiodeLanes() noexcept;
 
+    // The bands' drive stages on the crossovers' outputs, mixed with the dry input x.
+    template <typename Math>
+    [[nodiscard]] float driveBands (float x, float low, float mid, float high) noexcept;
+
+    // Both sides' bands on the diode curve side by side: bands holds each side's band inputs
+    // (low, mid, high and one lane unread) and is used up.
+    static void playDiodeLanes (const MultibandDrive& left, const MultibandDrive& right, __m128 (&bands)[2], float& leftSample, float& rightSample) noexcept;
+
     double sampleRate = 44100.0;
     bool enabled = false;
     float mix = 1.0f;
@@ -84,6 +94,10 @@ private:
     // sample loop only reads it.
     bool playsDiodeLanes = false;
     int samplesUntilFadesEnd = 0;
+    // Each band's half drive gain and diode output scale 2 / max (gain, 1), as the diode curve
+    // takes them, in the lanes low, mid, high and one unread.
+    alignas (16) std::array<float, 4> diodeTargetFactors { 0.5f, 0.5f, 0.5f, 0.5f };
+    alignas (16) std::array<float, 4> diodeOutputScales { 2.0f, 2.0f, 2.0f, 2.0f };
     LinkwitzRileySplit lowSplit { 200.0f }, highSplit { 2200.0f };
     std::array<DriveStage, numBands> bands;
 };

@@ -76,6 +76,27 @@ TEST (LinkwitzRileySplit, HoldsItsFrequencyAndIgnoresTinyChanges)
     EXPECT_EQ (render (500.0f, 1.0e6f), render (39690.0f, 39690.0f)) << "held at 0.45 x the rate";
 }
 
+TEST (LinkwitzRileySplit, APairRunTogetherGivesEachItsOwnBands)
+{
+    const auto input = stereoNoise (6000, noiseSeed, 2.0f);
+    LinkwitzRileySplit first { 150.0f }, second { 3000.0f }, firstAlone { 150.0f }, secondAlone { 3000.0f };
+    for (auto* split : { &first, &second, &firstAlone, &secondAlone })
+        split->prepare (sampleRate);
+
+    for (size_t i = 0; i < input.left.size(); ++i)
+    {
+        const auto x = input.left[i], y = input.right[i];
+        alignas (16) float bands[4];
+        _mm_store_ps (bands, LinkwitzRileySplit::splitPair (first, second, _mm_setr_ps (x, x, y, y)));
+        const auto firstBands = firstAlone.split (x);
+        const auto secondBands = secondAlone.split (y);
+        ASSERT_EQ (bands[0], firstBands.low) << "sample " << i;
+        ASSERT_EQ (bands[1], firstBands.high) << "sample " << i;
+        ASSERT_EQ (bands[2], secondBands.low) << "sample " << i;
+        ASSERT_EQ (bands[3], secondBands.high) << "sample " << i;
+    }
+}
+
 TEST (MultibandDrive, UndrivenBandsSumBackToTheInput)
 {
     for (const auto frequency : { 40.0, 200.0, 700.0, 2200.0, 6000.0, 15000.0 })
