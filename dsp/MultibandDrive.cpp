@@ -68,15 +68,17 @@ void MultibandDrive::setBandMode (int band, int mode) noexcept
     refreshDiodeLanes();
 }
 
-bool MultibandDrive::bandsPlayDiodeCurveAlone() const noexcept
-{
-    return std::all_of (bands.begin(), bands.end(), [] (const DriveStage& band)
-                        { return band.playsDiodeCurveAlone(); });
-}
-
+// A band in diode mode that does not play the curve while no fade runs is at 0 dB, where it
+// passes its input unchanged: its lane hands the input back instead of the curve.
 void MultibandDrive::refreshDiodeLanes() noexcept
 {
-    playsDiodeLanes = isActive() && bandsPlayDiodeCurveAlone();
+    const auto inDiodeMode = std::all_of (bands.begin(), bands.end(), [] (const DriveStage& band)
+                                          { return band.getMode() == DriveStage::diodeMode; });
+    const auto anyDriven = std::any_of (bands.begin(), bands.end(), [] (const DriveStage& band)
+                                        { return band.playsDiodeCurveAlone(); });
+    playsDiodeLanes = isActive() && samplesUntilFadesEnd == 0 && inDiodeMode && anyDriven;
+    for (size_t band = 0; band < numBands; ++band)
+        undrivenLanes[band] = bands[band].playsDiodeCurveAlone() ? 0 : -1;
 }
 
 // Both sides' crossovers run in one register. The diode curve is the costliest of the three
@@ -97,7 +99,7 @@ void MultibandDrive::processSides (MultibandDrive& left, MultibandDrive& right, 
     const auto highSplits = LinkwitzRileySplit::splitPair (left.highSplit, right.highSplit, _mm_shuffle_ps (lowSplits, lowSplits, _MM_SHUFFLE (3, 3, 1, 1)));
     const auto leftBands = _mm_unpacklo_ps (lowSplits, highSplits);
     const auto rightBands = _mm_unpackhi_ps (lowSplits, highSplits);
-    __m128 bands[2] = { _mm_shuffle_ps (leftBands, leftBands, _MM_SHUFFLE (3, 3, 1, 0)), _mm_shuffle_ps (rightBands, rightBands, _MM_SHUFFLE (3, 3, 1, 0)) };
+    const __m128 bands[2] = { _mm_shuffle_ps (leftBands, leftBands, _MM_SHUFFLE (3, 3, 1, 0)), _mm_shuffle_ps (rightBands, rightBands, _MM_SHUFFLE (3, 3, 1, 0)) };
     alignas (16) float inputs[8];
     _mm_store_ps (inputs, bands[0]);
     _mm_store_ps (inputs + 4, bands[1]);
@@ -119,12 +121,13 @@ void MultibandDrive::processSides (MultibandDrive& left, MultibandDrive& right, 
 }
 
 // The same floats as each band's diode curve (diodeCurve<FastMath>) summed and mixed alone.
-void MultibandDrive::playDiodeLanes (const MultibandDrive& left, const MultibandDrive& right, __m128 (&bands)[2], float& leftSample, float& rightSample) noexcept
+void MultibandDrive::playDiodeLanes (const MultibandDrive& left, const MultibandDrive& right, const __m128 (&inputs)[2], float& leftSample, float& rightSample) noexcept
 {
-    bands[0] = _mm_mul_ps (_mm_load_ps (left.diodeTargetFactors.data()), bands[0]);
-    bands[1] = _mm_mul_ps (_mm_load_ps (right.diodeTargetFactors.data()), bands[1]);
+    __m128 curves[2] = { _mm_mul_ps (_mm_load_ps (left.diodeTargetFactors.data()), inputs[0]), _mm_mul_ps (_mm_load_ps (right.diodeTargetFactors.data()), inputs[1]) };
     const __m128 scales[2] = { _mm_load_ps (left.diodeOutputScales.data()), _mm_load_ps (right.diodeOutputScales.data()) };
-    diodelanes::curves (bands, scales);
+    diodelanes::curves (curves, scales);
+    const __m128 bands[2] = { diodelanes::select (left.undrivenLanesMask(), inputs[0], curves[0]),
+                              diodelanes::select (right.undrivenLanesMask(), inputs[1], curves[1]) };
 
     // Lanes 0 and 1: each side's (low + mid) + high, then mixed with its dry sample.
     const auto lowAndMid = _mm_unpacklo_ps (bands[0], bands[1]);

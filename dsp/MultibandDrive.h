@@ -4,8 +4,9 @@
 #include "LinkwitzRileySplit.h"
 
 #include <array>
+#include <cstdint>
 
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 namespace kestrix::dsp
 {
@@ -66,8 +67,8 @@ public:
     template <typename Math = ExactMath>
     [[nodiscard]] float process (float x) noexcept;
 
-    // process() of a left and a right channel at once; where all six bands play the diode curve
-    // alone, their curves run side by side.
+    // process() of a left and a right channel at once; where every band of both is in diode mode
+    // (and no mode fade runs), their curves run side by side.
     template <typename Math = ExactMath>
     static void processSides (MultibandDrive& left, MultibandDrive& right, float& leftSample, float& rightSample) noexcept;
 
@@ -75,16 +76,16 @@ public:
 
 private:
     [[nodiscard]] bool isActive() const noexcept { return enabled && mix > 0.0f; }
-    [[nodiscard]] bool bandsPlayDiodeCurveAlone() const noexcept;
     void refreshDiodeLanes() noexcept;
 
     // The bands' drive stages on the crossovers' outputs, mixed with the dry input x.
     template <typename Math>
     [[nodiscard]] float driveBands (float x, float low, float mid, float high) noexcept;
 
-    // Both sides' bands on the diode curve side by side: bands holds each side's band inputs
-    // (low, mid, high and one lane unread) and is used up.
-    static void playDiodeLanes (const MultibandDrive& left, const MultibandDrive& right, __m128 (&bands)[2], float& leftSample, float& rightSample) noexcept;
+    // Both sides' bands on the diode curve side by side: inputs holds each side's band inputs
+    // (low, mid, high and one lane unread).
+    static void playDiodeLanes (const MultibandDrive& left, const MultibandDrive& right, const __m128 (&inputs)[2], float& leftSample, float& rightSample) noexcept;
+    [[nodiscard]] __m128 undrivenLanesMask() const noexcept { return _mm_castsi128_ps (_mm_load_si128 (reinterpret_cast<const __m128i*> (undrivenLanes.data()))); }
 
     double sampleRate = 44100.0;
     bool enabled = false;
@@ -98,6 +99,8 @@ private:
     // takes them, in the lanes low, mid, high and one unread.
     alignas (16) std::array<float, 4> diodeTargetFactors { 0.5f, 0.5f, 0.5f, 0.5f };
     alignas (16) std::array<float, 4> diodeOutputScales { 2.0f, 2.0f, 2.0f, 2.0f };
+    // All bits set in the lanes of bands at 0 dB.
+    alignas (16) std::array<std::int32_t, 4> undrivenLanes {};
     LinkwitzRileySplit lowSplit { 200.0f }, highSplit { 2200.0f };
     std::array<DriveStage, numBands> bands;
 };

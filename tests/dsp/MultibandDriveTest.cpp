@@ -221,8 +221,8 @@ TEST (MultibandDrive, EveryModeAtFullDriveStaysFiniteAndBounded)
 }
 
 // A pair of drives run together (where the six bands play the diode curve side by side) gives,
-// sample for sample, what each drive gives alone, through mode fades, a band at 0 dB, a side
-// switched off or dry, moved crossovers and a reset.
+// sample for sample, what each drive gives alone, through mode fades, bands at 0 dB or a hair
+// above, a side switched off or dry, moved crossovers and a reset.
 struct PairChange
 {
     size_t at;
@@ -267,8 +267,20 @@ TEST (MultibandDrive, BothSidesAtOnceMatchEachSideAlone)
           { l.setBandMode (MultibandDrive::highBand, DriveStage::foldMode); } },
         { 1700, [] (auto& l, auto&)
           { l.setBandMode (MultibandDrive::highBand, DriveStage::diodeMode); } },
-        { 2600, [] (auto&, auto& r)
-          { r.setBandDrive (MultibandDrive::lowBand, 0.0f); } },
+        { 1900, [] (auto& l, auto&)
+          { l.setBandDrive (MultibandDrive::lowBand, 0.0f); } },
+        { 2000, [] (auto& l, auto&)
+          { l.setBandMode (MultibandDrive::lowBand, DriveStage::softMode); } },
+        { 2100, [] (auto& l, auto&)
+          { l.setBandMode (MultibandDrive::lowBand, DriveStage::diodeMode); } },
+        { 2600, [] (auto& l, auto& r)
+          { l.setBandDrive (MultibandDrive::lowBand, 1.0e-6f); r.setBandDrive (MultibandDrive::lowBand, 0.0f); } },
+        { 2800, [] (auto& l, auto&)
+          { l.setBandDrive (MultibandDrive::lowBand, 6.0f); l.setBandDrive (MultibandDrive::midBand, 0.0f); l.setBandDrive (MultibandDrive::highBand, 0.0f); } },
+        { 2900, [] (auto& l, auto&)
+          { l.setBandDrive (MultibandDrive::lowBand, 0.0f); } },
+        { 2950, [] (auto& l, auto&)
+          { l.setBandDrive (MultibandDrive::midBand, 4.0f); l.setBandDrive (MultibandDrive::highBand, 9.0f); } },
         { 3000, [] (auto&, auto& r)
           { r.setBandDrive (MultibandDrive::lowBand, 12.0f); } },
         { 3400, [] (auto& l, auto&)
