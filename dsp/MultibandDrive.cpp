@@ -120,7 +120,7 @@ void MultibandDrive::processSides (MultibandDrive& left, MultibandDrive& right, 
     rightSample = right.driveBands<Math> (rightSample, inputs[4 + lowBand], inputs[4 + midBand], inputs[4 + highBand]);
 }
 
-// The same floats as each band's diode curve (diodeCurve<FastMath>) summed and mixed alone.
+// The same floats as each side's bands' diode curves summed and mixed alone.
 void MultibandDrive::playDiodeLanes (const MultibandDrive& left, const MultibandDrive& right, const __m128 (&inputs)[2], float& leftSample, float& rightSample) noexcept
 {
     __m128 curves[2] = { _mm_mul_ps (_mm_load_ps (left.diodeTargetFactors.data()), inputs[0]), _mm_mul_ps (_mm_load_ps (right.diodeTargetFactors.data()), inputs[1]) };
@@ -147,7 +147,25 @@ float MultibandDrive::process (float x) noexcept
 
     const auto [low, rest] = lowSplit.split (x);
     const auto [mid, high] = highSplit.split (rest);
+    if constexpr (std::is_same_v<Math, FastMath>)
+        if (playsDiodeLanes)
+            return playDiodeLanes (x, low, mid, high);
     return driveBands<Math> (x, low, mid, high);
+}
+
+// The three bands' diode curves in one register: the same floats as each band's own.
+float MultibandDrive::playDiodeLanes (float x, float low, float mid, float high) noexcept
+{
+    bands[lowBand].takeInput (low);
+    bands[midBand].takeInput (mid);
+    bands[highBand].takeInput (high);
+    const auto inputs = _mm_setr_ps (low, mid, high, high);
+    __m128 curve[1] = { _mm_mul_ps (_mm_load_ps (diodeTargetFactors.data()), inputs) };
+    const __m128 scale[1] = { _mm_load_ps (diodeOutputScales.data()) };
+    diodelanes::curves (curve, scale);
+    alignas (16) float driven[4];
+    _mm_store_ps (driven, diodelanes::select (undrivenLanesMask(), inputs, curve[0]));
+    return x + mix * (driven[lowBand] + driven[midBand] + driven[highBand] - x);
 }
 
 template <typename Math>

@@ -82,6 +82,8 @@ private:
     template <typename Math>
     [[nodiscard]] float driveBands (float x, float low, float mid, float high) noexcept;
 
+    // driveBands() where every band is in diode mode: their curves side by side in one register.
+    [[nodiscard]] float playDiodeLanes (float x, float low, float mid, float high) noexcept;
     // Both sides' bands on the diode curve side by side: inputs holds each side's band inputs
     // (low, mid, high and one lane unread).
     static void playDiodeLanes (const MultibandDrive& left, const MultibandDrive& right, const __m128 (&inputs)[2], float& leftSample, float& rightSample) noexcept;
@@ -90,7 +92,7 @@ private:
     double sampleRate = 44100.0;
     bool enabled = false;
     float mix = 1.0f;
-    // Whether processSides() may run this side's bands on the diode curve side by side: derived
+    // Whether this side's bands may run their diode curves side by side: derived
     // from the settings when one changes and when the last mode fade has run out, so that the
     // sample loop only reads it.
     bool playsDiodeLanes = false;

@@ -220,6 +220,52 @@ TEST (MultibandDrive, EveryModeAtFullDriveStaysFiniteAndBounded)
     }
 }
 
+// The drive is its two crossovers, one drive stage per band and the dry mix, in every mode and
+// with a band at 0 dB (where the diode bands run side by side).
+TEST (MultibandDrive, IsItsCrossoversBandStagesAndMix)
+{
+    struct DriveCase
+    {
+        int mode;
+        std::array<float, MultibandDrive::numBands> decibels;
+    };
+    const DriveCase cases[] = {
+        { DriveStage::softMode, { 6.0f, 4.0f, 9.0f } },
+        { DriveStage::diodeMode, { 6.0f, 4.0f, 9.0f } },
+        { DriveStage::diodeMode, { 0.0f, 24.0f, 1.0e-6f } },
+        { DriveStage::foldMode, { 6.0f, 0.0f, 9.0f } },
+    };
+    constexpr float mix = 0.7f;
+    const auto input = congruentialNoise (4000, noiseSeed);
+    for (const auto& c : cases)
+    {
+        auto drive = makeDrive();
+        drive.setMix (mix);
+        LinkwitzRileySplit lowSplit { 200.0f }, highSplit { 2200.0f };
+        std::array<DriveStage, MultibandDrive::numBands> stages;
+        lowSplit.prepare (sampleRate);
+        highSplit.prepare (sampleRate);
+        for (int band = 0; band < MultibandDrive::numBands; ++band)
+        {
+            const auto index = (size_t) band;
+            drive.setBandMode (band, c.mode);
+            drive.setBandDrive (band, c.decibels[index]);
+            stages[index].prepare (sampleRate);
+            stages[index].setMode (c.mode);
+            stages[index].setGain (DriveStage::gainForDrive (c.decibels[index]));
+        }
+
+        for (size_t i = 0; i < input.size(); ++i)
+        {
+            const auto x = 2.0f * input[i];
+            const auto [low, rest] = lowSplit.split (x);
+            const auto [mid, high] = highSplit.split (rest);
+            const auto driven = stages[0].process<FastMath> (low) + stages[1].process<FastMath> (mid) + stages[2].process<FastMath> (high);
+            ASSERT_EQ (drive.process<FastMath> (x), x + mix * (driven - x)) << "mode " << c.mode << ", sample " << i;
+        }
+    }
+}
+
 // A pair of drives run together (where the six bands play the diode curve side by side) gives,
 // sample for sample, what each drive gives alone, through mode fades, bands at 0 dB or a hair
 // above, a side switched off or dry, moved crossovers and a reset.
