@@ -3,6 +3,7 @@
 #include "Adsr.h"
 #include "FastMath.h"
 #include "PdWaveform.h"
+#include "PdWaveformShapes.h"
 
 namespace kestrix::dsp
 {
@@ -21,10 +22,19 @@ public:
     // Builds the wave gain table if no unit has yet, so the audio thread never does.
     void prepare (double sampleRate) noexcept;
 
-    void setFrequency (float hz) noexcept { frequency = hz; }
+    // Called once per sample by the voice: the increment and the DCW limit are worked out here,
+    // and only when the frequency moved.
+    void setFrequency (float hz) noexcept
+    {
+        if (hz != frequency)
+        {
+            frequency = hz;
+            updateIncrement();
+        }
+    }
     // Scales the DCW envelope's output; the product is held within 0..1.
     void setDcwDepth (float depth) noexcept { dcwDepth = depth; }
-    // A wave shape (0..9); also takes that shape's loudness gain.
+    // A wave shape (0..9); also takes its loudness gain and those of the shape it morphs to.
     void setWave (int newWave) noexcept;
     // Pulse width of the pwm shape, in cycles.
     void setPulseWidth (float width) noexcept { pulseWidth = width; }
@@ -64,6 +74,7 @@ public:
         *this = other;
         frequency = ownFrequency;
         syncMaster = ownMaster;
+        updateIncrement();
     }
     [[nodiscard]] float getEffectiveDcw() const noexcept { return effectiveDcw; }
 
@@ -77,16 +88,19 @@ private:
         float samplesAfterStep = 0.0f;
     };
 
+    void updateIncrement() noexcept;
     [[nodiscard]] float offsetPulse (float atPhase) const noexcept;
     template <typename Math>
-    [[nodiscard]] float shapeValue (float atPhase, float dcw) const noexcept;
+    [[nodiscard]] float currentShapeValue (float atPhase) noexcept;
+    template <typename Math>
+    [[nodiscard]] float oldShapeValue() const noexcept;
     [[nodiscard]] float bandLimitedPulse() const noexcept;
     template <typename Math>
-    [[nodiscard]] float morphed (float value) const noexcept;
+    [[nodiscard]] float morphed (float value) noexcept;
     [[nodiscard]] bool masterJustWrapped() const noexcept;
     template <typename Math>
     [[nodiscard]] SyncStep syncFromMaster() noexcept;
-    [[nodiscard]] float correctSyncSteps (float value, const SyncStep& step) noexcept;
+    [[nodiscard]] float correctSyncStep (float value, const SyncStep& step) noexcept;
     template <typename Math>
     [[nodiscard]] float crossfadeFromOldPhase (float value) noexcept;
     void advancePhase() noexcept;
@@ -96,12 +110,18 @@ private:
     float phase = 0.0f;
     float increment = 0.0f;
     float frequency = 0.0f;
+    float dcwLimit = 1.0f;
     float dcwDepth = 1.0f;
     float gain = 1.0f;
     int wave = sawWave;
+    CachedPdShape shape;
     Adsr dcwEnvelope;
     float pulseWidth = 0.5f;
     float morph = 0.0f;
+    bool morphable = true;
+    int morphTargetWave = squareWave;
+    float morphTargetGain = 1.0f;
+    CachedPdShape morphTarget;
 
     const PdOscillator* syncMaster = nullptr;
     bool syncEnabled = false;

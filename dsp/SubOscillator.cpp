@@ -3,7 +3,6 @@
 #include "Crossfade.h"
 #include "OscillatorPhase.h"
 #include "PdWaveform.h"
-#include "PdWaveformShapes.h"
 
 #include <cmath>
 
@@ -40,10 +39,10 @@ void SubOscillator::resetPhase() noexcept
 }
 
 template <typename Math>
-float SubOscillator::valueAt (float atPhase) const noexcept
+float SubOscillator::valueAt (float atPhase) noexcept
 {
     if (mode == phaseDistortionMode)
-        return pdWaveformWith<Math> (wave, atPhase, dcw, voiceResonanceFactor) * gain;
+        return shape.valueAt<Math> (wave, dcw, atPhase) * gain;
     return Math::sinOfCycles (atPhase);
 }
 
@@ -55,13 +54,13 @@ float SubOscillator::tick() noexcept
     if (crossfadeRemaining > 0)
     {
         const auto old = valueAt<Math> (oldPhase);
-        oldPhase = wrapPhase (oldPhase + increment);
+        oldPhase = advancedPhase (oldPhase, increment);
         const auto s = smoothStepFade (crossfadeRemaining, crossfadeLength);
         --crossfadeRemaining;
         value = (1.0f - s) * old + s * value;
     }
 
-    phase = wrapPhase (phase + increment);
+    phase = advancedPhase (phase, increment);
     return value;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FastMath.h"
+#include "PdWaveformShapes.h"
 
 namespace kestrix::dsp
 {
@@ -38,7 +39,7 @@ public:
 
 private:
     template <typename Math>
-    [[nodiscard]] float valueAt (float atPhase) const noexcept;
+    [[nodiscard]] float valueAt (float atPhase) noexcept;
 
     double sampleRate = 44100.0;
     double inverseSampleRate = 1.0 / 44100.0;
@@ -47,6 +48,7 @@ private:
     int mode = sineMode;
     int wave = 0;
     float dcw = 0.0f;
+    CachedPdShape shape;
     float gain = 1.0f;
     int crossfadeLength = 1, crossfadeRemaining = 0;
     float oldPhase = 0.0f;
