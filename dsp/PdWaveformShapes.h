@@ -176,45 +176,47 @@ public:
             madeFast = fast;
         }
 
-        const auto a = clampTo (dcw, 0.0f, 1.0f);
+        // The DCW held within 0..1, taken only where the terms are remade.
+        const auto a = [dcw]
+        { return clampTo (dcw, 0.0f, 1.0f); };
         switch (wave)
         {
             case sawWave:
                 if (stale)
-                    slopes = warpSlopes (sawWidth (a));
+                    slopes = warpSlopes (sawWidth (a()));
                 return saw<Math> (p, slopes);
             case squareWave:
                 if (stale)
-                    term = squareSqueeze (fourthRootWith<Math> (a));
+                    term = squareSqueeze (fourthRootWith<Math> (a()));
                 return square<Math> (p, term);
             case pulseWave:
                 if (stale)
-                    term = pulseSqueeze (a);
+                    term = pulseSqueeze (a());
                 return pulse<Math> (p, term);
             case sinePulseWave:
                 if (stale)
-                    slopes = warpSlopes (sinePulseWidth (a));
+                    slopes = warpSlopes (sinePulseWidth (a()));
                 return sinePulse<Math> (p, slopes);
             case halfSineWave:
                 if (stale)
-                    term = sawWidth (a);
+                    term = sawWidth (a());
                 return halfSine<Math> (p, term);
             case resSawWave:
                 if (stale)
-                    term = resonanceMultiple (a, resonanceFactor);
+                    term = resonanceMultiple (a(), resonanceFactor);
                 return resSaw<Math> (p, term);
             case resTriangleWave:
                 if (stale)
-                    term = resonanceMultiple (a, resonanceFactor);
+                    term = resonanceMultiple (a(), resonanceFactor);
                 return resTriangle<Math> (p, term);
             case resTrapezoidWave:
                 if (stale)
-                    term = resonanceMultiple (a, resonanceFactor);
+                    term = resonanceMultiple (a(), resonanceFactor);
                 return resTrapezoid<Math> (p, term);
             case pwmWave: return p < 0.5f ? 1.0f : -1.0f;
             case resPulseWave:
                 if (stale)
-                    term = resonanceMultiple (a, resonanceFactor);
+                    term = resonanceMultiple (a(), resonanceFactor);
                 return resPulse<Math> (p, term);
             default: return 0.0f;
         }
