@@ -21,8 +21,12 @@ inline float clampTo (float x, float lo, float hi) noexcept
     return x < lo ? lo : (x > hi ? hi : x);
 }
 
+// x - floor x. Every positive x below 2^23 (all that the shapes take from a phase) truncates
+// to its floor, which SSE2 does in one conversion where its floor takes a dozen steps.
 inline float fractionalPart (float x) noexcept
 {
+    if (x > 0.0f && x < 8388608.0f)
+        return x - static_cast<float> (static_cast<int> (x));
     return x - std::floor (x);
 }
 

@@ -153,6 +153,18 @@ TEST (PdWaveform, AShapeKeptBetweenSamplesMatchesOneMadeAfresh)
             }
 }
 
+TEST (PdWaveform, FractionalPartIsTheFloorsRemainderToTheBit)
+{
+    for (const auto x : { 0.0f, -0.0f, 1.0e-30f, 0.3f, 1.0f, 2.75f, 15.999999f, 16.0f, 8388607.5f, 8388608.0f, 3.0e9f, -0.25f, -2.5f })
+    {
+        const auto expected = x - std::floor (x);
+        const auto actual = pdshapes::fractionalPart (x);
+        EXPECT_EQ (actual, expected) << x;
+        EXPECT_EQ (std::signbit (actual), std::signbit (expected)) << x;
+    }
+    EXPECT_TRUE (std::isnan (pdshapes::fractionalPart (std::numeric_limits<float>::quiet_NaN())));
+}
+
 // The fast functions move no shape audibly, the square included, whose warp divides by
 // 1 - dcw^(1/4): its steepest point lies near a DCW of 0.996.
 TEST (PdWaveform, FastShapesStayWithTheReference)
