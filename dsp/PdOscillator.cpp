@@ -1,7 +1,6 @@
 #include "PdOscillator.h"
 
 #include "Crossfade.h"
-#include "OscillatorPhase.h"
 #include "PulseShapes.h"
 
 #include <algorithm>
@@ -92,17 +91,9 @@ float PdOscillator::bandLimitedPulse() const noexcept
 template <typename Math>
 float PdOscillator::morphed (float value) noexcept
 {
-    if (morph <= 0.0f || !morphable)
-        return value;
-
     const auto target = morphTargetWave == pwmWave ? offsetPulse (phase)
                                                    : morphTarget.valueAt<Math> (morphTargetWave, effectiveDcw, phase);
     return value + (target * morphTargetGain - value) * morph;
-}
-
-bool PdOscillator::masterJustWrapped() const noexcept
-{
-    return syncEnabled && syncMaster != nullptr && syncMaster->hasWrapped();
 }
 
 template <typename Math>
@@ -134,9 +125,6 @@ float PdOscillator::correctSyncStep (float value, const SyncStep& step) noexcept
 template <typename Math>
 float PdOscillator::crossfadeFromOldPhase (float value) noexcept
 {
-    if (crossfadeRemaining <= 0)
-        return value;
-
     const auto old = oldShapeValue<Math>() * gain;
     oldPhase = advancedPhase (oldPhase, increment);
     const auto s = smoothStepFade (crossfadeRemaining, crossfadeLength);
@@ -144,39 +132,11 @@ float PdOscillator::crossfadeFromOldPhase (float value) noexcept
     return (1.0f - s) * old + s * value;
 }
 
-void PdOscillator::advancePhase() noexcept
-{
-    phase += increment;
-    wrapped = phase >= 1.0f;
-    wrapFraction = wrapped && increment > 0.0f ? std::clamp (1.0f - (phase - 1.0f) / increment, 0.0f, 1.0f) : 0.0f;
-    if (phase >= 1.0f || phase < 0.0f)
-        phase = wrapPhase (phase);
-}
-
-template <typename Math>
-float PdOscillator::tick() noexcept
-{
-    // Tested here, so that a tick without a sync makes no call and returns no step by memory.
-    const auto syncStep = masterJustWrapped() ? syncFromMaster<Math>() : SyncStep {};
-
-    const auto dcw = std::clamp (dcwEnvelope.tick() * dcwDepth, 0.0f, 1.0f);
-    effectiveDcw = std::min (dcwLimit, dcw);
-
-    auto value = wave == pwmWave ? bandLimitedPulse() : shape.valueAt<Math> (wave, effectiveDcw, phase);
-    value *= gain;
-    value = morphed<Math> (value);
-
-    // The half of the last reset's correction that belongs to this sample (0 without one).
-    value += pendingSyncCorrection;
-    pendingSyncCorrection = 0.0f;
-    if (syncStep.synced)
-        value = correctSyncStep (value, syncStep);
-    value = crossfadeFromOldPhase<Math> (value);
-    advancePhase();
-    return value;
-}
-
-template float PdOscillator::tick<ExactMath>() noexcept;
-template float PdOscillator::tick<FastMath>() noexcept;
+template float PdOscillator::morphed<ExactMath> (float) noexcept;
+template float PdOscillator::morphed<FastMath> (float) noexcept;
+template PdOscillator::SyncStep PdOscillator::syncFromMaster<ExactMath>() noexcept;
+template PdOscillator::SyncStep PdOscillator::syncFromMaster<FastMath>() noexcept;
+template float PdOscillator::crossfadeFromOldPhase<ExactMath> (float) noexcept;
+template float PdOscillator::crossfadeFromOldPhase<FastMath> (float) noexcept;
 
 } // namespace kestrix::dsp

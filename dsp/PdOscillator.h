@@ -2,8 +2,11 @@
 
 #include "Adsr.h"
 #include "FastMath.h"
+#include "OscillatorPhase.h"
 #include "PdWaveform.h"
 #include "PdWaveformShapes.h"
+
+#include <algorithm>
 
 namespace kestrix::dsp
 {
@@ -54,8 +57,33 @@ public:
     [[nodiscard]] Adsr& getDcwEnvelope() noexcept { return dcwEnvelope; }
 
     // One sample, with the standard functions (the reference) or their fast approximations.
+    // Inline, with the rare work (sync resets, phase-restart fades, morphing) kept out of line:
+    // the voice ticks four of these per sample.
     template <typename Math = ExactMath>
-    [[nodiscard]] float tick() noexcept;
+    [[nodiscard]] float tick() noexcept
+    {
+        // Tested here, so that a tick without a sync makes no call and returns no step by memory.
+        const auto syncStep = masterJustWrapped() ? syncFromMaster<Math>() : SyncStep {};
+
+        const auto dcw = std::clamp (dcwEnvelope.tick() * dcwDepth, 0.0f, 1.0f);
+        effectiveDcw = std::min (dcwLimit, dcw);
+
+        auto value = wave == pwmWave ? bandLimitedPulse() : shape.valueAt<Math> (wave, effectiveDcw, phase);
+        value *= gain;
+        // A NaN morph still morphs, as it always has.
+        if (!(morph <= 0.0f) && morphable)
+            value = morphed<Math> (value);
+
+        // The half of the last reset's correction that belongs to this sample (0 without one).
+        value += pendingSyncCorrection;
+        pendingSyncCorrection = 0.0f;
+        if (syncStep.synced)
+            value = correctSyncStep (value, syncStep);
+        if (crossfadeRemaining > 0)
+            value = crossfadeFromOldPhase<Math> (value);
+        advancePhase();
+        return value;
+    }
 
     // What a slave reads: whether the phase wrapped upwards in the last tick, and how much of
     // that tick had passed when it did (0..1).
@@ -95,15 +123,27 @@ private:
     template <typename Math>
     [[nodiscard]] float oldShapeValue() const noexcept;
     [[nodiscard]] float bandLimitedPulse() const noexcept;
+    // The value moved towards the next shape by the morph amount (only called while morphing).
     template <typename Math>
     [[nodiscard]] float morphed (float value) noexcept;
-    [[nodiscard]] bool masterJustWrapped() const noexcept;
+    [[nodiscard]] bool masterJustWrapped() const noexcept
+    {
+        return syncEnabled && syncMaster != nullptr && syncMaster->hasWrapped();
+    }
     template <typename Math>
     [[nodiscard]] SyncStep syncFromMaster() noexcept;
     [[nodiscard]] float correctSyncStep (float value, const SyncStep& step) noexcept;
+    // Only called while a phase-restart fade runs.
     template <typename Math>
     [[nodiscard]] float crossfadeFromOldPhase (float value) noexcept;
-    void advancePhase() noexcept;
+    void advancePhase() noexcept
+    {
+        phase += increment;
+        wrapped = phase >= 1.0f;
+        wrapFraction = wrapped && increment > 0.0f ? std::clamp (1.0f - (phase - 1.0f) / increment, 0.0f, 1.0f) : 0.0f;
+        if (phase >= 1.0f || phase < 0.0f)
+            phase = wrapPhase (phase);
+    }
 
     double sampleRate = 44100.0;
     double inverseSampleRate = 1.0 / 44100.0;

@@ -1,7 +1,6 @@
 #include "SubOscillator.h"
 
 #include "Crossfade.h"
-#include "OscillatorPhase.h"
 #include "PdWaveform.h"
 
 #include <cmath>
@@ -39,32 +38,16 @@ void SubOscillator::resetPhase() noexcept
 }
 
 template <typename Math>
-float SubOscillator::valueAt (float atPhase) noexcept
+float SubOscillator::crossfadeFromOldPhase (float value) noexcept
 {
-    if (mode == phaseDistortionMode)
-        return shape.valueAt<Math> (wave, dcw, atPhase) * gain;
-    return Math::sinOfCycles (atPhase);
+    const auto old = valueAt<Math> (oldPhase);
+    oldPhase = advancedPhase (oldPhase, increment);
+    const auto s = smoothStepFade (crossfadeRemaining, crossfadeLength);
+    --crossfadeRemaining;
+    return (1.0f - s) * old + s * value;
 }
 
-template <typename Math>
-float SubOscillator::tick() noexcept
-{
-    auto value = valueAt<Math> (phase);
-
-    if (crossfadeRemaining > 0)
-    {
-        const auto old = valueAt<Math> (oldPhase);
-        oldPhase = advancedPhase (oldPhase, increment);
-        const auto s = smoothStepFade (crossfadeRemaining, crossfadeLength);
-        --crossfadeRemaining;
-        value = (1.0f - s) * old + s * value;
-    }
-
-    phase = advancedPhase (phase, increment);
-    return value;
-}
-
-template float SubOscillator::tick<ExactMath>() noexcept;
-template float SubOscillator::tick<FastMath>() noexcept;
+template float SubOscillator::crossfadeFromOldPhase<ExactMath> (float) noexcept;
+template float SubOscillator::crossfadeFromOldPhase<FastMath> (float) noexcept;
 
 } // namespace kestrix::dsp
