@@ -161,6 +161,13 @@ namespace fastmath
     const auto a = std::abs (x);
     return std::copysign (log (a + std::sqrt (a * a + 1.0f)), x);
 }
+
+// fourthRoot: x^(1/4) for 0 <= x <= 1 (the square shape's warp), as two square roots in double,
+// so it rounds to the same float as the standard pow in all but about 0.06 % of inputs.
+[[nodiscard]] inline float fourthRoot (float x) noexcept
+{
+    return static_cast<float> (std::sqrt (std::sqrt (static_cast<double> (x))));
+}
 } // namespace fastmath
 
 // The two sets of functions the voice can run on, as template arguments of its per-sample code.

@@ -9,9 +9,6 @@ namespace
 {
 // 2 pi x 16 Hz: the brown filter's one-pole corner in radians per second.
 constexpr double brownCornerRadiansPerSecond = 100.53096491487338;
-
-// 2^-31 maps a signed 32-bit value onto [-1, 1).
-constexpr float signedToUnit = 1.0f / 2147483648.0f;
 } // namespace
 
 void NoiseGenerator::prepare (double hostSampleRate, std::uint32_t seed) noexcept
@@ -22,14 +19,10 @@ void NoiseGenerator::prepare (double hostSampleRate, std::uint32_t seed) noexcep
     brownState = 0.0f;
 }
 
-float NoiseGenerator::next() noexcept
+float NoiseGenerator::coloured (float white) noexcept
 {
-    const auto white = nextWhite();
-
     switch (colour)
     {
-        case static_cast<int> (Colour::white):
-            return white;
         case static_cast<int> (Colour::pink):
             return pink (white);
         case static_cast<int> (Colour::brown):
@@ -37,14 +30,6 @@ float NoiseGenerator::next() noexcept
         default:
             return 0.0f;
     }
-}
-
-float NoiseGenerator::nextWhite() noexcept
-{
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return static_cast<float> (static_cast<std::int32_t> (state)) * signedToUnit;
 }
 
 // Paul Kellet's refined pink filter (within 0.05 dB of -3 dB per octave above 9.2 Hz at

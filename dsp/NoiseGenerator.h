@@ -30,11 +30,28 @@ public:
     void setColour (int colourIndex) noexcept { colour = colourIndex; }
 
     // The next sample: white in [-1, 1), pink about -10 dB per decade, brown about -6 dB per
-    // octave above 16 Hz and held to -1..1.
-    [[nodiscard]] float next() noexcept;
+    // octave above 16 Hz and held to -1..1. Inline: the voice draws several per sample, most of
+    // them white.
+    [[nodiscard]] float next() noexcept
+    {
+        const auto white = nextWhite();
+        return colour == static_cast<int> (Colour::white) ? white : coloured (white);
+    }
 
 private:
-    [[nodiscard]] float nextWhite() noexcept;
+    // 2^-31 maps a signed 32-bit value onto [-1, 1).
+    static constexpr float signedToUnit = 1.0f / 2147483648.0f;
+
+    [[nodiscard]] float nextWhite() noexcept
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return static_cast<float> (static_cast<std::int32_t> (state)) * signedToUnit;
+    }
+
+    // Pink, brown or silence from this draw.
+    [[nodiscard]] float coloured (float white) noexcept;
     [[nodiscard]] float pink (float white) noexcept;
     [[nodiscard]] float brown (float white) noexcept;
 

@@ -14,4 +14,12 @@ namespace kestrix::dsp
     return wrapped < 1.0f ? wrapped : 0.0f;
 }
 
+// wrapPhase (phase + increment), taking the floor only where the sum left 0..1: within it the
+// wrap returns the sum unchanged.
+[[nodiscard]] inline float advancedPhase (float phase, float increment) noexcept
+{
+    const auto sum = phase + increment;
+    return sum >= 1.0f || sum < 0.0f ? wrapPhase (sum) : sum;
+}
+
 } // namespace kestrix::dsp

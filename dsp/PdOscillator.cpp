@@ -1,8 +1,6 @@
 #include "PdOscillator.h"
 
 #include "Crossfade.h"
-#include "OscillatorPhase.h"
-#include "PdWaveformShapes.h"
 #include "PulseShapes.h"
 
 #include <algorithm>
@@ -26,20 +24,30 @@ void PdOscillator::prepare (double newSampleRate) noexcept
     sampleRate = newSampleRate;
     inverseSampleRate = sampleRate > 0.0 ? 1.0 / sampleRate : 0.0;
     phase = 0.0f;
-    increment = 0.0f;
+    updateIncrement();
     dcwEnvelope.setSampleRate (sampleRate);
     wrapped = false;
     wrapFraction = 0.0f;
     pendingSyncCorrection = 0.0f;
     crossfadeRemaining = 0;
     crossfadeLength = fadeLengthInSamples (sampleRate);
-    gain = waveGain (wave);
+    setWave (wave);
 }
 
 void PdOscillator::setWave (int newWave) noexcept
 {
     wave = newWave;
     gain = waveGain (newWave);
+    morphable = wave != pwmWave && isWaveShape (wave);
+    morphTargetWave = (wave + 1) % numWaveShapes;
+    morphTargetGain = waveGain (morphTargetWave);
+}
+
+// Warp fades out with the increment alone, so the limit is taken with it.
+void PdOscillator::updateIncrement() noexcept
+{
+    increment = (float) (frequency * inverseSampleRate);
+    dcwLimit = std::clamp (1.0f - dcwLimitPerIncrement * std::abs (increment), 0.0f, 1.0f);
 }
 
 void PdOscillator::resetPhase (float startPhase) noexcept
@@ -56,10 +64,18 @@ float PdOscillator::offsetPulse (float atPhase) const noexcept
     return meanFreePulse (atPhase, pulseWidth);
 }
 
+// The shape at the DCW of the last tick, before band-limiting.
 template <typename Math>
-float PdOscillator::shapeValue (float atPhase, float dcw) const noexcept
+float PdOscillator::currentShapeValue (float atPhase) noexcept
 {
-    return wave == pwmWave ? offsetPulse (atPhase) : pdWaveformWith<Math> (wave, atPhase, dcw, voiceResonanceFactor);
+    return wave == pwmWave ? offsetPulse (atPhase) : shape.valueAt<Math> (wave, effectiveDcw, atPhase);
+}
+
+// The faded-out phase keeps the DCW it had at the restart, so it is not cached.
+template <typename Math>
+float PdOscillator::oldShapeValue() const noexcept
+{
+    return wave == pwmWave ? offsetPulse (oldPhase) : pdWaveformWith<Math> (wave, oldPhase, oldDcw, voiceResonanceFactor);
 }
 
 // Both edges of the pulse are steps of 2: the rising one at phase 0, the falling one at the width.
@@ -73,20 +89,11 @@ float PdOscillator::bandLimitedPulse() const noexcept
 }
 
 template <typename Math>
-float PdOscillator::morphed (float value) const noexcept
+float PdOscillator::morphed (float value) noexcept
 {
-    if (morph <= 0.0f || wave == pwmWave || !isWaveShape (wave))
-        return value;
-
-    const auto next = (wave + 1) % numWaveShapes;
-    const auto target = next == pwmWave ? offsetPulse (phase)
-                                        : pdWaveformWith<Math> (next, phase, effectiveDcw, voiceResonanceFactor);
-    return value + (target * waveGain (next) - value) * morph;
-}
-
-bool PdOscillator::masterJustWrapped() const noexcept
-{
-    return syncEnabled && syncMaster != nullptr && syncMaster->hasWrapped();
+    const auto target = morphTargetWave == pwmWave ? offsetPulse (phase)
+                                                   : morphTarget.valueAt<Math> (morphTargetWave, effectiveDcw, phase);
+    return value + (target * morphTargetGain - value) * morph;
 }
 
 template <typename Math>
@@ -94,21 +101,18 @@ PdOscillator::SyncStep PdOscillator::syncFromMaster() noexcept
 {
     // The master wrapped this far into its last tick; restart where the rest of the tick leads.
     const auto samplesAfterStep = 1.0f - std::clamp (syncMaster->getWrapFraction(), 0.0f, 1.0f);
-    const auto before = shapeValue<Math> (phase, effectiveDcw);
+    const auto before = currentShapeValue<Math> (phase);
     phase = wrapPhase (samplesAfterStep * increment);
-    const auto after = shapeValue<Math> (phase, effectiveDcw);
+    const auto after = currentShapeValue<Math> (phase);
     return { true, after - before, samplesAfterStep };
 }
 
 // Two-sided polyBLEP of the reset step: the synced sample gets the after-step half now; the
 // before-step half (at most half the jump) belongs to the sample already played, so it is
 // added one sample late instead, which keeps the correction's low-frequency content.
-float PdOscillator::correctSyncSteps (float value, const SyncStep& step) noexcept
+float PdOscillator::correctSyncStep (float value, const SyncStep& step) noexcept
 {
-    value += pendingSyncCorrection;
-    pendingSyncCorrection = 0.0f;
-
-    if (!step.synced || std::abs (step.jump) <= smallestCorrectedJump)
+    if (std::abs (step.jump) <= smallestCorrectedJump)
         return value;
 
     const auto dt = std::abs (increment);
@@ -121,47 +125,18 @@ float PdOscillator::correctSyncSteps (float value, const SyncStep& step) noexcep
 template <typename Math>
 float PdOscillator::crossfadeFromOldPhase (float value) noexcept
 {
-    if (crossfadeRemaining <= 0)
-        return value;
-
-    const auto old = shapeValue<Math> (oldPhase, oldDcw) * gain;
-    oldPhase = wrapPhase (oldPhase + increment);
+    const auto old = oldShapeValue<Math>() * gain;
+    oldPhase = advancedPhase (oldPhase, increment);
     const auto s = smoothStepFade (crossfadeRemaining, crossfadeLength);
     --crossfadeRemaining;
     return (1.0f - s) * old + s * value;
 }
 
-void PdOscillator::advancePhase() noexcept
-{
-    phase += increment;
-    wrapped = phase >= 1.0f;
-    wrapFraction = wrapped && increment > 0.0f ? std::clamp (1.0f - (phase - 1.0f) / increment, 0.0f, 1.0f) : 0.0f;
-    if (phase >= 1.0f || phase < 0.0f)
-        phase = wrapPhase (phase);
-}
-
-template <typename Math>
-float PdOscillator::tick() noexcept
-{
-    increment = (float) (frequency * inverseSampleRate);
-
-    // Tested here, so that a tick without a sync makes no call and returns no step by memory.
-    const auto syncStep = masterJustWrapped() ? syncFromMaster<Math>() : SyncStep {};
-
-    const auto dcw = std::clamp (dcwEnvelope.tick() * dcwDepth, 0.0f, 1.0f);
-    const auto limit = std::clamp (1.0f - dcwLimitPerIncrement * std::abs (increment), 0.0f, 1.0f);
-    effectiveDcw = std::min (limit, dcw);
-
-    auto value = wave == pwmWave ? bandLimitedPulse() : pdWaveformWith<Math> (wave, phase, effectiveDcw, voiceResonanceFactor);
-    value *= gain;
-    value = morphed<Math> (value);
-    value = correctSyncSteps (value, syncStep);
-    value = crossfadeFromOldPhase<Math> (value);
-    advancePhase();
-    return value;
-}
-
-template float PdOscillator::tick<ExactMath>() noexcept;
-template float PdOscillator::tick<FastMath>() noexcept;
+template float PdOscillator::morphed<ExactMath> (float) noexcept;
+template float PdOscillator::morphed<FastMath> (float) noexcept;
+template PdOscillator::SyncStep PdOscillator::syncFromMaster<ExactMath>() noexcept;
+template PdOscillator::SyncStep PdOscillator::syncFromMaster<FastMath>() noexcept;
+template float PdOscillator::crossfadeFromOldPhase<ExactMath> (float) noexcept;
+template float PdOscillator::crossfadeFromOldPhase<FastMath> (float) noexcept;
 
 } // namespace kestrix::dsp

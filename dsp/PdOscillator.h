@@ -2,7 +2,11 @@
 
 #include "Adsr.h"
 #include "FastMath.h"
+#include "OscillatorPhase.h"
 #include "PdWaveform.h"
+#include "PdWaveformShapes.h"
+
+#include <algorithm>
 
 namespace kestrix::dsp
 {
@@ -21,10 +25,19 @@ public:
     // Builds the wave gain table if no unit has yet, so the audio thread never does.
     void prepare (double sampleRate) noexcept;
 
-    void setFrequency (float hz) noexcept { frequency = hz; }
+    // Called once per sample by the voice: the increment and the DCW limit are worked out here,
+    // and only when the frequency moved.
+    void setFrequency (float hz) noexcept
+    {
+        if (hz != frequency)
+        {
+            frequency = hz;
+            updateIncrement();
+        }
+    }
     // Scales the DCW envelope's output; the product is held within 0..1.
     void setDcwDepth (float depth) noexcept { dcwDepth = depth; }
-    // A wave shape (0..9); also takes that shape's loudness gain.
+    // A wave shape (0..9); also takes its loudness gain and those of the shape it morphs to.
     void setWave (int newWave) noexcept;
     // Pulse width of the pwm shape, in cycles.
     void setPulseWidth (float width) noexcept { pulseWidth = width; }
@@ -44,8 +57,33 @@ public:
     [[nodiscard]] Adsr& getDcwEnvelope() noexcept { return dcwEnvelope; }
 
     // One sample, with the standard functions (the reference) or their fast approximations.
+    // Inline, with the rare work (sync resets, phase-restart fades, morphing) kept out of line:
+    // the voice ticks four of these per sample.
     template <typename Math = ExactMath>
-    [[nodiscard]] float tick() noexcept;
+    [[nodiscard]] float tick() noexcept
+    {
+        // Tested here, so that a tick without a sync makes no call and returns no step by memory.
+        const auto syncStep = masterJustWrapped() ? syncFromMaster<Math>() : SyncStep {};
+
+        const auto dcw = std::clamp (dcwEnvelope.tick() * dcwDepth, 0.0f, 1.0f);
+        effectiveDcw = std::min (dcwLimit, dcw);
+
+        auto value = wave == pwmWave ? bandLimitedPulse() : shape.valueAt<Math> (wave, effectiveDcw, phase);
+        value *= gain;
+        // A NaN morph still morphs, as it always has.
+        if (!(morph <= 0.0f) && morphable)
+            value = morphed<Math> (value);
+
+        // The half of the last reset's correction that belongs to this sample (0 without one).
+        value += pendingSyncCorrection;
+        pendingSyncCorrection = 0.0f;
+        if (syncStep.synced)
+            value = correctSyncStep (value, syncStep);
+        if (crossfadeRemaining > 0)
+            value = crossfadeFromOldPhase<Math> (value);
+        advancePhase();
+        return value;
+    }
 
     // What a slave reads: whether the phase wrapped upwards in the last tick, and how much of
     // that tick had passed when it did (0..1).
@@ -64,6 +102,7 @@ public:
         *this = other;
         frequency = ownFrequency;
         syncMaster = ownMaster;
+        updateIncrement();
     }
     [[nodiscard]] float getEffectiveDcw() const noexcept { return effectiveDcw; }
 
@@ -77,31 +116,52 @@ private:
         float samplesAfterStep = 0.0f;
     };
 
+    void updateIncrement() noexcept;
     [[nodiscard]] float offsetPulse (float atPhase) const noexcept;
     template <typename Math>
-    [[nodiscard]] float shapeValue (float atPhase, float dcw) const noexcept;
-    [[nodiscard]] float bandLimitedPulse() const noexcept;
+    [[nodiscard]] float currentShapeValue (float atPhase) noexcept;
     template <typename Math>
-    [[nodiscard]] float morphed (float value) const noexcept;
-    [[nodiscard]] bool masterJustWrapped() const noexcept;
+    [[nodiscard]] float oldShapeValue() const noexcept;
+    [[nodiscard]] float bandLimitedPulse() const noexcept;
+    // The value moved towards the next shape by the morph amount (only called while morphing).
+    template <typename Math>
+    [[nodiscard]] float morphed (float value) noexcept;
+    [[nodiscard]] bool masterJustWrapped() const noexcept
+    {
+        return syncEnabled && syncMaster != nullptr && syncMaster->hasWrapped();
+    }
     template <typename Math>
     [[nodiscard]] SyncStep syncFromMaster() noexcept;
-    [[nodiscard]] float correctSyncSteps (float value, const SyncStep& step) noexcept;
+    [[nodiscard]] float correctSyncStep (float value, const SyncStep& step) noexcept;
+    // Only called while a phase-restart fade runs.
     template <typename Math>
     [[nodiscard]] float crossfadeFromOldPhase (float value) noexcept;
-    void advancePhase() noexcept;
+    void advancePhase() noexcept
+    {
+        phase += increment;
+        wrapped = phase >= 1.0f;
+        wrapFraction = wrapped && increment > 0.0f ? std::clamp (1.0f - (phase - 1.0f) / increment, 0.0f, 1.0f) : 0.0f;
+        if (phase >= 1.0f || phase < 0.0f)
+            phase = wrapPhase (phase);
+    }
 
     double sampleRate = 44100.0;
     double inverseSampleRate = 1.0 / 44100.0;
     float phase = 0.0f;
     float increment = 0.0f;
     float frequency = 0.0f;
+    float dcwLimit = 1.0f;
     float dcwDepth = 1.0f;
     float gain = 1.0f;
     int wave = sawWave;
+    CachedPdShape shape;
     Adsr dcwEnvelope;
     float pulseWidth = 0.5f;
     float morph = 0.0f;
+    bool morphable = true;
+    int morphTargetWave = squareWave;
+    float morphTargetGain = 1.0f;
+    CachedPdShape morphTarget;
 
     const PdOscillator* syncMaster = nullptr;
     bool syncEnabled = false;

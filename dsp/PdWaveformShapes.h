@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace kestrix::dsp
 {
@@ -20,58 +21,68 @@ inline float clampTo (float x, float lo, float hi) noexcept
     return x < lo ? lo : (x > hi ? hi : x);
 }
 
+// x - floor x. Every positive x below 2^23 (all that the shapes take from a phase) truncates
+// to its floor, which SSE2 does in one conversion where its floor takes a dozen steps.
 inline float fractionalPart (float x) noexcept
 {
+    if (x > 0.0f && x < 8388608.0f)
+        return x - static_cast<float> (static_cast<int> (x));
     return x - std::floor (x);
 }
 
-// Saw and sinepulse warp: the phase runs straight through (0, 0), (w, 0.5) and (1, 1).
-inline float warpedPhase (float p, float w) noexcept
+// Saw and sinepulse warp: the phase runs straight through (0, 0), (w, 0.5) and (1, 1), so it
+// rises at (0.5 - w) / w below w and at (0.5 - w) / (1 - w) above it (added to the phase itself).
+struct WarpSlopes
+{
+    float afterMiddle, beforeMiddle;
+};
+
+inline WarpSlopes warpSlopes (float w) noexcept
 {
     const auto toMiddle = 0.5f - w;
-    return p + std::min (toMiddle / (1.0f - w) * (1.0f - p), toMiddle / w * p);
+    return { toMiddle / (1.0f - w), toMiddle / w };
 }
 
-template <typename Math>
-float saw (float p, float a) noexcept
+inline float warpedPhase (float p, WarpSlopes slopes) noexcept
 {
-    const auto w = clampTo (0.5f - 0.5f * a, 0.01f, 0.5f);
-    return Math::cosOfCycles (warpedPhase (p, w));
+    return p + std::min (slopes.afterMiddle * (1.0f - p), slopes.beforeMiddle * p);
 }
 
-template <typename Math>
-float square (float p, float a) noexcept
+inline float sawWidth (float a) noexcept
 {
-    const auto k = std::min (std::max (Math::fourthRoot (a), 0.0f), 0.999f);
-    const auto s = fractionalPart (2.0f * p + 1.0f);
-    const auto t = s - std::min (k / (1.0f - k) * (1.0f - s), s);
-    const auto half = p < 0.5f ? 0.0f : 1.0f;
-    return Math::cosOfCycles ((t + half) * 0.5f);
+    return clampTo (0.5f - 0.5f * a, 0.01f, 0.5f);
 }
 
-template <typename Math>
-float pulse (float p, float a) noexcept
+inline float sinePulseWidth (float a) noexcept
 {
-    const auto k = std::min (std::max (a, 0.0f), 0.99f);
-    const auto t = p - std::min (k / (1.0f - k) * (1.0f - p), p);
-    return Math::cosOfCycles (t);
+    return clampTo (0.5f - 0.49f * a, 0.01f, 0.5f);
 }
 
-template <typename Math>
-float sinePulse (float p, float a) noexcept
+// The square and pulse squeeze their phase by k / (1 - k).
+inline float squeezeOf (float k) noexcept
 {
-    const auto w = clampTo (0.5f - 0.49f * a, 0.01f, 0.5f);
-    return Math::cosOfCycles (2.0f * warpedPhase (p, w));
+    return k / (1.0f - k);
 }
 
+// FastMath keeps the standard fourth root for the pow it stands for elsewhere; the square
+// takes its own, as its DCW terms are remade per sample while the DCW envelope moves.
 template <typename Math>
-float halfSine (float p, float a) noexcept
+float fourthRootWith (float a) noexcept
 {
-    if (p < 0.5f)
-        return Math::cosOfCycles (p);
+    if constexpr (std::is_same_v<Math, FastMath>)
+        return fastmath::fourthRoot (a);
+    else
+        return Math::fourthRoot (a);
+}
 
-    const auto w = clampTo (0.5f - 0.5f * a, 0.01f, 0.5f);
-    return Math::cosOfCycles (std::min (0.5f + 0.5f * (p - 0.5f) / w, 1.0f));
+inline float squareSqueeze (float rootOfA) noexcept
+{
+    return squeezeOf (std::min (std::max (rootOfA, 0.0f), 0.999f));
+}
+
+inline float pulseSqueeze (float a) noexcept
+{
+    return squeezeOf (std::min (std::max (a, 0.0f), 0.99f));
 }
 
 // How many cycles the resonant shapes repeat per period.
@@ -81,58 +92,157 @@ inline float resonanceMultiple (float a, float r) noexcept
 }
 
 template <typename Math>
-float resSaw (float p, float a, float r) noexcept
+float saw (float p, WarpSlopes slopes) noexcept
 {
-    const auto c = Math::cosOfCycles (fractionalPart (resonanceMultiple (a, r) * p));
+    return Math::cosOfCycles (warpedPhase (p, slopes));
+}
+
+template <typename Math>
+float square (float p, float squeeze) noexcept
+{
+    const auto s = fractionalPart (2.0f * p + 1.0f);
+    const auto t = s - std::min (squeeze * (1.0f - s), s);
+    const auto half = p < 0.5f ? 0.0f : 1.0f;
+    return Math::cosOfCycles ((t + half) * 0.5f);
+}
+
+template <typename Math>
+float pulse (float p, float squeeze) noexcept
+{
+    const auto t = p - std::min (squeeze * (1.0f - p), p);
+    return Math::cosOfCycles (t);
+}
+
+template <typename Math>
+float sinePulse (float p, WarpSlopes slopes) noexcept
+{
+    return Math::cosOfCycles (2.0f * warpedPhase (p, slopes));
+}
+
+template <typename Math>
+float halfSine (float p, float w) noexcept
+{
+    if (p < 0.5f)
+        return Math::cosOfCycles (p);
+
+    return Math::cosOfCycles (std::min (0.5f + 0.5f * (p - 0.5f) / w, 1.0f));
+}
+
+template <typename Math>
+float resSaw (float p, float multiple) noexcept
+{
+    const auto c = Math::cosOfCycles (fractionalPart (multiple * p));
     return 1.0f - (1.0f - p) * (1.0f - c);
 }
 
 template <typename Math>
-float resTriangle (float p, float a, float r) noexcept
+float resTriangle (float p, float multiple) noexcept
 {
-    const auto c = Math::cosOfCycles (fractionalPart (resonanceMultiple (a, r) * p));
+    const auto c = Math::cosOfCycles (fractionalPart (multiple * p));
     const auto triangle = p < 0.5f ? 2.0f * p : 2.0f - 2.0f * p;
     return triangle * (1.0f + c) - 1.0f;
 }
 
 template <typename Math>
-float resTrapezoid (float p, float a, float r) noexcept
+float resTrapezoid (float p, float multiple) noexcept
 {
-    const auto s = Math::sinOfCycles (fractionalPart (resonanceMultiple (a, r) * p));
+    const auto s = Math::sinOfCycles (fractionalPart (multiple * p));
     return s * std::min (2.0f * (1.0f - p), 1.0f);
 }
 
 template <typename Math>
-float resPulse (float p, float a, float r) noexcept
+float resPulse (float p, float multiple) noexcept
 {
-    const auto c = Math::cosOfCycles (fractionalPart (resonanceMultiple (a, r) * p));
+    const auto c = Math::cosOfCycles (fractionalPart (multiple * p));
     return p < 0.5f ? c * (1.0f - 2.0f * p) : c * (2.0f * p - 1.0f);
 }
 } // namespace pdshapes
+
+// One wave shape played sample by sample, keeping the terms that depend on the DCW alone (the
+// warp's slopes, the squeeze, the resonance multiple) until the wave, the DCW or the set of
+// functions changes: while the DCW holds still only the phase's part is computed per sample.
+// The floats are those of computing everything afresh, since each term is the same operation
+// on the same values. A NaN DCW never matches, so its terms are taken afresh every time.
+class CachedPdShape
+{
+public:
+    // The wave at a phase in cycles (0 <= phase < 1) and this DCW.
+    template <typename Math>
+    [[nodiscard]] float valueAt (int wave, float dcw, float p, float resonanceFactor = voiceResonanceFactor) noexcept
+    {
+        using namespace pdshapes;
+        constexpr auto fast = std::is_same_v<Math, FastMath>;
+        const auto stale = wave != madeForWave || !(dcw == madeForDcw) || fast != madeFast;
+        if (stale)
+        {
+            madeForWave = wave;
+            madeForDcw = dcw;
+            madeFast = fast;
+        }
+
+        // The DCW held within 0..1, taken only where the terms are remade.
+        const auto a = [dcw]
+        { return clampTo (dcw, 0.0f, 1.0f); };
+        switch (wave)
+        {
+            case sawWave:
+                if (stale)
+                    slopes = warpSlopes (sawWidth (a()));
+                return saw<Math> (p, slopes);
+            case squareWave:
+                if (stale)
+                    term = squareSqueeze (fourthRootWith<Math> (a()));
+                return square<Math> (p, term);
+            case pulseWave:
+                if (stale)
+                    term = pulseSqueeze (a());
+                return pulse<Math> (p, term);
+            case sinePulseWave:
+                if (stale)
+                    slopes = warpSlopes (sinePulseWidth (a()));
+                return sinePulse<Math> (p, slopes);
+            case halfSineWave:
+                if (stale)
+                    term = sawWidth (a());
+                return halfSine<Math> (p, term);
+            case resSawWave:
+                if (stale)
+                    term = resonanceMultiple (a(), resonanceFactor);
+                return resSaw<Math> (p, term);
+            case resTriangleWave:
+                if (stale)
+                    term = resonanceMultiple (a(), resonanceFactor);
+                return resTriangle<Math> (p, term);
+            case resTrapezoidWave:
+                if (stale)
+                    term = resonanceMultiple (a(), resonanceFactor);
+                return resTrapezoid<Math> (p, term);
+            case pwmWave: return p < 0.5f ? 1.0f : -1.0f;
+            case resPulseWave:
+                if (stale)
+                    term = resonanceMultiple (a(), resonanceFactor);
+                return resPulse<Math> (p, term);
+            default: return 0.0f;
+        }
+    }
+
+private:
+    // No wave is this one, so the first call always takes its terms.
+    static constexpr int noWave = -1000;
+
+    int madeForWave = noWave;
+    float madeForDcw = 0.0f;
+    bool madeFast = false;
+    pdshapes::WarpSlopes slopes {};
+    float term = 0.0f;
+};
 
 // pdWaveform computed with the given set of functions.
 template <typename Math>
 [[nodiscard]] inline float pdWaveformWith (int wave, float phase, float dcw, float resonanceFactor) noexcept
 {
-    using namespace pdshapes;
-    const auto a = clampTo (dcw, 0.0f, 1.0f);
-    const auto p = phase;
-    const auto r = resonanceFactor;
-
-    switch (wave)
-    {
-        case sawWave: return saw<Math> (p, a);
-        case squareWave: return square<Math> (p, a);
-        case pulseWave: return pulse<Math> (p, a);
-        case sinePulseWave: return sinePulse<Math> (p, a);
-        case halfSineWave: return halfSine<Math> (p, a);
-        case resSawWave: return resSaw<Math> (p, a, r);
-        case resTriangleWave: return resTriangle<Math> (p, a, r);
-        case resTrapezoidWave: return resTrapezoid<Math> (p, a, r);
-        case pwmWave: return p < 0.5f ? 1.0f : -1.0f;
-        case resPulseWave: return resPulse<Math> (p, a, r);
-        default: return 0.0f;
-    }
+    CachedPdShape shape;
+    return shape.valueAt<Math> (wave, dcw, phase, resonanceFactor);
 }
 
 } // namespace kestrix::dsp

@@ -1,9 +1,7 @@
 #include "SubOscillator.h"
 
 #include "Crossfade.h"
-#include "OscillatorPhase.h"
 #include "PdWaveform.h"
-#include "PdWaveformShapes.h"
 
 #include <cmath>
 
@@ -40,32 +38,16 @@ void SubOscillator::resetPhase() noexcept
 }
 
 template <typename Math>
-float SubOscillator::valueAt (float atPhase) const noexcept
+float SubOscillator::crossfadeFromOldPhase (float value) noexcept
 {
-    if (mode == phaseDistortionMode)
-        return pdWaveformWith<Math> (wave, atPhase, dcw, voiceResonanceFactor) * gain;
-    return Math::sinOfCycles (atPhase);
+    const auto old = valueAt<Math> (oldPhase);
+    oldPhase = advancedPhase (oldPhase, increment);
+    const auto s = smoothStepFade (crossfadeRemaining, crossfadeLength);
+    --crossfadeRemaining;
+    return (1.0f - s) * old + s * value;
 }
 
-template <typename Math>
-float SubOscillator::tick() noexcept
-{
-    auto value = valueAt<Math> (phase);
-
-    if (crossfadeRemaining > 0)
-    {
-        const auto old = valueAt<Math> (oldPhase);
-        oldPhase = wrapPhase (oldPhase + increment);
-        const auto s = smoothStepFade (crossfadeRemaining, crossfadeLength);
-        --crossfadeRemaining;
-        value = (1.0f - s) * old + s * value;
-    }
-
-    phase = wrapPhase (phase + increment);
-    return value;
-}
-
-template float SubOscillator::tick<ExactMath>() noexcept;
-template float SubOscillator::tick<FastMath>() noexcept;
+template float SubOscillator::crossfadeFromOldPhase<ExactMath> (float) noexcept;
+template float SubOscillator::crossfadeFromOldPhase<FastMath> (float) noexcept;
 
 } // namespace kestrix::dsp

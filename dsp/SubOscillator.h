@@ -1,6 +1,8 @@
 #pragma once
 
 #include "FastMath.h"
+#include "OscillatorPhase.h"
+#include "PdWaveformShapes.h"
 
 namespace kestrix::dsp
 {
@@ -31,14 +33,31 @@ public:
     void resetPhase() noexcept;
 
     // One sample, with the standard functions (the reference) or their fast approximations.
+    // Inline, with the phase-restart fade kept out of line.
     template <typename Math = ExactMath>
-    [[nodiscard]] float tick() noexcept;
+    [[nodiscard]] float tick() noexcept
+    {
+        auto value = valueAt<Math> (phase);
+        if (crossfadeRemaining > 0)
+            value = crossfadeFromOldPhase<Math> (value);
+        phase = advancedPhase (phase, increment);
+        return value;
+    }
 
     [[nodiscard]] float getPhase() const noexcept { return phase; }
 
 private:
     template <typename Math>
-    [[nodiscard]] float valueAt (float atPhase) const noexcept;
+    [[nodiscard]] float valueAt (float atPhase) noexcept
+    {
+        if (mode == phaseDistortionMode)
+            return shape.valueAt<Math> (wave, dcw, atPhase) * gain;
+        return Math::sinOfCycles (atPhase);
+    }
+
+    // Only called while a phase-restart fade runs.
+    template <typename Math>
+    [[nodiscard]] float crossfadeFromOldPhase (float value) noexcept;
 
     double sampleRate = 44100.0;
     double inverseSampleRate = 1.0 / 44100.0;
@@ -47,6 +66,7 @@ private:
     int mode = sineMode;
     int wave = 0;
     float dcw = 0.0f;
+    CachedPdShape shape;
     float gain = 1.0f;
     int crossfadeLength = 1, crossfadeRemaining = 0;
     float oldPhase = 0.0f;

@@ -106,6 +106,10 @@ TEST (FastMath, EachApproximationStaysWithinItsStatedErrorOverTheVoicesDomain)
         { "asinh", fastmath::asinh, [] (double x)
           { return std::asinh (x); },
           -5000.0, 5000.0, false, 1.5e-6 },
+        // fourthRoot: the square shape's warp, the DCW^(1/4) for a DCW within 0..1.
+        { "fourth root", fastmath::fourthRoot, [] (double x)
+          { return std::pow (x, 0.25); },
+          0.0, 1.0, true, 1.0e-7 },
     };
 
     for (const auto& c : cases)

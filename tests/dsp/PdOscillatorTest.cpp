@@ -230,7 +230,7 @@ TEST_F (PdOscillatorTest, HardSyncResetsAreBandLimitedAndStayWithinHalfTheJump)
 
         // The late half of each correction works best low down, where aliases are least masked.
         const auto naiveOut = naiveSyncedCosine (masterFrequency, masterFrequency * ratio, out.size());
-        for (const auto& [bandEdge, margin] : { std::pair{ 20000.0, 2.0 }, std::pair{ 7000.0, 8.0 } })
+        for (const auto& [bandEdge, margin] : { std::pair { 20000.0, 2.0 }, std::pair { 7000.0, 8.0 } })
         {
             const auto corrected = inharmonicEnergyDecibels (out, masterFrequency, sampleRate, bandEdge);
             const auto naive = inharmonicEnergyDecibels (naiveOut, masterFrequency, sampleRate, bandEdge);
@@ -389,6 +389,57 @@ TEST_F (PdOscillatorTest, MorphIsIgnoredOnThePwmShape)
     morphing.setMorph (1.0f);
     for (int i = 0; i < 5000; ++i)
         ASSERT_EQ (morphing.tick(), plain.tick()) << "sample " << i;
+}
+
+// While the DCW envelope moves and the frequency steps (the last step far enough up to pull the
+// DCW back), each sample is the shape at the phase before the tick and the DCW the oscillator
+// reports, times the wave's gain, and the phase moves by the frequency over the rate.
+TEST_F (PdOscillatorTest, EachSampleIsTheShapeAtItsPhaseAndDcw)
+{
+    for (const auto wave : { sawWave, squareWave, halfSineWave, resTriangleWave, resPulseWave })
+    {
+        PdOscillator osc;
+        osc.prepare (sampleRate);
+        osc.setWave (wave);
+        osc.setDcwDepth (0.9f);
+        auto& envelope = osc.getDcwEnvelope();
+        envelope.setSettings ({ 0.01f, 0.02f, 0.4f, 0.1f });
+        envelope.updateRates();
+        envelope.start();
+
+        for (int i = 0; i < 6000; ++i)
+        {
+            const auto hz = i < 4000 ? 110.0f : (i < 5000 ? 1000.0f : 2000.0f);
+            osc.setFrequency (hz);
+            const auto phase = osc.getPhase();
+            const auto value = osc.tick();
+            ASSERT_EQ (value, pdWaveform (wave, phase, osc.getEffectiveDcw(), voiceResonanceFactor) * waveGain (wave))
+                << "wave " << wave << " sample " << i;
+            const auto moved = osc.getPhase() - phase;
+            ASSERT_NEAR (moved < 0.0f ? moved + 1.0f : moved, hz / sampleRate, 1.0e-6) << "wave " << wave << " sample " << i;
+        }
+        EXPECT_EQ (osc.getEffectiveDcw(), 0.0f) << "wave " << wave << ": no warp left at 2 kHz";
+    }
+}
+
+TEST_F (PdOscillatorTest, TakingAnotherOscillatorsStateKeepsItsOwnFrequency)
+{
+    PdOscillator fast, slow;
+    for (auto* osc : { &fast, &slow })
+    {
+        osc->prepare (sampleRate);
+        holdDcwEnvelope (*osc, 1.0f);
+    }
+    fast.setFrequency (3000.0f); // the DCW limit takes all the warp away at this pitch
+    slow.setFrequency (100.0f);
+    (void) render (fast, 37);
+
+    slow.takeStateFrom (fast);
+    EXPECT_EQ (slow.getPhase(), fast.getPhase());
+    const auto before = slow.getPhase();
+    (void) slow.tick();
+    EXPECT_NEAR (slow.getPhase() - before, 100.0f / sampleRate, 1.0e-6);
+    EXPECT_GT (slow.getEffectiveDcw(), 0.9f);
 }
 
 TEST_F (PdOscillatorTest, PhaseResetFadesWithoutAClick)

@@ -1,8 +1,10 @@
 #include "dsp/PdWaveform.h"
+#include "dsp/PdWaveformShapes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace kestrix::dsp
 {
@@ -120,6 +122,62 @@ TEST (PdWaveform, GainTableMatchesTheLoudnessFigures)
     EXPECT_EQ (waveGainTable(), gains) << "built once, never moved";
     EXPECT_EQ (waveGain (-1), 1.0f);
     EXPECT_EQ (waveGain (10), 1.0f);
+}
+
+// A shape that keeps its DCW terms between samples must give the floats of one made afresh,
+// whatever the DCW, the wave or the set of functions did since the last sample.
+TEST (PdWaveform, AShapeKeptBetweenSamplesMatchesOneMadeAfresh)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    // Held, ramping, jumping back to an earlier value, clamped from outside 0..1, and NaN; at
+    // 0.300017148 the two sets' fourth roots differ in the last bit.
+    const float dcws[] = { 0.3f, 0.3f, 0.3f, 0.31f, 0.32f, 0.3f, 0.3f, 0.300017148f, 0.300017148f,
+                           1.4f, 1.0f, -0.2f, 0.0f, nan, nan, 0.7f, 0.7f };
+    const int waves[] = { sawWave, squareWave, squareWave, pulseWave, sinePulseWave, halfSineWave, resSawWave,
+                          resTriangleWave, resTrapezoidWave, pwmWave, resPulseWave, 12 };
+
+    CachedPdShape kept;
+    auto phase = 0.0f;
+    for (const auto wave : waves)
+        for (int pass = 0; pass < 2; ++pass)
+            for (const auto dcw : dcws)
+            {
+                phase = std::fmod (phase + 0.137f, 1.0f);
+                // The same wave and DCW alternate between the two sets of functions.
+                const auto fast = kept.valueAt<FastMath> (wave, dcw, phase);
+                const auto exact = kept.valueAt<ExactMath> (wave, dcw, phase);
+                const auto freshFast = pdWaveformWith<FastMath> (wave, phase, dcw, voiceResonanceFactor);
+                const auto freshExact = pdWaveformWith<ExactMath> (wave, phase, dcw, voiceResonanceFactor);
+                ASSERT_TRUE (fast == freshFast || (std::isnan (fast) && std::isnan (freshFast))) << "wave " << wave << " dcw " << dcw;
+                ASSERT_TRUE (exact == freshExact || (std::isnan (exact) && std::isnan (freshExact))) << "wave " << wave << " dcw " << dcw;
+            }
+}
+
+TEST (PdWaveform, FractionalPartIsTheFloorsRemainderToTheBit)
+{
+    for (const auto x : { 0.0f, -0.0f, 1.0e-30f, 0.3f, 1.0f, 2.75f, 15.999999f, 16.0f, 8388607.5f, 8388608.0f, 3.0e9f, -0.25f, -2.5f })
+    {
+        const auto expected = x - std::floor (x);
+        const auto actual = pdshapes::fractionalPart (x);
+        EXPECT_EQ (actual, expected) << x;
+        EXPECT_EQ (std::signbit (actual), std::signbit (expected)) << x;
+    }
+    EXPECT_TRUE (std::isnan (pdshapes::fractionalPart (std::numeric_limits<float>::quiet_NaN())));
+}
+
+// The fast functions move no shape audibly, the square included, whose warp divides by
+// 1 - dcw^(1/4): its steepest point lies near a DCW of 0.996.
+TEST (PdWaveform, FastShapesStayWithTheReference)
+{
+    for (int wave = 0; wave < numWaveShapes; ++wave)
+        for (const auto dcw : { 0.0f, 0.25f, 0.5f, 0.7f, 0.9f, 0.99f, 0.996f, 0.9965f, 1.0f })
+            for (int k = 0; k < 4096; ++k)
+            {
+                const auto phase = (float) k / 4096.0f;
+                const auto fast = pdWaveformWith<FastMath> (wave, phase, dcw, voiceResonanceFactor);
+                const auto exact = pdWaveformWith<ExactMath> (wave, phase, dcw, voiceResonanceFactor);
+                ASSERT_NEAR (fast, exact, 2.0e-5f) << "wave " << wave << " dcw " << dcw << " phase " << phase;
+            }
 }
 
 TEST (PdWaveform, PolyBlepPullsTheSamplesBesideAStepToItsMiddle)
