@@ -23,6 +23,8 @@ void ModFx::prepare (double newSampleRate)
         stage.prepare (sampleRate);
     lowpassCoefficient = (float) (1.0 - std::exp (-2.0 * kPi * kChorusSmoothingHz / sampleRate));
     lfoPhase = 0.0;
+    rateOfIncrement = 0.0f;
+    lfoIncrement = 0.0;
     phaserMemory = 0.0f;
     lowpassState = 0.0f;
 }
@@ -41,7 +43,12 @@ template <typename Math>
 float ModFx::nextLfoValue() noexcept
 {
     const float value = Math::sinOfRadians ((float) (lfoPhase + phaseOffset));
-    lfoPhase += rate * kTwoPi / sampleRate;
+    if (rate != rateOfIncrement)
+    {
+        rateOfIncrement = rate;
+        lfoIncrement = rate * kTwoPi / sampleRate;
+    }
+    lfoPhase += lfoIncrement;
     if (lfoPhase >= kTwoPi)
         lfoPhase -= kTwoPi;
     return value;
@@ -83,15 +90,37 @@ float ModFx::processFlanger (float x, float lfo) noexcept
 template <typename Math>
 float ModFx::processPhaser (float x, float lfo) noexcept
 {
-    const float centreHz = Math::exp (depth * 1.245f * lfo + 6.765f);
+    setPhaserCentre<Math> (Math::exp (depth * 1.245f * lfo + 6.765f));
     float v = x + feedback * phaserMemory;
-    for (size_t k = 0; k < stages.size(); ++k)
-    {
-        stages[k].setFrequency<Math> (centreHz * kPhaserStageRatios[k]);
-        v = stages[k].process (v);
-    }
+    for (auto& stage : stages)
+        v = stage.process (v);
     phaserMemory = v;
     return v + x;
+}
+
+// The reference takes each stage's tangent from the standard library.
+template <>
+void ModFx::setPhaserCentre<ExactMath> (float centreHz) noexcept
+{
+    for (size_t k = 0; k < stages.size(); ++k)
+        stages[k].setFrequency (centreHz * kPhaserStageRatios[k]);
+}
+
+// The fast path takes the four tangents at once, in SSE lanes: the same clamp and coefficient
+// as PhaserStage::setFrequency, four times per sample being most of the phaser's cost.
+template <>
+void ModFx::setPhaserCentre<FastMath> (float centreHz) noexcept
+{
+    using fastmath::FloatLanes;
+    const FloatLanes ratios { kPhaserStageRatios[0], kPhaserStageRatios[1], kPhaserStageRatios[2], kPhaserStageRatios[3] };
+    const auto highest = (float) (0.45 * sampleRate);
+    auto hz = centreHz * ratios;
+    hz = hz < 20.0f ? 20.0f : hz;
+    hz = hz > highest ? highest : hz;
+    const auto t = fastmath::tanOfRadiansLanes ((float) (kPi / sampleRate) * hz);
+    const auto coefficients = (1.0f - t) / (1.0f + t);
+    for (size_t k = 0; k < stages.size(); ++k)
+        stages[k].coefficient = coefficients[k];
 }
 
 float ModFx::readDelayMs (float milliseconds) const noexcept
@@ -117,11 +146,10 @@ void ModFx::PhaserStage::prepare (double newSampleRate) noexcept
     lastOutput = 0.0f;
 }
 
-template <typename Math>
 void ModFx::PhaserStage::setFrequency (float hz) noexcept
 {
     const auto clamped = (float) std::clamp ((double) hz, 20.0, 0.45 * sampleRate);
-    const float t = Math::tanOfRadians ((float) (kPi / sampleRate) * clamped);
+    const float t = ExactMath::tanOfRadians ((float) (kPi / sampleRate) * clamped);
     coefficient = (1.0f - t) / (1.0f + t);
 }
 

@@ -42,7 +42,6 @@ private:
     struct PhaserStage
     {
         void prepare (double newSampleRate) noexcept;
-        template <typename Math>
         void setFrequency (float hz) noexcept;
         [[nodiscard]] float process (float v) noexcept;
 
@@ -54,6 +53,8 @@ private:
 
     template <typename Math>
     [[nodiscard]] float nextLfoValue() noexcept;
+    template <typename Math>
+    void setPhaserCentre (float centreHz) noexcept;
     template <typename Math>
     [[nodiscard]] float processWet (float x, float lfo) noexcept;
     template <typename Math>
@@ -67,6 +68,10 @@ private:
 
     double sampleRate = 44100.0;
     double lfoPhase = 0.0; // radians, 0..2 pi; double so slow rates at high sample rates keep their speed
+    // The phase step follows the rate, which the engine writes on every sample: recomputed only
+    // when the rate moves.
+    float rateOfIncrement = 0.0f;
+    double lfoIncrement = 0.0;
     float phaserMemory = 0.0f;
     float lowpassState = 0.0f;
     float lowpassCoefficient = 0.0f;

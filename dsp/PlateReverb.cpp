@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace kestrix::dsp
 {
@@ -19,19 +20,30 @@ constexpr float kAllpass1Coefficient = -0.7f;
 constexpr int kLineHeadroom = 4;
 constexpr int kModulatedLineHeadroom = 32;
 
-constexpr std::array<int, 4> kDiffuserReferences{ 142, 107, 379, 277 };
-constexpr std::array<float, 4> kDiffuserCoefficients{ 0.75f, 0.75f, 0.625f, 0.625f };
+constexpr std::array<int, 4> kDiffuserReferences { 142, 107, 379, 277 };
+constexpr std::array<float, 4> kDiffuserCoefficients { 0.75f, 0.75f, 0.625f, 0.625f };
 
 struct HalfReferences
 {
     int allpass1, delay1, allpass2, delay2;
 };
-constexpr std::array<HalfReferences, 2> kHalfReferences{ { { 672, 4453, 1800, 3720 }, { 908, 4217, 2656, 3163 } } };
+constexpr std::array<HalfReferences, 2> kHalfReferences { { { 672, 4453, 1800, 3720 }, { 908, 4217, 2656, 3163 } } };
 
 // Output taps at the reference rate, for the left and the right output in the order wetOutput()
 // reads them: four in the output's own half, then three in the other.
-constexpr std::array<std::array<int, 7>, 2> kTapReferences{ { { 266, 2974, 1913, 1996, 1990, 187, 1066 },
-                                                              { 353, 3627, 1228, 2673, 2111, 335, 121 } } };
+constexpr std::array<std::array<int, 7>, 2> kTapReferences { { { 266, 2974, 1913, 1996, 1990, 187, 1066 },
+                                                               { 353, 3627, 1228, 2673, 2111, 335, 121 } } };
+
+// The LFO's sine: the standard one in double (the reference), or the fast one of the phase in
+// cycles, whose error (below 1e-6) moves the sweep by under 1e-4 samples.
+template <typename Math>
+float sineOfPhase (double radians) noexcept
+{
+    if constexpr (std::is_same_v<Math, FastMath>)
+        return fastmath::sinOfCycles ((float) (radians * (1.0 / kTwoPi)));
+    else
+        return (float) std::sin (radians);
+}
 } // namespace
 
 void PlateReverb::prepare (double newSampleRate)
@@ -139,6 +151,7 @@ void PlateReverb::setDamping (float amount) noexcept
     dampingCoefficient = 1.0f - amount * 0.95f;
 }
 
+template <typename Math>
 void PlateReverb::process (float& left, float& right) noexcept
 {
     if (!enabled || mix <= 0.0f || predelayLine.isEmpty())
@@ -153,8 +166,8 @@ void PlateReverb::process (float& left, float& right) noexcept
     if (lfoPhase >= kTwoPi)
         lfoPhase -= kTwoPi;
     const float sweep = ratio * kModulationReferenceSamples;
-    const auto modulation0 = (float) std::sin (lfoPhase) * sweep;
-    const auto modulation1 = (float) std::sin (lfoPhase + kHalf1LfoOffset) * sweep;
+    const auto modulation0 = sineOfPhase<Math> (lfoPhase) * sweep;
+    const auto modulation1 = sineOfPhase<Math> (lfoPhase + kHalf1LfoOffset) * sweep;
 
     const float input0 = diffused + decay * crossFeedFromHalf1;
     const float input1 = diffused + decay * crossFeedFromHalf0;
@@ -216,5 +229,8 @@ float PlateReverb::FixedDelay::process (float x) noexcept
     line.push (x);
     return line.tap (length);
 }
+
+template void PlateReverb::process<ExactMath> (float&, float&) noexcept;
+template void PlateReverb::process<FastMath> (float&, float&) noexcept;
 
 } // namespace kestrix::dsp

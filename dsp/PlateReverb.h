@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/FastMath.h"
 #include "dsp/PowerOfTwoDelayLine.h"
 
 #include <array>
@@ -47,7 +48,9 @@ public:
     void prepare (double newSampleRate);
     void reset() noexcept;
 
-    // Off, or at mix 0, the samples pass untouched and no state advances.
+    // Off, or at mix 0, the samples pass untouched and no state advances. The tank's modulation
+    // takes the standard sine (the reference) or its fast approximation.
+    template <typename Math = ExactMath>
     void process (float& left, float& right) noexcept;
 
     // The requested predelay is kept, so that a later prepare re-applies it at its rate.
@@ -85,7 +88,7 @@ private:
     PowerOfTwoDelayLine predelayLine;
     std::array<AllpassLine, 4> diffusers;
     std::array<TankHalf, 2> halves;
-    std::array<std::array<int, 7>, 2> tapLengths{}; // per output: left, right
+    std::array<std::array<int, 7>, 2> tapLengths {}; // per output: left, right
     float bandwidthState = 0.0f;
     double lfoPhase = 0.0;           // radians
     float crossFeedFromHalf1 = 0.0f; // into half 0

@@ -59,6 +59,7 @@ void StereoDelay::updateTargets() noexcept
     targetDelayLeft = targetDelayRight = target;
 }
 
+template <typename Math>
 void StereoDelay::process (float& left, float& right) noexcept
 {
     if (!enabled || mix <= 0.0f || leftLine.isEmpty())
@@ -67,8 +68,8 @@ void StereoDelay::process (float& left, float& right) noexcept
     glideTowardsTargets();
     const float readLeft = leftLine.readFractional (currentDelayLeft());
     const float readRight = rightLine.readFractional (currentDelayRight());
-    const float backLeft = feedback * std::tanh (leftFilter.process (readLeft, toneCoefficient, highPassCoefficient));
-    const float backRight = feedback * std::tanh (rightFilter.process (readRight, toneCoefficient, highPassCoefficient));
+    const float backLeft = feedback * Math::tanh (leftFilter.process (readLeft, toneCoefficient, highPassCoefficient));
+    const float backRight = feedback * Math::tanh (rightFilter.process (readRight, toneCoefficient, highPassCoefficient));
 
     if (pingPong)
     {
@@ -108,5 +109,8 @@ float StereoDelay::FeedbackFilter::process (float x, float toneCoefficient, floa
     highPassOutput = h;
     return h;
 }
+
+template void StereoDelay::process<ExactMath> (float&, float&) noexcept;
+template void StereoDelay::process<FastMath> (float&, float&) noexcept;
 
 } // namespace kestrix::dsp

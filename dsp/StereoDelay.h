@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/FastMath.h"
 #include "dsp/PowerOfTwoDelayLine.h"
 
 namespace kestrix::dsp
@@ -21,7 +22,9 @@ public:
 
     void setTone (float hz) noexcept; // low-pass of the fed-back signal
 
-    // Off, or at mix 0, the samples pass untouched and nothing advances.
+    // Off, or at mix 0, the samples pass untouched and nothing advances. The feedback's clipper
+    // takes the standard tanh (the reference) or its fast approximation.
+    template <typename Math = ExactMath>
     void process (float& left, float& right) noexcept;
 
     bool enabled = false;

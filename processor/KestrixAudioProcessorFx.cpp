@@ -37,12 +37,37 @@ enum FxParameter : size_t
     fxParameterCount
 };
 
-constexpr std::array<const char*, fxParameterCount> kFxParameterIds{
+constexpr std::array<const char*, fxParameterCount> kFxParameterIds {
     "delayEnable", "delayPingPong", "delayTimeMs", "delayFeedback", "delayTone", "delayMix",
     "reverbEnable", "reverbPredelayMs", "reverbBandwidth", "reverbDecay", "reverbDamping", "reverbMix",
     "crushEnable", "crushBits", "crushRateHz", "crushJitter", "crushDither", "crushMix",
     "modFxEnable", "modFxMode", "modFxRate", "modFxDepth", "modFxFeedback", "modFxMix"
 };
+struct FxChainUnits
+{
+    kestrix::dsp::ModFx& modFxLeft;
+    kestrix::dsp::ModFx& modFxRight;
+    kestrix::dsp::StereoDelay& delay;
+    kestrix::dsp::PlateReverb& reverb;
+    kestrix::dsp::BitCrusher& crusher;
+};
+
+// right may be null (a mono buffer): the right path then runs on the left input and is dropped.
+template <typename Math>
+void runFxChain (const FxChainUnits& units, float* left, float* right, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float l = units.modFxLeft.process<Math> (left[i]);
+        float r = units.modFxRight.process<Math> (right != nullptr ? right[i] : left[i]);
+        units.delay.process<Math> (l, r);
+        units.reverb.process<Math> (l, r);
+        units.crusher.process (l, r);
+        left[i] = l;
+        if (right != nullptr)
+            right[i] = r;
+    }
+}
 } // namespace
 
 void KestrixAudioProcessor::bindFxParameters()
@@ -107,15 +132,10 @@ void KestrixAudioProcessor::processFxChain (juce::AudioBuffer<float>& buffer) no
     // A mono buffer still runs both paths (so both keep their state) but keeps only the left.
     float* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
 
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-    {
-        float l = modFxLeft.process (left[i]);
-        float r = modFxRight.process (right != nullptr ? right[i] : left[i]);
-        delay.process (l, r);
-        reverb.process (l, r);
-        crusher.process (l, r);
-        left[i] = l;
-        if (right != nullptr)
-            right[i] = r;
-    }
+    // The chain renders with the functions the voice renders with.
+    const FxChainUnits units { modFxLeft, modFxRight, delay, reverb, crusher };
+    if (engine.getPrecision() == kestrix::dsp::SynthEngine::Precision::exact)
+        runFxChain<kestrix::dsp::ExactMath> (units, left, right, buffer.getNumSamples());
+    else
+        runFxChain<kestrix::dsp::FastMath> (units, left, right, buffer.getNumSamples());
 }

@@ -106,6 +106,12 @@ TEST (FastMath, EachApproximationStaysWithinItsStatedErrorOverTheVoicesDomain)
         { "asinh", fastmath::asinh, [] (double x)
           { return std::asinh (x); },
           -5000.0, 5000.0, false, 1.5e-6 },
+        // tanOfRadiansLanes: the phaser's four stage tangents, from 20 Hz at 192 kHz to 0.45 of the rate.
+        { "tan, four lanes", [] (float x)
+          { return fastmath::tanOfRadiansLanes (fastmath::FloatLanes { 0.1f, 0.2f, 0.3f, x })[3]; },
+          [] (double x)
+          { return std::tan (x); },
+          3.0e-4, 0.45 * 3.141592653589793, true, 1.0e-6 },
     };
 
     for (const auto& c : cases)
