@@ -96,16 +96,11 @@ struct Chain
 
     void process (float* left, float* right, int numSamples) noexcept
     {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            float l = modFxLeft.process<FastMath> (left[i]);
-            float r = modFxRight.process<FastMath> (right[i]);
-            delay.process<FastMath> (l, r);
-            reverb.process<FastMath> (l, r);
-            crusher.process (l, r);
-            left[i] = l;
-            right[i] = r;
-        }
+        modFxLeft.process<FastMath> (left, numSamples);
+        modFxRight.process<FastMath> (right, numSamples);
+        delay.process<FastMath> (left, right, numSamples);
+        reverb.process<FastMath> (left, right, numSamples);
+        crusher.process (left, right, numSamples);
     }
 
     ModFx modFxLeft, modFxRight;

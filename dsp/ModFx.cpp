@@ -40,6 +40,44 @@ float ModFx::process (float x) noexcept
 }
 
 template <typename Math>
+void ModFx::process (float* samples, int numSamples) noexcept
+{
+    if (!enabled || mix <= 0.0f)
+        return;
+
+    switch (mode)
+    {
+        case chorus:
+            processBlockWith<Math> (samples, numSamples, [this] (float x, float lfo)
+                                    { return processChorus<Math> (x, lfo); });
+            break;
+        case flanger:
+            processBlockWith<Math> (samples, numSamples, [this] (float x, float lfo)
+                                    { return processFlanger<Math> (x, lfo); });
+            break;
+        case phaser:
+            processBlockWith<Math> (samples, numSamples, [this] (float x, float lfo)
+                                    { return processPhaser<Math> (x, lfo); });
+            break;
+        default:
+            processBlockWith<Math> (samples, numSamples, [] (float, float)
+                                    { return 0.0f; });
+            break;
+    }
+}
+
+template <typename Math, typename Wet>
+void ModFx::processBlockWith (float* samples, int numSamples, Wet&& wet) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float x = samples[i];
+        const float lfo = nextLfoValue<Math>();
+        samples[i] = x + (wet (x, lfo) - x) * mix;
+    }
+}
+
+template <typename Math>
 float ModFx::nextLfoValue() noexcept
 {
     const float value = Math::sinOfRadians ((float) (lfoPhase + phaseOffset));
@@ -163,5 +201,7 @@ float ModFx::PhaserStage::process (float v) noexcept
 
 template float ModFx::process<ExactMath> (float) noexcept;
 template float ModFx::process<FastMath> (float) noexcept;
+template void ModFx::process<ExactMath> (float*, int) noexcept;
+template void ModFx::process<FastMath> (float*, int) noexcept;
 
 } // namespace kestrix::dsp

@@ -29,6 +29,11 @@ public:
     template <typename Math = ExactMath>
     [[nodiscard]] float process (float x) noexcept;
 
+    // The same, over a block in place: sample for sample what process (x) returns, with the
+    // switches and the mode, which cannot change within the block, read once.
+    template <typename Math = ExactMath>
+    void process (float* samples, int numSamples) noexcept;
+
     bool enabled = false;
     int mode = chorus;
     float rate = 0.6f;        // LFO rate, Hz
@@ -51,6 +56,8 @@ private:
         float lastOutput = 0.0f;
     };
 
+    template <typename Math, typename Wet>
+    void processBlockWith (float* samples, int numSamples, Wet&& wet) noexcept;
     template <typename Math>
     [[nodiscard]] float nextLfoValue() noexcept;
     template <typename Math>

@@ -154,9 +154,22 @@ void PlateReverb::setDamping (float amount) noexcept
 template <typename Math>
 void PlateReverb::process (float& left, float& right) noexcept
 {
-    if (!enabled || mix <= 0.0f || predelayLine.isEmpty())
-        return;
+    if (isActive())
+        processActive<Math> (left, right);
+}
 
+template <typename Math>
+void PlateReverb::process (float* left, float* right, int numSamples) noexcept
+{
+    if (!isActive())
+        return;
+    for (int i = 0; i < numSamples; ++i)
+        processActive<Math> (left[i], right[i]);
+}
+
+template <typename Math>
+inline void PlateReverb::processActive (float& left, float& right) noexcept
+{
     predelayLine.push ((left + right) * 0.5f);
     const float predelayed = predelayLine.tap (predelay + 1); // predelay 0 reads the sample just pushed
     bandwidthState = (predelayed - bandwidthState) * bandwidthCoefficient + bandwidthState;
@@ -232,5 +245,7 @@ float PlateReverb::FixedDelay::process (float x) noexcept
 
 template void PlateReverb::process<ExactMath> (float&, float&) noexcept;
 template void PlateReverb::process<FastMath> (float&, float&) noexcept;
+template void PlateReverb::process<ExactMath> (float*, float*, int) noexcept;
+template void PlateReverb::process<FastMath> (float*, float*, int) noexcept;
 
 } // namespace kestrix::dsp

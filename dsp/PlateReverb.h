@@ -52,6 +52,9 @@ public:
     // takes the standard sine (the reference) or its fast approximation.
     template <typename Math = ExactMath>
     void process (float& left, float& right) noexcept;
+    // The same over a block in place, the switches read once.
+    template <typename Math = ExactMath>
+    void process (float* left, float* right, int numSamples) noexcept;
 
     // The requested predelay is kept, so that a later prepare re-applies it at its rate.
     // Clamped to 0..0.2 s and truncated to whole samples.
@@ -69,6 +72,9 @@ public:
     [[nodiscard]] int getPredelayBufferSize() const noexcept { return predelayLine.size(); }
 
 private:
+    [[nodiscard]] bool isActive() const noexcept { return enabled && mix > 0.0f && !predelayLine.isEmpty(); }
+    template <typename Math>
+    void processActive (float& left, float& right) noexcept;
     void sizeLines();
     void updatePredelay() noexcept;
     [[nodiscard]] int scaledLength (int referenceLength) const noexcept;

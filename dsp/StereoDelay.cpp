@@ -62,9 +62,22 @@ void StereoDelay::updateTargets() noexcept
 template <typename Math>
 void StereoDelay::process (float& left, float& right) noexcept
 {
-    if (!enabled || mix <= 0.0f || leftLine.isEmpty())
-        return;
+    if (isActive())
+        processActive<Math> (left, right);
+}
 
+template <typename Math>
+void StereoDelay::process (float* left, float* right, int numSamples) noexcept
+{
+    if (!isActive())
+        return;
+    for (int i = 0; i < numSamples; ++i)
+        processActive<Math> (left[i], right[i]);
+}
+
+template <typename Math>
+inline void StereoDelay::processActive (float& left, float& right) noexcept
+{
     glideTowardsTargets();
     const float readLeft = leftLine.readFractional (currentDelayLeft());
     const float readRight = rightLine.readFractional (currentDelayRight());
@@ -93,6 +106,8 @@ void StereoDelay::process (float& left, float& right) noexcept
 void StereoDelay::glideTowardsTargets() noexcept
 {
     constexpr double negligibleSamples = 1.0e-9;
+    if (remainingLeft == 0.0 && remainingRight == 0.0)
+        return;
     for (auto* remaining : { &remainingLeft, &remainingRight })
     {
         *remaining *= glideKeep;
@@ -112,5 +127,7 @@ float StereoDelay::FeedbackFilter::process (float x, float toneCoefficient, floa
 
 template void StereoDelay::process<ExactMath> (float&, float&) noexcept;
 template void StereoDelay::process<FastMath> (float&, float&) noexcept;
+template void StereoDelay::process<ExactMath> (float*, float*, int) noexcept;
+template void StereoDelay::process<FastMath> (float*, float*, int) noexcept;
 
 } // namespace kestrix::dsp

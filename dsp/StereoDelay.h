@@ -26,6 +26,9 @@ public:
     // takes the standard tanh (the reference) or its fast approximation.
     template <typename Math = ExactMath>
     void process (float& left, float& right) noexcept;
+    // The same over a block in place, the switches read once.
+    template <typename Math = ExactMath>
+    void process (float* left, float* right, int numSamples) noexcept;
 
     bool enabled = false;
     bool pingPong = false;
@@ -43,6 +46,9 @@ private:
         float highPassOutput = 0.0f;
     };
 
+    [[nodiscard]] bool isActive() const noexcept { return enabled && mix > 0.0f && !leftLine.isEmpty(); }
+    template <typename Math>
+    void processActive (float& left, float& right) noexcept;
     void updateCoefficients() noexcept;
     void updateTargets() noexcept;
     void glideTowardsTargets() noexcept;

@@ -1,6 +1,7 @@
 #include "processor/KestrixAudioProcessor.h"
 
 #include <algorithm>
+#include <array>
 
 // The master effects chain: modulation effect, stereo delay, plate reverb and bit crusher, run on
 // the rendered block at the host rate. Settings come from the raw parameter values once per
@@ -52,20 +53,27 @@ struct FxChainUnits
     kestrix::dsp::BitCrusher& crusher;
 };
 
-// right may be null (a mono buffer): the right path then runs on the left input and is dropped.
+// Each unit runs over a chunk before the next takes it, sample for sample as one pass through
+// the chain would (no unit feeds an earlier one). right may be null (a mono buffer): the right
+// path then runs on a copy of the left input and is dropped.
 template <typename Math>
 void runFxChain (const FxChainUnits& units, float* left, float* right, int numSamples) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
+    constexpr int chunkSize = 128;
+    std::array<float, chunkSize> monoRight;
+    for (int start = 0; start < numSamples; start += chunkSize)
     {
-        float l = units.modFxLeft.process<Math> (left[i]);
-        float r = units.modFxRight.process<Math> (right != nullptr ? right[i] : left[i]);
-        units.delay.process<Math> (l, r);
-        units.reverb.process<Math> (l, r);
-        units.crusher.process (l, r);
-        left[i] = l;
-        if (right != nullptr)
-            right[i] = r;
+        const int count = std::min (chunkSize, numSamples - start);
+        float* l = left + start;
+        float* r = right != nullptr ? right + start : monoRight.data();
+        if (right == nullptr)
+            std::copy (l, l + count, r);
+
+        units.modFxLeft.process<Math> (l, count);
+        units.modFxRight.process<Math> (r, count);
+        units.delay.process<Math> (l, r, count);
+        units.reverb.process<Math> (l, r, count);
+        units.crusher.process (l, r, count);
     }
 }
 } // namespace
