@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace kestrix::dsp
 {
@@ -25,6 +26,7 @@ void ModFx::prepare (double newSampleRate)
     lfoPhase = 0.0;
     rateOfIncrement = 0.0f;
     lfoIncrement = 0.0;
+    phasorFollowsPhase = false;
     phaserMemory = 0.0f;
     lowpassState = 0.0f;
 }
@@ -80,16 +82,76 @@ void ModFx::processBlockWith (float* samples, int numSamples, Wet&& wet) noexcep
 template <typename Math>
 float ModFx::nextLfoValue() noexcept
 {
-    const float value = Math::sinOfRadians ((float) (lfoPhase + phaseOffset));
-    if (rate != rateOfIncrement)
+    if constexpr (std::is_same_v<Math, FastMath>)
+    {
+        return nextLfoValueFromPhasor();
+    }
+    else
+    {
+        phasorFollowsPhase = false;
+        const float value = Math::sinOfRadians ((float) (lfoPhase + phaseOffset));
+        if (rate != rateOfIncrement)
+        {
+            rateOfIncrement = rate;
+            lfoIncrement = rate * kTwoPi / sampleRate;
+        }
+        advanceLfoPhase();
+        return value;
+    }
+}
+
+// The same steps as the reference's, with the sine taken from the phasor where it follows the
+// phase (in double, closer to the true sine than a float argument allows) and from the fast sine
+// where it does not.
+float ModFx::nextLfoValueFromPhasor() noexcept
+{
+    if (phaseOffset != phaseOffsetOfPhasor)
+        phasorFollowsPhase = false;
+    const float value = phasorFollowsPhase ? (float) phasorSine : FastMath::sinOfRadians ((float) (lfoPhase + phaseOffset));
+
+    const bool rateMoved = rate != rateOfIncrement;
+    if (rateMoved)
     {
         rateOfIncrement = rate;
         lfoIncrement = rate * kTwoPi / sampleRate;
     }
-    lfoPhase += lfoIncrement;
-    if (lfoPhase >= kTwoPi)
-        lfoPhase -= kTwoPi;
+    const bool wrapped = advanceLfoPhase();
+
+    if (rateMoved || wrapped)
+    {
+        phasorFollowsPhase = false;
+    }
+    else if (phasorFollowsPhase)
+    {
+        const auto cosine = phasorCosine * stepCosine - phasorSine * stepSine;
+        phasorSine = phasorSine * stepCosine + phasorCosine * stepSine;
+        phasorCosine = cosine;
+    }
+    else
+    {
+        seedPhasor();
+    }
     return value;
+}
+
+bool ModFx::advanceLfoPhase() noexcept
+{
+    lfoPhase += lfoIncrement;
+    if (lfoPhase < kTwoPi)
+        return false;
+    lfoPhase -= kTwoPi;
+    return true;
+}
+
+void ModFx::seedPhasor() noexcept
+{
+    const double phase = lfoPhase + phaseOffset;
+    phasorCosine = std::cos (phase);
+    phasorSine = std::sin (phase);
+    stepCosine = std::cos (lfoIncrement);
+    stepSine = std::sin (lfoIncrement);
+    phaseOffsetOfPhasor = phaseOffset;
+    phasorFollowsPhase = true;
 }
 
 template <typename Math>

@@ -60,6 +60,9 @@ private:
     void processBlockWith (float* samples, int numSamples, Wet&& wet) noexcept;
     template <typename Math>
     [[nodiscard]] float nextLfoValue() noexcept;
+    [[nodiscard]] float nextLfoValueFromPhasor() noexcept;
+    bool advanceLfoPhase() noexcept; // true where the phase wrapped
+    void seedPhasor() noexcept;
     template <typename Math>
     void setPhaserCentre (float centreHz) noexcept;
     template <typename Math>
@@ -79,6 +82,13 @@ private:
     // when the rate moves.
     float rateOfIncrement = 0.0f;
     double lfoIncrement = 0.0;
+    // The fast path's LFO: cos and sin of lfoPhase + phaseOffset, turned by the phase step each
+    // sample. Seeded from the standard functions while the rate and the offset hold still; the
+    // sample a rate moves, the phase wraps or the reference ran, it stops following the phase.
+    double phasorCosine = 1.0, phasorSine = 0.0;
+    double stepCosine = 1.0, stepSine = 0.0;
+    float phaseOffsetOfPhasor = 0.0f;
+    bool phasorFollowsPhase = false;
     float phaserMemory = 0.0f;
     float lowpassState = 0.0f;
     float lowpassCoefficient = 0.0f;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
+#include <utility>
 
 namespace kestrix::dsp
 {
@@ -34,16 +34,6 @@ constexpr std::array<HalfReferences, 2> kHalfReferences { { { 672, 4453, 1800, 3
 constexpr std::array<std::array<int, 7>, 2> kTapReferences { { { 266, 2974, 1913, 1996, 1990, 187, 1066 },
                                                                { 353, 3627, 1228, 2673, 2111, 335, 121 } } };
 
-// The LFO's sine: the standard one in double (the reference), or the fast one of the phase in
-// cycles, whose error (below 1e-6) moves the sweep by under 1e-4 samples.
-template <typename Math>
-float sineOfPhase (double radians) noexcept
-{
-    if constexpr (std::is_same_v<Math, FastMath>)
-        return fastmath::sinOfCycles ((float) (radians * (1.0 / kTwoPi)));
-    else
-        return (float) std::sin (radians);
-}
 } // namespace
 
 void PlateReverb::prepare (double newSampleRate)
@@ -59,6 +49,10 @@ void PlateReverb::prepare (double newSampleRate)
     setDamping (damping);
     setDecay (decay);
     updatePredelay();
+    stepCosine = std::cos (kTwoPi * kLfoHz / sampleRate);
+    stepSine = std::sin (kTwoPi * kLfoHz / sampleRate);
+    offsetCosine = std::cos (kHalf1LfoOffset);
+    offsetSine = std::sin (kHalf1LfoOffset);
     reset();
 }
 
@@ -112,6 +106,7 @@ void PlateReverb::reset() noexcept
     }
     bandwidthState = 0.0f;
     lfoPhase = 0.0;
+    phasorFollowsPhase = false;
     crossFeedFromHalf1 = 0.0f;
     crossFeedFromHalf0 = 0.0f;
 }
@@ -175,12 +170,10 @@ inline void PlateReverb::processActive (float& left, float& right) noexcept
     bandwidthState = (predelayed - bandwidthState) * bandwidthCoefficient + bandwidthState;
     const float diffused = diffuse (bandwidthState);
 
-    lfoPhase += kTwoPi * kLfoHz / sampleRate;
-    if (lfoPhase >= kTwoPi)
-        lfoPhase -= kTwoPi;
+    const auto [sine0, sine1] = nextLfoSines<Math>();
     const float sweep = ratio * kModulationReferenceSamples;
-    const auto modulation0 = sineOfPhase<Math> (lfoPhase) * sweep;
-    const auto modulation1 = sineOfPhase<Math> (lfoPhase + kHalf1LfoOffset) * sweep;
+    const auto modulation0 = sine0 * sweep;
+    const auto modulation1 = sine1 * sweep;
 
     const float input0 = diffused + decay * crossFeedFromHalf1;
     const float input1 = diffused + decay * crossFeedFromHalf0;
@@ -189,6 +182,45 @@ inline void PlateReverb::processActive (float& left, float& right) noexcept
 
     left += (wetOutput (0) - left) * mix;
     right += (wetOutput (1) - right) * mix;
+}
+
+// The reference takes both halves' sines from the standard library. The fast path turns a
+// phasor in double by the LFO's step each sample (its drift over a second, below 1e-12, is
+// cleared where the phase wraps) and shifts it by the halves' offset: no sine per sample.
+template <>
+std::pair<float, float> PlateReverb::nextLfoSines<ExactMath>() noexcept
+{
+    advanceLfoPhase();
+    phasorFollowsPhase = false;
+    return { (float) std::sin (lfoPhase), (float) std::sin (lfoPhase + kHalf1LfoOffset) };
+}
+
+template <>
+std::pair<float, float> PlateReverb::nextLfoSines<FastMath>() noexcept
+{
+    const bool wrapped = advanceLfoPhase();
+    if (wrapped || !phasorFollowsPhase)
+    {
+        phasorCosine = std::cos (lfoPhase);
+        phasorSine = std::sin (lfoPhase);
+        phasorFollowsPhase = true;
+    }
+    else
+    {
+        const auto cosine = phasorCosine * stepCosine - phasorSine * stepSine;
+        phasorSine = phasorSine * stepCosine + phasorCosine * stepSine;
+        phasorCosine = cosine;
+    }
+    return { (float) phasorSine, (float) (phasorSine * offsetCosine + phasorCosine * offsetSine) };
+}
+
+bool PlateReverb::advanceLfoPhase() noexcept
+{
+    lfoPhase += kTwoPi * kLfoHz / sampleRate;
+    if (lfoPhase < kTwoPi)
+        return false;
+    lfoPhase -= kTwoPi;
+    return true;
 }
 
 float PlateReverb::diffuse (float x) noexcept

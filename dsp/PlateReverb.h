@@ -4,6 +4,7 @@
 #include "dsp/PowerOfTwoDelayLine.h"
 
 #include <array>
+#include <utility>
 
 namespace kestrix::dsp
 {
@@ -75,6 +76,9 @@ private:
     [[nodiscard]] bool isActive() const noexcept { return enabled && mix > 0.0f && !predelayLine.isEmpty(); }
     template <typename Math>
     void processActive (float& left, float& right) noexcept;
+    template <typename Math>
+    [[nodiscard]] std::pair<float, float> nextLfoSines() noexcept; // of half 0 and half 1
+    bool advanceLfoPhase() noexcept;                               // true where the phase wrapped
     void sizeLines();
     void updatePredelay() noexcept;
     [[nodiscard]] int scaledLength (int referenceLength) const noexcept;
@@ -96,9 +100,14 @@ private:
     std::array<TankHalf, 2> halves;
     std::array<std::array<int, 7>, 2> tapLengths {}; // per output: left, right
     float bandwidthState = 0.0f;
-    double lfoPhase = 0.0;           // radians
-    float crossFeedFromHalf1 = 0.0f; // into half 0
-    float crossFeedFromHalf0 = 0.0f; // into half 1
+    double lfoPhase = 0.0; // radians
+    // The fast path's LFO: cos and sin of lfoPhase, turned by the step's each sample.
+    double phasorCosine = 1.0, phasorSine = 0.0;
+    bool phasorFollowsPhase = false;
+    double stepCosine = 1.0, stepSine = 0.0;     // of the phase step
+    double offsetCosine = 1.0, offsetSine = 0.0; // of half 1's phase offset
+    float crossFeedFromHalf1 = 0.0f;             // into half 0
+    float crossFeedFromHalf0 = 0.0f;             // into half 1
 };
 
 } // namespace kestrix::dsp

@@ -129,20 +129,22 @@ struct PrecisionCase
 };
 
 // Two seconds of noise at the lowest and highest rates, each mode at its deepest settings. Noise is
-// the hardest signal for the swept lines (chorus, flanger, the reverb's tank): the fast LFO's last-
-// bit differences (below 1e-6) move their read point by a thousandth of a sample at most, which on
-// full-band noise, fed back at 0.95, leaves a residual near -72 dB; the smooth paths stay far
-// below. The crusher's steps can turn such a difference into a whole step now and then.
+// the hardest signal for the swept lines of the chorus and the flanger: the LFOs' differences
+// (the reference rounds its phase to a float, 2.4e-7 near 2 pi) move their read point by a few
+// ten-thousandths of a sample, which on full-band noise, fed back at 0.95, leaves a residual near
+// -81 dB; the smooth paths stay far below, and the reverb's phasor LFO matches the standard sine
+// to well within a float. The crusher's steps can turn a last-bit difference into a whole step
+// now and then.
 TEST (EffectsFastMath, FastOutputMatchesTheReference)
 {
     const PrecisionCase cases[] = {
-        { "chorus", modFx (ModFx::chorus, 8.0f, 1.0f, 0.0f), -78.0 },
-        { "flanger, full feedback", modFx (ModFx::flanger, 8.0f, 1.0f, 0.95f), -65.0 },
+        { "chorus", modFx (ModFx::chorus, 8.0f, 1.0f, 0.0f), -82.0 },
+        { "flanger, full feedback", modFx (ModFx::flanger, 8.0f, 1.0f, 0.95f), -76.0 },
         { "phaser, slow", modFx (ModFx::phaser, 0.05f, 1.0f, 0.0f), -130.0 },
         { "phaser, full feedback", modFx (ModFx::phaser, 8.0f, 1.0f, 0.95f), -105.0 },
         { "stereo delay, full feedback", deepDelay, -120.0 },
-        { "plate reverb, longest decay", longReverb, -80.0 },
-        { "whole chain", everything, -70.0 },
+        { "plate reverb, longest decay", longReverb, -200.0 },
+        { "whole chain", everything, -80.0 },
     };
 
     for (double sampleRate : { 44100.0, 192000.0 })
@@ -155,6 +157,40 @@ TEST (EffectsFastMath, FastOutputMatchesTheReference)
             std::printf ("%-28s %6.0f Hz  residual %7.1f dB (bound %.0f)\n", c.name, sampleRate, residual, c.boundDecibels);
             EXPECT_LT (residual, c.boundDecibels) << c.name << " at " << sampleRate << " Hz";
         }
+    }
+}
+
+// The engine writes the rate on every sample and may move it on every sample: the fast LFO
+// leaves its phasor where the rate moves and takes it up again where the rate holds, and stays
+// on the reference's phase throughout.
+TEST (EffectsFastMath, ModulationEffectFollowsARateThatMovesEverySampleOrHolds)
+{
+    constexpr double sampleRate = 48000.0;
+    const auto input = stereoNoise ((int) sampleRate * 2, 12, 0.5f);
+    const auto rateAt = [] (size_t i)
+    {
+        const auto swept = 4.0 + 3.5 * std::sin ((double) i * 0.0007); // moves every sample
+        const auto held = 0.5 + (double) ((i / 2000) % 5);             // holds for 2000 samples
+        return (float) ((i / 24000) % 2 == 0 ? swept : held);
+    };
+
+    for (int mode : { ModFx::chorus, ModFx::flanger, ModFx::phaser })
+    {
+        Chain fast (sampleRate), exact (sampleRate);
+        modFx (mode, 1.0f, 1.0f, 0.9f) (fast);
+        modFx (mode, 1.0f, 1.0f, 0.9f) (exact);
+        auto fastOut = input;
+        auto exactOut = input;
+        for (size_t i = 0; i < input.left.size(); ++i)
+        {
+            for (auto* chain : { &fast, &exact })
+                chain->modFxLeft.rate = chain->modFxRight.rate = rateAt (i);
+            fast.process<FastMath> (fastOut.left[i], fastOut.right[i]);
+            exact.process<ExactMath> (exactOut.left[i], exactOut.right[i]);
+        }
+        const auto residual = residualDecibels (fastOut, exactOut);
+        std::printf ("mode %d, moving rate  residual %7.1f dB (bound -80)\n", mode, residual);
+        EXPECT_LT (residual, -80.0) << "mode " << mode;
     }
 }
 
