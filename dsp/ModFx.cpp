@@ -20,6 +20,7 @@ void ModFx::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate > 0.0 ? newSampleRate : kFallbackSampleRate;
     line.allocate ((int) std::ceil (kLineSeconds * sampleRate) + 4);
+    longestDelay = (double) (line.size() - 1);
     for (auto& stage : stages)
         stage.prepare (sampleRate);
     lowpassCoefficient = (float) (1.0 - std::exp (-2.0 * kPi * kChorusSmoothingHz / sampleRate));
@@ -228,7 +229,7 @@ float ModFx::readDelayMs (float milliseconds) const noexcept
     if (line.isEmpty())
         return 0.0f;
     const double delay = milliseconds * 0.001 * sampleRate;
-    return line.readFractional (std::clamp (delay, 0.0, (double) (line.size() - 1)));
+    return line.readFractional (std::clamp (delay, 0.0, longestDelay));
 }
 
 void ModFx::writeLine (float x) noexcept

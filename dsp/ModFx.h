@@ -93,6 +93,7 @@ private:
     float lowpassState = 0.0f;
     float lowpassCoefficient = 0.0f;
     PowerOfTwoDelayLine line;
+    double longestDelay = 0.0; // samples, the line's length less one
     std::array<PhaserStage, 4> stages;
 };
 

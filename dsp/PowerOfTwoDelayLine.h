@@ -47,12 +47,20 @@ struct PowerOfTwoDelayLine
             return 0.0f;
 
         const double position = writeIndex - delay;
-        const double whole = std::floor (position);
-        const auto index = (int) whole & mask;
+        const auto whole = wholePartBelow (position);
+        const auto index = whole & mask;
         const auto fraction = (float) (position - whole);
         const float a = buffer[(size_t) index];
         const float b = buffer[(size_t) ((index + 1) & mask)];
         return a + (b - a) * fraction;
+    }
+
+    // std::floor for |x| < 2^31, as an int: the truncation, one lower for a negative fraction.
+    // Without SSE4.1's rounding instruction, std::floor takes a longer sequence.
+    [[nodiscard]] static int wholePartBelow (double x) noexcept
+    {
+        const auto truncated = (int) x;
+        return (double) truncated > x ? truncated - 1 : truncated;
     }
 
     std::vector<float> buffer;
