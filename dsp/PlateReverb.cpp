@@ -105,6 +105,7 @@ void PlateReverb::reset() noexcept
         half.dampingState = 0.0f;
     }
     bandwidthState = 0.0f;
+    pushes = 0;
     lfoPhase = 0.0;
     phasorFollowsPhase = false;
     crossFeedFromHalf1 = 0.0f;
@@ -165,10 +166,11 @@ void PlateReverb::process (float* left, float* right, int numSamples) noexcept
 template <typename Math>
 inline void PlateReverb::processActive (float& left, float& right) noexcept
 {
-    predelayLine.push ((left + right) * 0.5f);
-    const float predelayed = predelayLine.tap (predelay + 1); // predelay 0 reads the sample just pushed
+    const unsigned written = pushes;
+    predelayLine.writeAt (written, (left + right) * 0.5f);
+    const float predelayed = predelayLine.tapAt (written + 1, predelay + 1); // predelay 0 reads the sample just written
     bandwidthState = (predelayed - bandwidthState) * bandwidthCoefficient + bandwidthState;
-    const float diffused = diffuse (bandwidthState);
+    const float diffused = diffuse (bandwidthState, written);
 
     const auto [sine0, sine1] = nextLfoSines<Math>();
     const float sweep = ratio * kModulationReferenceSamples;
@@ -177,8 +179,9 @@ inline void PlateReverb::processActive (float& left, float& right) noexcept
 
     const float input0 = diffused + decay * crossFeedFromHalf1;
     const float input1 = diffused + decay * crossFeedFromHalf0;
-    crossFeedFromHalf0 = processHalf (halves[0], input0, modulation0) * decay;
-    crossFeedFromHalf1 = processHalf (halves[1], input1, modulation1) * decay;
+    crossFeedFromHalf0 = processHalf (halves[0], input0, modulation0, written) * decay;
+    crossFeedFromHalf1 = processHalf (halves[1], input1, modulation1, written) * decay;
+    pushes = written + 1;
 
     left += (wetOutput (0) - left) * mix;
     right += (wetOutput (1) - right) * mix;
@@ -223,21 +226,21 @@ bool PlateReverb::advanceLfoPhase() noexcept
     return true;
 }
 
-float PlateReverb::diffuse (float x) noexcept
+float PlateReverb::diffuse (float x, unsigned written) noexcept
 {
     for (auto& diffuser : diffusers)
-        x = diffuser.process (x);
+        x = diffuser.process (x, written);
     return x;
 }
 
-float PlateReverb::processHalf (TankHalf& half, float input, float modulation) noexcept
+float PlateReverb::processHalf (TankHalf& half, float input, float modulation, unsigned written) noexcept
 {
-    const float diffused = half.allpass1.process (input);
-    const float delayed = half.delay1.process (diffused);
+    const float diffused = half.allpass1.process (input, written);
+    const float delayed = half.delay1.process (diffused, written);
     half.dampingState = (delayed - half.dampingState) * dampingCoefficient + half.dampingState;
     const float swept = half.allpass2.processModulated (half.dampingState * decay,
-                                                        (float) half.allpass2.length + modulation);
-    return half.delay2.process (swept);
+                                                        (float) half.allpass2.length + modulation, written);
+    return half.delay2.process (swept, written);
 }
 
 // Taps from both halves with alternating signs keep the two outputs decorrelated. Output 0 (left)
@@ -247,32 +250,33 @@ float PlateReverb::wetOutput (size_t output) const noexcept
     const auto& own = halves[1 - output];
     const auto& other = halves[output];
     const auto& t = tapLengths[output];
-    const float fromOwn = own.delay1.line.tap (t[0]) + own.delay1.line.tap (t[1]) - own.allpass2.line.tap (t[2]) + own.delay2.line.tap (t[3]);
-    const float fromOther = other.delay1.line.tap (t[4]) + other.allpass2.line.tap (t[5]) + other.delay2.line.tap (t[6]);
+    const auto n = pushes;
+    const float fromOwn = own.delay1.line.tapAt (n, t[0]) + own.delay1.line.tapAt (n, t[1]) - own.allpass2.line.tapAt (n, t[2]) + own.delay2.line.tapAt (n, t[3]);
+    const float fromOther = other.delay1.line.tapAt (n, t[4]) + other.allpass2.line.tapAt (n, t[5]) + other.delay2.line.tapAt (n, t[6]);
     return kOutputGain * (fromOwn - fromOther);
 }
 
 //==============================================================================
-float PlateReverb::AllpassLine::process (float x) noexcept
+float PlateReverb::AllpassLine::process (float x, unsigned written) noexcept
 {
-    const float delayed = line.tap (length);
+    const float delayed = line.tapAt (written, length);
     const float v = x - coefficient * delayed;
-    line.push (v);
+    line.writeAt (written, v);
     return v * coefficient + delayed;
 }
 
-float PlateReverb::AllpassLine::processModulated (float x, float delay) noexcept
+float PlateReverb::AllpassLine::processModulated (float x, float delay, unsigned written) noexcept
 {
-    const float delayed = line.readFractional (delay);
+    const float delayed = line.readFractionalAt (written, delay);
     const float v = x - coefficient * delayed;
-    line.push (v);
+    line.writeAt (written, v);
     return v * coefficient + delayed;
 }
 
-float PlateReverb::FixedDelay::process (float x) noexcept
+float PlateReverb::FixedDelay::process (float x, unsigned written) noexcept
 {
-    line.push (x);
-    return line.tap (length);
+    line.writeAt (written, x);
+    return line.tapAt (written + 1, length);
 }
 
 template void PlateReverb::process<ExactMath> (float&, float&) noexcept;

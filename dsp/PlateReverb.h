@@ -18,10 +18,12 @@ namespace kestrix::dsp
 class PlateReverb
 {
 public:
+    // Every line of the reverb is written once a sample: they share the reverb's count of samples
+    // written as their write position, so no line keeps or advances its own.
     struct AllpassLine
     {
-        [[nodiscard]] float process (float x) noexcept;
-        [[nodiscard]] float processModulated (float x, float delay) noexcept;
+        [[nodiscard]] float process (float x, unsigned written) noexcept;
+        [[nodiscard]] float processModulated (float x, float delay, unsigned written) noexcept;
 
         PowerOfTwoDelayLine line;
         int length = 1; // samples
@@ -30,7 +32,7 @@ public:
 
     struct FixedDelay
     {
-        [[nodiscard]] float process (float x) noexcept;
+        [[nodiscard]] float process (float x, unsigned written) noexcept;
 
         PowerOfTwoDelayLine line;
         int length = 1; // samples
@@ -82,8 +84,8 @@ private:
     void sizeLines();
     void updatePredelay() noexcept;
     [[nodiscard]] int scaledLength (int referenceLength) const noexcept;
-    [[nodiscard]] float diffuse (float x) noexcept;
-    [[nodiscard]] float processHalf (TankHalf& half, float input, float modulation) noexcept;
+    [[nodiscard]] float diffuse (float x, unsigned written) noexcept;
+    [[nodiscard]] float processHalf (TankHalf& half, float input, float modulation, unsigned written) noexcept;
     [[nodiscard]] float wetOutput (size_t output) const noexcept;
 
     double sampleRate = 44100.0;
@@ -100,6 +102,7 @@ private:
     std::array<TankHalf, 2> halves;
     std::array<std::array<int, 7>, 2> tapLengths {}; // per output: left, right
     float bandwidthState = 0.0f;
+    unsigned pushes = 0;   // samples written to every line since the last reset
     double lfoPhase = 0.0; // radians
     // The fast path's LFO: cos and sin of lfoPhase, turned by the step's each sample.
     double phasorCosine = 1.0, phasorSine = 0.0;

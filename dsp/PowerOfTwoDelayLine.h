@@ -41,12 +41,27 @@ struct PowerOfTwoDelayLine
     [[nodiscard]] float tap (int delay) const noexcept { return buffer[(size_t) ((writeIndex - delay) & mask)]; }
 
     // Linear interpolation between the two samples around (write index - delay); an empty line reads 0.
-    [[nodiscard]] float readFractional (double delay) const noexcept
+    [[nodiscard]] float readFractional (double delay) const noexcept { return readFractionalFrom (writeIndex, delay); }
+
+    // Lines that are all pushed once a sample can share one running count of pushes in place of
+    // their own write indices: after n pushes the write index is n masked. The line's own write
+    // index then stays where it is.
+    void writeAt (unsigned pushes, float x) noexcept { buffer[(size_t) (pushes & (unsigned) mask)] = x; }
+    [[nodiscard]] float tapAt (unsigned pushes, int delay) const noexcept
+    {
+        return buffer[(size_t) ((pushes - (unsigned) delay) & (unsigned) mask)];
+    }
+    [[nodiscard]] float readFractionalAt (unsigned pushes, double delay) const noexcept
+    {
+        return readFractionalFrom ((int) (pushes & (unsigned) mask), delay);
+    }
+
+    [[nodiscard]] float readFractionalFrom (int writePosition, double delay) const noexcept
     {
         if (buffer.empty())
             return 0.0f;
 
-        const double position = writeIndex - delay;
+        const double position = writePosition - delay;
         const auto whole = wholePartBelow (position);
         const auto index = whole & mask;
         const auto fraction = (float) (position - whole);
