@@ -36,6 +36,8 @@ void StereoDelay::setDelayTime (double seconds) noexcept
 
 void StereoDelay::setTone (float hz) noexcept
 {
+    if (hz == tone)
+        return;
     tone = hz;
     updateCoefficients();
 }

@@ -20,7 +20,8 @@ public:
     // Clamped to 1 ms .. 1.5 s (and to the line); the current time glides to it over about 30 ms.
     void setDelayTime (double seconds) noexcept;
 
-    void setTone (float hz) noexcept; // low-pass of the fed-back signal
+    // Low-pass of the fed-back signal; the same tone again (the owner sets it every block) does nothing.
+    void setTone (float hz) noexcept;
 
     // Off, or at mix 0, the samples pass untouched and nothing advances. The feedback's clipper
     // takes the standard tanh (the reference) or its fast approximation.
