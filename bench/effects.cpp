@@ -2,8 +2,9 @@
 // pair, the stereo delay, the plate reverb and the bit crusher, in 256-sample blocks as the
 // processor runs them on its default (fast) precision, each effect timed alone against the chain
 // with everything off. Then in the processor behind a held note of the init patch, so each
-// effect's cost can be set against the voice's own. Figures are realtime factors (seconds of audio per second of one core) and
-// costs in percent of a core.
+// effect's cost can be set against the voice's own, with a verdict on the goal that every effect
+// on costs no more than the voice. Figures are realtime factors (seconds of audio per second of
+// one core) and costs in percent of a core.
 
 #include "dsp/BitCrusher.h"
 #include "dsp/ModFx.h"
