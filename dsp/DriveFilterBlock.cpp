@@ -165,27 +165,44 @@ float DriveFilterBlock::runOrder (Slot& slot, std::size_t side, int order, float
     return runFilter<Math> (slot, side, driven, filterMix);
 }
 
-// runOrder of both sides, with the two diode curves (the costliest step) side by side.
+// runFilter of both sides; two phase models run side by side in one register.
 template <typename Math>
-StereoSample DriveFilterBlock::runOrderWithDiodesSideBySide (Slot& slot, StereoSample x, float filterMix) noexcept
+StereoSample DriveFilterBlock::runFilters (Slot& slot, StereoSample x, float filterMix) noexcept
 {
-    const auto filter = [&slot, filterMix] (std::size_t side, float in)
-    { return runFilter<Math> (slot, side, in, filterMix); };
+    auto& [left, right] = slot.filters;
+    if (!left.playsPhaseModelAlone() || !right.playsPhaseModelAlone())
+        return { runFilter<Math> (slot, 0, x.left, filterMix), runFilter<Math> (slot, 1, x.right, filterMix) };
 
-    if (position == driveAfterFilter)
-        x = { filter (0, x.left), filter (1, x.right) };
+    const auto y = VoiceFilter::processPhaseModels<Math> (left, right, { x.left, x.right });
+    return { x.left + filterMix * (y[0] - x.left), x.right + filterMix * (y[1] - x.right) };
+}
+
+// The drive of both sides, with the two diode curves (the costliest step) side by side.
+template <typename Math>
+StereoSample DriveFilterBlock::runDrives (Slot& slot, StereoSample x) noexcept
+{
+    auto& [left, right] = slot.drives;
+    if (!left.playsDiodeCurveAlone() || !right.playsDiodeCurveAlone())
+        return { x.left + driveMix * (left.process<Math> (x.left) * driveOutputGain - x.left),
+                 x.right + driveMix * (right.process<Math> (x.right) * driveOutputGain - x.right) };
 
     const std::array<float, 4> inputs { x.left, x.right, 0.0f, 0.0f };
-    const std::array<float, 4> gains { slot.drives[0].getGain(), slot.drives[1].getGain(), 2.0f, 2.0f };
+    const std::array<float, 4> gains { left.getGain(), right.getGain(), 2.0f, 2.0f };
     std::array<float, 4> curves {};
     diodeCurveLanes<Math> (inputs, gains, curves);
-    slot.drives[0].takeInput (x.left);
-    slot.drives[1].takeInput (x.right);
-    x = { x.left + driveMix * (curves[0] * driveOutputGain - x.left), x.right + driveMix * (curves[1] * driveOutputGain - x.right) };
+    left.takeInput (x.left);
+    right.takeInput (x.right);
+    return { x.left + driveMix * (curves[0] * driveOutputGain - x.left), x.right + driveMix * (curves[1] * driveOutputGain - x.right) };
+}
 
-    if (position != driveAfterFilter)
-        x = { filter (0, x.left), filter (1, x.right) };
-    return x;
+// runOrder of both sides at the current order; the sides are independent, so each stage runs
+// for both before the next.
+template <typename Math>
+StereoSample DriveFilterBlock::runOrderBothSides (Slot& slot, StereoSample x, float filterMix) noexcept
+{
+    if (position == driveAfterFilter)
+        return runDrives<Math> (slot, runFilters<Math> (slot, x, filterMix));
+    return runFilters<Math> (slot, runDrives<Math> (slot, x), filterMix);
 }
 
 // Flattened: the drive, the filter models and their crossfades compile into these two loops,
@@ -196,12 +213,7 @@ template <typename Math>
     if (isChangingOrder())
         return processWhileChangingOrder<Math> (input, filterMix);
 
-    auto& current = activeSlot();
-    if (current.drives[0].playsDiodeCurveAlone() && current.drives[1].playsDiodeCurveAlone())
-        return runOrderWithDiodesSideBySide<Math> (current, input, filterMix);
-
-    return { runOrder<Math> (current, 0, position, input.left, filterMix),
-             runOrder<Math> (current, 1, position, input.right, filterMix) };
+    return runOrderBothSides<Math> (activeSlot(), input, filterMix);
 }
 
 template <typename Math>

@@ -110,7 +110,11 @@ private:
     template <typename Math>
     [[nodiscard]] float processLeftSideWhileChangingOrder (float input, float filterMix) noexcept;
     template <typename Math>
-    [[nodiscard]] StereoSample runOrderWithDiodesSideBySide (Slot& slot, StereoSample x, float filterMix) noexcept;
+    [[nodiscard]] static StereoSample runFilters (Slot& slot, StereoSample x, float filterMix) noexcept;
+    template <typename Math>
+    [[nodiscard]] StereoSample runDrives (Slot& slot, StereoSample x) noexcept;
+    template <typename Math>
+    [[nodiscard]] StereoSample runOrderBothSides (Slot& slot, StereoSample x, float filterMix) noexcept;
     static void applyFilter (Slot& slot, const FilterSettings& settings) noexcept;
     static void clear (Slot& slot) noexcept;
     void finishOrderChange() noexcept;

@@ -4,6 +4,7 @@
 #include "VoiceFilterModels.h"
 
 #include <algorithm>
+#include <array>
 
 namespace kestrix::dsp
 {
@@ -71,6 +72,15 @@ public:
     {
         return crossfade.process ([this, x] (int which)
                                   { return processModel<Math> (which, x); });
+    }
+
+    // The phase model alone, without a model crossfade: then both sides can run as one pair.
+    [[nodiscard]] bool playsPhaseModelAlone() const noexcept { return crossfade.getMode() == phaseModel && !crossfade.isFading(); }
+    // process() of a left and a right filter that both play the phase model alone, side by side.
+    template <typename Math = ExactMath>
+    [[nodiscard]] static std::array<float, 2> processPhaseModels (VoiceFilter& left, VoiceFilter& right, std::array<float, 2> x) noexcept
+    {
+        return PhaseModel::processPair<Math> (left.phase, right.phase, x);
     }
 
     [[nodiscard]] bool hasFiniteState() const noexcept;

@@ -104,6 +104,10 @@ public:
     void setSpread (float newSpread) noexcept;
     template <typename Math = ExactMath>
     [[nodiscard]] float process (float x) noexcept;
+    // One sample of a left and a right model, the two sides in two lanes of one register: operation
+    // for operation as process() on each side in turn, so each output is the same float.
+    template <typename Math = ExactMath>
+    [[nodiscard]] static std::array<float, 2> processPair (PhaseModel& left, PhaseModel& right, std::array<float, 2> x) noexcept;
     [[nodiscard]] bool hasFiniteState() const noexcept;
 
     // Takes the other model's coefficients when they are up to date and this one's are due for
@@ -118,6 +122,15 @@ public:
     }
 
 private:
+    template <typename Math>
+    void updateCoefficientsIfStale() noexcept
+    {
+        if (coefficientsStale)
+        {
+            updateCoefficients<Math>();
+            coefficientsStale = false;
+        }
+    }
     template <typename Math>
     void updateCoefficients() noexcept;
     template <typename Math>
@@ -232,11 +245,7 @@ float StateModel::process (float x) noexcept
 template <typename Math>
 float PhaseModel::process (float x) noexcept
 {
-    if (coefficientsStale)
-    {
-        updateCoefficients<Math>();
-        coefficientsStale = false;
-    }
+    updateCoefficientsIfStale<Math>();
 
     auto d = x - feedback * lastOutput;
 #pragma GCC unroll 6
@@ -248,6 +257,56 @@ float PhaseModel::process (float x) noexcept
     }
     lastOutput = d;
     return x + mix * notch * (lastOutput - x);
+}
+
+template <typename Math>
+std::array<float, 2> PhaseModel::processPair (PhaseModel& left, PhaseModel& right, std::array<float, 2> x) noexcept
+{
+    // The right side takes the left's fresh coefficients, as when the two run one after the other.
+    left.updateCoefficientsIfStale<Math>();
+    right.takeCoefficientsOf (left);
+    right.updateCoefficientsIfStale<Math>();
+
+    // Stage i of both sides in lanes 0 and 1: [left, right, next stage's left, next stage's right].
+    const auto pairsOf = [] (const std::array<float, numStages>& l, const std::array<float, numStages>& r, __m128 (&pairs)[3])
+    {
+        const auto l0123 = _mm_loadu_ps (l.data()), r0123 = _mm_loadu_ps (r.data());
+        const auto l45 = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (l.data() + 4));
+        const auto r45 = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (r.data() + 4));
+        pairs[0] = _mm_unpacklo_ps (l0123, r0123);
+        pairs[1] = _mm_unpackhi_ps (l0123, r0123);
+        pairs[2] = _mm_unpacklo_ps (l45, r45);
+    };
+    __m128 states[3], coefficients[3];
+    pairsOf (left.states, right.states, states);
+    pairsOf (left.coefficients, right.coefficients, coefficients);
+
+    const auto input = _mm_setr_ps (x[0], x[1], 0.0f, 0.0f);
+    auto d = _mm_sub_ps (input, _mm_mul_ps (_mm_setr_ps (left.feedback, right.feedback, 0.0f, 0.0f), _mm_setr_ps (left.lastOutput, right.lastOutput, 0.0f, 0.0f)));
+    __m128 updated[numStages];
+#pragma GCC unroll 6
+    for (size_t i = 0; i < numStages; ++i)
+    {
+        const auto s = i % 2 == 0 ? states[i / 2] : _mm_movehl_ps (states[i / 2], states[i / 2]);
+        const auto c = i % 2 == 0 ? coefficients[i / 2] : _mm_movehl_ps (coefficients[i / 2], coefficients[i / 2]);
+        const auto w = _mm_sub_ps (s, _mm_mul_ps (c, d));
+        updated[i] = _mm_add_ps (_mm_mul_ps (w, c), d);
+        d = w;
+    }
+
+    const auto s01 = _mm_movelh_ps (updated[0], updated[1]), s23 = _mm_movelh_ps (updated[2], updated[3]), s45 = _mm_movelh_ps (updated[4], updated[5]);
+    _mm_storeu_ps (left.states.data(), _mm_shuffle_ps (s01, s23, _MM_SHUFFLE (2, 0, 2, 0)));
+    _mm_storeu_ps (right.states.data(), _mm_shuffle_ps (s01, s23, _MM_SHUFFLE (3, 1, 3, 1)));
+    _mm_storel_pi (reinterpret_cast<__m64*> (left.states.data() + 4), _mm_shuffle_ps (s45, s45, _MM_SHUFFLE (2, 0, 2, 0)));
+    _mm_storel_pi (reinterpret_cast<__m64*> (right.states.data() + 4), _mm_shuffle_ps (s45, s45, _MM_SHUFFLE (3, 1, 3, 1)));
+
+    alignas (16) std::array<float, 4> outputs {};
+    _mm_store_ps (outputs.data(), d);
+    left.lastOutput = outputs[0];
+    right.lastOutput = outputs[1];
+    const auto mixed = _mm_add_ps (input, _mm_mul_ps (_mm_setr_ps (left.mix * left.notch, right.mix * right.notch, 0.0f, 0.0f), _mm_sub_ps (d, input)));
+    _mm_store_ps (outputs.data(), mixed);
+    return { outputs[0], outputs[1] };
 }
 
 } // namespace kestrix::dsp
