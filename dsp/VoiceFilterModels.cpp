@@ -100,6 +100,8 @@ void PhaseModel::updateCoefficients() noexcept
     alignas (16) std::array<float, 8> frequencies {}; // two registers; the last two lanes idle
     frequencies[0] = cutoff * 0.5f * spreadFactor;
     const auto ratio = stageRatio<Math> (frequencies[0]);
+    // Unrolled, as the loops below: counting cost as much as the multiplications.
+#pragma GCC unroll 5
     for (size_t stage = 1; stage < coefficients.size(); ++stage)
         frequencies[stage] = frequencies[stage - 1] * ratio;
 
@@ -112,6 +114,7 @@ void PhaseModel::updateCoefficients() noexcept
         const auto rate = _mm_set1_ps ((float) sampleRate);
         const auto one = _mm_set1_ps (1.0f);
         alignas (16) std::array<float, 8> lanes {};
+#pragma GCC unroll 2
         for (size_t r = 0; r < lanes.size(); r += 4)
         {
             const auto hz = _mm_max_ps (lowestHz, _mm_min_ps (highestHz, _mm_load_ps (frequencies.data() + r)));
