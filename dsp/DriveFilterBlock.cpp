@@ -216,8 +216,29 @@ template <typename Math>
     return runOrderBothSides<Math> (activeSlot(), input, filterMix);
 }
 
+// The common case, an undriven ladder while the order stands, needs few registers: alone here, it
+// saves and restores none, which the flattened paths for every other case would cost each sample.
 template <typename Math>
 [[gnu::flatten]] float DriveFilterBlock::processLeftSide (float input, float filterMix) noexcept
+{
+    auto& slot = activeSlot();
+    auto& drive = slot.drives[0];
+    auto& filter = slot.filters[0];
+    if (isChangingOrder() || !drive.passesInputThrough() || !filter.playsLadderAlone())
+        return processLeftSideInAnyCase<Math> (input, filterMix);
+
+    const auto driven = [this, &drive] (float x)
+    {
+        drive.takeInput (x);
+        return x + driveMix * (x * driveOutputGain - x);
+    };
+    const auto filtered = [&filter, filterMix] (float x)
+    { return x + filterMix * (filter.processLadder<Math> (x) - x); };
+    return position == driveAfterFilter ? driven (filtered (input)) : filtered (driven (input));
+}
+
+template <typename Math>
+[[gnu::noinline, gnu::flatten]] float DriveFilterBlock::processLeftSideInAnyCase (float input, float filterMix) noexcept
 {
     if (isChangingOrder())
         return processLeftSideWhileChangingOrder<Math> (input, filterMix);

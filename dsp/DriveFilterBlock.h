@@ -108,6 +108,8 @@ private:
     template <typename Math>
     [[nodiscard]] StereoSample processWhileChangingOrder (StereoSample input, float filterMix) noexcept;
     template <typename Math>
+    [[nodiscard]] float processLeftSideInAnyCase (float input, float filterMix) noexcept;
+    template <typename Math>
     [[nodiscard]] float processLeftSideWhileChangingOrder (float input, float filterMix) noexcept;
     template <typename Math>
     [[nodiscard]] static StereoSample runFilters (Slot& slot, StereoSample x, float filterMix) noexcept;

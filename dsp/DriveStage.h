@@ -47,7 +47,7 @@ public:
     [[nodiscard]] float process (float x) noexcept
     {
         // Undriven and settled, every mode passes the input: the common case costs no call.
-        if (gain <= unityGainLimit && !crossfade.isFading())
+        if (passesInputThrough())
         {
             previousInput = x;
             return x;
@@ -56,6 +56,10 @@ public:
     }
 
     [[nodiscard]] bool hasFiniteState() const noexcept;
+
+    // Whether process() returns its input unchanged at the moment (undriven, no crossfade); the
+    // caller may then skip it and hand the stage its input with takeInput().
+    [[nodiscard]] bool passesInputThrough() const noexcept { return gain <= unityGainLimit && !crossfade.isFading(); }
 
     // Whether process() is the diode curve alone at the moment (diode mode, driven, no
     // crossfade), so that a caller may compute several stages' curves side by side

@@ -74,6 +74,14 @@ public:
                                   { return processModel<Math> (which, x); });
     }
 
+    // The ladder model alone, without a model crossfade, and process() of it (the common case).
+    [[nodiscard]] bool playsLadderAlone() const noexcept { return crossfade.getMode() == ladderModel && !crossfade.isFading(); }
+    template <typename Math = ExactMath>
+    [[nodiscard]] float processLadder (float x) noexcept
+    {
+        return ladder.process<Math> (x);
+    }
+
     // The phase model alone, without a model crossfade: then both sides can run as one pair.
     [[nodiscard]] bool playsPhaseModelAlone() const noexcept { return crossfade.getMode() == phaseModel && !crossfade.isFading(); }
     // process() of a left and a right filter that both play the phase model alone, side by side.

@@ -205,3 +205,50 @@ TEST (DriveFilterBlock, EachSideMatchesItsOwnDriveAndFilterWhileTheCutoffSweeps)
         }
     }
 }
+
+// The left side run alone gives the same floats as the left side of both, on its own shortcut for
+// an undriven ladder and off it: while driven, with another model, across a model change.
+TEST (DriveFilterBlock, TheLeftSideAloneMatchesTheLeftSideOfBoth)
+{
+    struct LeftCase
+    {
+        int model, position;
+        float driveGain;
+        const char* what;
+    };
+    const LeftCase cases[] = {
+        { VoiceFilter::ladderModel, DriveFilterBlock::driveBeforeFilter, 1.0f, "undriven ladder, drive first" },
+        { VoiceFilter::ladderModel, DriveFilterBlock::driveAfterFilter, 1.0f, "undriven ladder, filter first" },
+        { VoiceFilter::ladderModel, DriveFilterBlock::driveBeforeFilter, 3.0f, "driven ladder" },
+        { VoiceFilter::stateModel, DriveFilterBlock::driveAfterFilter, 1.0f, "undriven state model" },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::array<DriveFilterBlock, 2> blocks; // the left side alone, both sides
+        for (auto& block : blocks)
+        {
+            block.prepare (oversampledRate);
+            block.setDriveMode (DriveStage::softMode, false);
+            block.setFilterModel (c.model, false);
+            block.setPosition (c.position);
+        }
+
+        for (int n = 0; n < 1500; ++n)
+        {
+            const auto model = n < 700 ? c.model : VoiceFilter::diodeModel;
+            const auto settings = lowPass (300.0f * std::exp2 ((float) n / 500.0f), 0.6f);
+            for (auto& block : blocks)
+            {
+                block.setFilterModel (model, true);
+                block.setDrive (c.driveGain, 0.8f, 0.9f);
+                block.setFilter (settings);
+            }
+
+            const auto x = input (n);
+            const auto alone = blocks[0].processLeftSide<FastMath> (x, 0.7f);
+            const auto both = blocks[1].process<FastMath> ({ x, 0.5f * x }, 0.7f);
+            ASSERT_EQ (alone, both.left) << c.what << ", sample " << n;
+        }
+    }
+}
