@@ -103,8 +103,7 @@ struct Chain
 
     void process (float* left, float* right, int numSamples) noexcept
     {
-        modFxLeft.process<FastMath> (left, numSamples);
-        modFxRight.process<FastMath> (right, numSamples);
+        ModFx::processPair<FastMath> (modFxLeft, modFxRight, left, right, numSamples);
         delay.process<FastMath> (left, right, numSamples);
         reverb.process<FastMath> (left, right, numSamples);
         crusher.process (left, right, numSamples);
