@@ -1,11 +1,18 @@
 #include "dsp/ModFx.h"
 
+#include "dsp/FastMathPairLanes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
 
 namespace kestrix::dsp
 {
+using fastmath::expLanes;
+using fastmath::FloatLanes;
+using fastmath::pairLanes;
+using fastmath::tanhLanes;
+
 namespace
 {
 constexpr double kFallbackSampleRate = 44100.0;
@@ -14,6 +21,7 @@ constexpr double kLineSeconds = 0.04;         // longer than the chorus's deepes
 constexpr float kChorusSmoothingHz = 4000.0f; // softens the chorus's interpolated reads
 constexpr double kTwoPi = 2.0 * kPi;
 constexpr std::array<float, 4> kPhaserStageRatios { 0.5f, 0.85f, 1.2f, 1.6f };
+
 } // namespace
 
 void ModFx::prepare (double newSampleRate)
@@ -67,6 +75,108 @@ void ModFx::process (float* samples, int numSamples) noexcept
                                     { return 0.0f; });
             break;
     }
+}
+
+template <typename Math>
+void ModFx::processPair (ModFx& left, ModFx& right, float* leftSamples, float* rightSamples, int numSamples) noexcept
+{
+    if (std::is_same_v<Math, FastMath> && left.sharesSettingsWith (right))
+    {
+        switch (left.mode)
+        {
+            case chorus: return processPairBlockInLanes<chorus> (left, right, leftSamples, rightSamples, numSamples);
+            case flanger: return processPairBlockInLanes<flanger> (left, right, leftSamples, rightSamples, numSamples);
+            case phaser: return processPairBlockInLanes<phaser> (left, right, leftSamples, rightSamples, numSamples);
+            default: break;
+        }
+    }
+    left.process<Math> (leftSamples, numSamples);
+    right.process<Math> (rightSamples, numSamples);
+}
+
+template <typename Math>
+void ModFx::processPair (ModFx& left, ModFx& right, float& leftSample, float& rightSample) noexcept
+{
+    if (std::is_same_v<Math, FastMath> && left.sharesSettingsWith (right))
+    {
+        switch (left.mode)
+        {
+            case chorus: return processPairSampleInLanes<chorus> (left, right, leftSample, rightSample);
+            case flanger: return processPairSampleInLanes<flanger> (left, right, leftSample, rightSample);
+            case phaser: return processPairSampleInLanes<phaser> (left, right, leftSample, rightSample);
+            default: break;
+        }
+    }
+    leftSample = left.process<Math> (leftSample);
+    rightSample = right.process<Math> (rightSample);
+}
+
+// Both on, at the same mode, mix and sweep: then each sample's steps are the same on both sides.
+bool ModFx::sharesSettingsWith (const ModFx& other) const noexcept
+{
+    return enabled && other.enabled && mix > 0.0f && mode == other.mode && mix == other.mix && depth == other.depth && feedback == other.feedback && sampleRate == other.sampleRate;
+}
+
+template <int Mode>
+void ModFx::processPairBlockInLanes (ModFx& left, ModFx& right, float* leftSamples, float* rightSamples, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        processPairSampleInLanes<Mode> (left, right, leftSamples[i], rightSamples[i]);
+}
+
+// Each unit keeps its own LFO and delay line (the rates may differ, the reads are single
+// loads); the soft clip, the sweep's exponential and the mix run in lanes.
+template <int Mode>
+void ModFx::processPairSampleInLanes (ModFx& left, ModFx& right, float& leftSample, float& rightSample) noexcept
+{
+    const auto x = pairLanes (leftSample, rightSample);
+    const auto lfo = pairLanes (left.nextLfoValueFromPhasor(), right.nextLfoValueFromPhasor());
+    FloatLanes wet;
+    if constexpr (Mode == chorus)
+    {
+        const auto sweep = left.depth * 8.0f * lfo + 18.0f;
+        const auto y = pairLanes (left.readDelayMs (sweep[0]), right.readDelayMs (sweep[1]));
+        left.writeLine (x[0]);
+        right.writeLine (x[1]);
+        auto state = pairLanes (left.lowpassState, right.lowpassState);
+        state = (y - state) * left.lowpassCoefficient + state;
+        left.lowpassState = state[0];
+        right.lowpassState = state[1];
+        wet = tanhLanes (state * 1.2f) * 0.85f;
+    }
+    else if constexpr (Mode == flanger)
+    {
+        const auto sweep = left.depth * 3.5f * lfo + 4.0f;
+        wet = pairLanes (left.readDelayMs (sweep[0]), right.readDelayMs (sweep[1]));
+        const auto fedBack = tanhLanes (wet * left.feedback) + x;
+        left.writeLine (fedBack[0]);
+        right.writeLine (fedBack[1]);
+    }
+    else
+    {
+        const auto centre = expLanes (left.depth * 1.245f * lfo + 6.765f);
+        left.setPhaserCentre<FastMath> (centre[0]);
+        right.setPhaserCentre<FastMath> (centre[1]);
+        auto v = x + left.feedback * pairLanes (left.phaserMemory, right.phaserMemory);
+        for (size_t k = 0; k < left.stages.size(); ++k)
+        {
+            auto& l = left.stages[k];
+            auto& r = right.stages[k];
+            const auto coefficient = pairLanes (l.coefficient, r.coefficient);
+            const auto y = pairLanes (l.lastInput, r.lastInput) - coefficient * v + coefficient * pairLanes (l.lastOutput, r.lastOutput);
+            l.lastInput = v[0];
+            r.lastInput = v[1];
+            l.lastOutput = y[0];
+            r.lastOutput = y[1];
+            v = y;
+        }
+        left.phaserMemory = v[0];
+        right.phaserMemory = v[1];
+        wet = v + x;
+    }
+    const auto out = x + (wet - x) * left.mix;
+    leftSample = out[0];
+    rightSample = out[1];
 }
 
 template <typename Math, typename Wet>
@@ -266,5 +376,9 @@ template float ModFx::process<ExactMath> (float) noexcept;
 template float ModFx::process<FastMath> (float) noexcept;
 template void ModFx::process<ExactMath> (float*, int) noexcept;
 template void ModFx::process<FastMath> (float*, int) noexcept;
+template void ModFx::processPair<ExactMath> (ModFx&, ModFx&, float*, float*, int) noexcept;
+template void ModFx::processPair<FastMath> (ModFx&, ModFx&, float*, float*, int) noexcept;
+template void ModFx::processPair<ExactMath> (ModFx&, ModFx&, float&, float&) noexcept;
+template void ModFx::processPair<FastMath> (ModFx&, ModFx&, float&, float&) noexcept;
 
 } // namespace kestrix::dsp

@@ -34,6 +34,14 @@ public:
     template <typename Math = ExactMath>
     void process (float* samples, int numSamples) noexcept;
 
+    // A left/right pair with the same settings (all but the phase offset), sample for sample what
+    // each unit's own process returns; on the fast path the work the two share runs in SSE lanes.
+    // A pair whose settings differ runs one unit after the other.
+    template <typename Math = ExactMath>
+    static void processPair (ModFx& left, ModFx& right, float* leftSamples, float* rightSamples, int numSamples) noexcept;
+    template <typename Math = ExactMath>
+    static void processPair (ModFx& left, ModFx& right, float& leftSample, float& rightSample) noexcept;
+
     bool enabled = false;
     int mode = chorus;
     float rate = 0.6f;        // LFO rate, Hz
@@ -55,6 +63,12 @@ private:
         float lastInput = 0.0f;
         float lastOutput = 0.0f;
     };
+
+    [[nodiscard]] bool sharesSettingsWith (const ModFx& other) const noexcept;
+    template <int Mode>
+    static void processPairSampleInLanes (ModFx& left, ModFx& right, float& leftSample, float& rightSample) noexcept;
+    template <int Mode>
+    static void processPairBlockInLanes (ModFx& left, ModFx& right, float* leftSamples, float* rightSamples, int numSamples) noexcept;
 
     template <typename Math, typename Wet>
     void processBlockWith (float* samples, int numSamples, Wet&& wet) noexcept;

@@ -69,8 +69,7 @@ void runFxChain (const FxChainUnits& units, float* left, float* right, int numSa
         if (right == nullptr)
             std::copy (l, l + count, r);
 
-        units.modFxLeft.process<Math> (l, count);
-        units.modFxRight.process<Math> (r, count);
+        kestrix::dsp::ModFx::processPair<Math> (units.modFxLeft, units.modFxRight, l, r, count);
         units.delay.process<Math> (l, r, count);
         units.reverb.process<Math> (l, r, count);
         units.crusher.process (l, r, count);

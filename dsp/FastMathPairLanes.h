@@ -1,0 +1,60 @@
+#pragma once
+
+#include "dsp/FastMath.h"
+
+#include <cstdint>
+#include <emmintrin.h>
+
+namespace kestrix::dsp::fastmath
+{
+// A stereo pair's left and right in the first two of four SSE lanes, and the fast exp and tanh
+// taken on them: the scalar functions' own steps, lane by lane, so that each lane gives the bits
+// the scalar function gives (a pair then costs one division where two units cost two).
+using IntLanes = std::int32_t __attribute__ ((vector_size (16)));
+
+inline FloatLanes pairLanes (float left, float right) noexcept
+{
+    return FloatLanes { left, right, 0.0f, 0.0f };
+}
+
+inline FloatLanes nearestIntegerLanes (FloatLanes x) noexcept
+{
+    return (FloatLanes) _mm_cvtepi32_ps (_mm_cvtps_epi32 ((__m128) x));
+}
+
+inline FloatLanes powerOfTwoLanes (FloatLanes n) noexcept
+{
+    const auto whole = (IntLanes) _mm_cvttps_epi32 ((__m128) n);
+    return (FloatLanes) ((whole + 127) << 23);
+}
+
+inline FloatLanes expOfReducedLanes (FloatLanes r) noexcept
+{
+    const auto r2 = r * r;
+    const auto r4 = r2 * r2;
+    const auto low = (1.0f + r) + r2 * (0.5f + r * 0.16666666666666666f);
+    const auto high = (4.166666666666666e-2f + r * 8.333333333333333e-3f) + r2 * (1.388888888888889e-3f + r * 1.984126984126984e-4f);
+    return low + r4 * high;
+}
+
+inline FloatLanes expLanes (FloatLanes x) noexcept
+{
+    x = x < -87.0f ? -87.0f : (x > 88.0f ? 88.0f : x);
+    const auto n = nearestIntegerLanes (x * 1.4426950408889634f);
+    const auto r = (x - n * 0.693359375f) + n * 2.12194440e-4f;
+    return expOfReducedLanes (r) * powerOfTwoLanes (n);
+}
+
+// Both of the scalar tanh's branches, chosen lane by lane.
+inline FloatLanes tanhLanes (FloatLanes x) noexcept
+{
+    const auto signBit = (IntLanes) FloatLanes { -0.0f, -0.0f, -0.0f, -0.0f };
+    const auto a = (FloatLanes) ((IntLanes) x & ~signBit);
+    const auto x2 = x * x;
+    const auto nearZero = x * (1.0f + x2 * (-0.3333333333333333f + x2 * (0.13333333333333333f - x2 * 0.05396825396825397f)));
+    const FloatLanes far = 1.0f - 2.0f / (expLanes (2.0f * a) + 1.0f);
+    const FloatLanes magnitude = a > 9.0f ? 1.0f : far;
+    const auto withSign = (FloatLanes) ((IntLanes) magnitude | ((IntLanes) x & signBit));
+    return a < 0.0625f ? nearZero : withSign;
+}
+} // namespace kestrix::dsp::fastmath
