@@ -1,9 +1,10 @@
 // Cost of the master effects chain. First on its own: stereo noise through the modulation-effect
 // pair, the stereo delay, the plate reverb and the bit crusher, in 256-sample blocks as the
-// processor runs them, each effect timed alone against the chain with everything off. Then in
-// the processor behind a held note of the init patch, so each effect's cost can be set against
-// the voice's own. Figures are realtime factors (seconds of audio per second of one core) and
-// costs in percent of a core.
+// processor runs them on its default (fast) precision, each effect timed alone against the chain
+// with everything off. Then in the processor behind a held note of the init patch, so each
+// effect's cost can be set against the voice's own, with a verdict on the goal that every effect
+// on costs no more than the voice. Figures are realtime factors (seconds of audio per second of
+// one core) and costs in percent of a core.
 
 #include "dsp/BitCrusher.h"
 #include "dsp/ModFx.h"
@@ -16,7 +17,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -25,8 +28,17 @@ namespace
 using namespace kestrix::dsp;
 
 constexpr int kBlockSize = 256;
-constexpr double kAudioSeconds = 20.0;
-constexpr int kRepeats = 3;
+
+// Seconds of audio per run, runs per figure and the one row to measure (all when empty); the
+// command line may narrow them, for a profiler.
+double audioSeconds = 20.0;
+int runsPerFigure = 3;
+std::string onlyRow;
+
+bool isMeasured (const char* rowName)
+{
+    return onlyRow.empty() || onlyRow == rowName;
+}
 
 enum class Effect
 {
@@ -85,16 +97,11 @@ struct Chain
 
     void process (float* left, float* right, int numSamples) noexcept
     {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            float l = modFxLeft.process (left[i]);
-            float r = modFxRight.process (right[i]);
-            delay.process (l, r);
-            reverb.process (l, r);
-            crusher.process (l, r);
-            left[i] = l;
-            right[i] = r;
-        }
+        modFxLeft.process<FastMath> (left, numSamples);
+        modFxRight.process<FastMath> (right, numSamples);
+        delay.process<FastMath> (left, right, numSamples);
+        reverb.process<FastMath> (left, right, numSamples);
+        crusher.process (left, right, numSamples);
     }
 
     ModFx modFxLeft, modFxRight;
@@ -106,7 +113,7 @@ struct Chain
 // Seconds of audio per second of processing, the best of a few runs.
 double realtimeFactor (double sampleRate, Effect effect)
 {
-    const auto totalSamples = (int) (kAudioSeconds * sampleRate);
+    const auto totalSamples = (int) (audioSeconds * sampleRate);
     std::mt19937 generator (1);
     std::uniform_real_distribution<float> distribution (-0.5f, 0.5f);
     std::vector<float> source ((size_t) kBlockSize * 2);
@@ -114,7 +121,7 @@ double realtimeFactor (double sampleRate, Effect effect)
         s = distribution (generator);
 
     double best = 0.0;
-    for (int repeat = 0; repeat < kRepeats; ++repeat)
+    for (int repeat = 0; repeat < runsPerFigure; ++repeat)
     {
         Chain chain (sampleRate, effect);
         std::vector<float> left (source.begin(), source.begin() + kBlockSize);
@@ -129,7 +136,7 @@ double realtimeFactor (double sampleRate, Effect effect)
             chain.process (left.data(), right.data(), kBlockSize);
         }
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        best = std::max (best, kAudioSeconds / elapsed.count());
+        best = std::max (best, audioSeconds / elapsed.count());
     }
     return best;
 }
@@ -151,6 +158,8 @@ void printChainOnItsOwn()
         std::printf ("  %-14s %14s %16s %14s\n", "effect", "realtime (x)", "minus off (x)", "cost (% core)");
         for (const auto& row : rows)
         {
+            if (!isMeasured (row.name))
+                continue;
             const double on = realtimeFactor (sampleRate, row.effect);
             std::printf ("  %-14s %14.0f %16.0f %14.3f\n", row.name, on, on - off, 100.0 * (1.0 / on - 1.0 / off));
         }
@@ -169,9 +178,9 @@ void setParameter (KestrixAudioProcessor& processor, const char* id, float value
 // Realtime factor of the processor rendering a held note, the best of a few runs.
 double processorRealtimeFactor (double sampleRate, const Settings& settings)
 {
-    const auto totalSamples = (int) (kAudioSeconds * sampleRate);
+    const auto totalSamples = (int) (audioSeconds * sampleRate);
     double best = 0.0;
-    for (int repeat = 0; repeat < kRepeats; ++repeat)
+    for (int repeat = 0; repeat < runsPerFigure; ++repeat)
     {
         KestrixAudioProcessor processor;
         for (const auto& [id, value] : settings)
@@ -187,9 +196,16 @@ double processorRealtimeFactor (double sampleRate, const Settings& settings)
         for (int done = 0; done < totalSamples; done += kBlockSize)
             processor.processBlock (buffer, done == 0 ? noteOn : none);
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        best = std::max (best, kAudioSeconds / elapsed.count());
+        best = std::max (best, audioSeconds / elapsed.count());
     }
     return best;
+}
+
+// The goal the chain is held to: every effect on costs no more than the voice it follows.
+void printVerdict (double effectsCost, double voiceCost)
+{
+    std::printf ("  => all effects on: %.3f %% core against the voice's %.3f %%: %s\n", effectsCost, voiceCost,
+                 effectsCost <= voiceCost ? "no more than the voice (goal met)" : "MORE than the voice (goal not met)");
 }
 
 void printChainBehindTheVoice()
@@ -211,15 +227,28 @@ void printChainBehindTheVoice()
         std::printf ("  %-14s %14s %16s %14s\n", "effect added", "realtime (x)", "minus voice (x)", "cost (% core)");
         for (const auto& [name, settings] : rows)
         {
+            if (!isMeasured (name))
+                continue;
             const double on = processorRealtimeFactor (sampleRate, settings);
-            std::printf ("  %-14s %14.0f %16.0f %14.3f\n", name, on, on - voice, 100.0 * (1.0 / on - 1.0 / voice));
+            const double cost = 100.0 * (1.0 / on - 1.0 / voice);
+            std::printf ("  %-14s %14.0f %16.0f %14.3f\n", name, on, on - voice, cost);
+            if (std::string (name) == "all on")
+                printVerdict (cost, 100.0 / voice);
         }
     }
 }
 } // namespace
 
-int main()
+// kestrix_bench_effects [seconds of audio per run [runs per figure [row]]]
+int main (int argc, char* argv[])
 {
+    if (argc > 1)
+        audioSeconds = std::max (0.1, std::atof (argv[1]));
+    if (argc > 2)
+        runsPerFigure = std::max (1, std::atoi (argv[2]));
+    if (argc > 3)
+        onlyRow = argv[3];
+
     const juce::ScopedJuceInitialiser_GUI juce;
     const juce::ScopedNoDenormals noDenormals;
     printChainOnItsOwn();

@@ -18,6 +18,21 @@ void BitCrusher::reset (double newSampleRate) noexcept
     holdPhase = 0.0f;
     previousDitherLeft = previousDitherRight = 0.0f;
     randomState = kSeed;
+    rateOfStep = bitsOfLevels = -1.0f;
+}
+
+void BitCrusher::followSettings() noexcept
+{
+    if (rate != rateOfStep)
+    {
+        rateOfStep = rate;
+        holdStep = (float) (rate / sampleRate);
+    }
+    if (bits != bitsOfLevels)
+    {
+        bitsOfLevels = bits;
+        levels = std::exp2 (bits - 1.0f);
+    }
 }
 
 void BitCrusher::process (float& left, float& right) noexcept
@@ -25,11 +40,27 @@ void BitCrusher::process (float& left, float& right) noexcept
     if (!enabled || mix <= 0.0f)
         return;
 
+    followSettings();
+    crush (left, right);
+}
+
+void BitCrusher::process (float* left, float* right, int numSamples) noexcept
+{
+    if (!enabled || mix <= 0.0f)
+        return;
+
+    followSettings();
+    for (int i = 0; i < numSamples; ++i)
+        crush (left[i], right[i]);
+}
+
+inline void BitCrusher::crush (float& left, float& right) noexcept
+{
     float speed = 1.0f;
     if (jitter > 0.0f)
         speed = (nextRandomUnit() - 0.5f) * kJitterSpread * jitter + 1.0f;
 
-    holdPhase += (float) (rate / sampleRate) * speed;
+    holdPhase += holdStep * speed;
     if (holdPhase >= 1.0f)
     {
         holdPhase -= std::floor (holdPhase);
@@ -43,7 +74,7 @@ void BitCrusher::process (float& left, float& right) noexcept
 
 float BitCrusher::quantise (float x, float& previousDither) noexcept
 {
-    const float levels = std::exp2 (bits - 1.0f);
+    followSettings();
     if (levels < 1.0f)
         return 0.0f;
     const float step = 1.0f / levels;

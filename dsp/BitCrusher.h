@@ -16,6 +16,8 @@ public:
 
     // Off, or at mix 0, the samples pass untouched and neither the hold nor the noise advances.
     void process (float& left, float& right) noexcept;
+    // The same over a block in place, the switches read once.
+    void process (float* left, float* right, int numSamples) noexcept;
 
     // x rounded to the nearest step of 2^(1 - bits), halves away from zero, within -1..1.
     // previousDither is the channel's last dither value: the added noise is the difference of
@@ -33,8 +35,14 @@ private:
     static constexpr uint32_t kSeed = 0xC0FFEE;
 
     [[nodiscard]] float nextRandomUnit() noexcept; // 0..1 from the low 24 bits
+    void followSettings() noexcept;
+    void crush (float& left, float& right) noexcept;
 
     double sampleRate = 44100.0;
+    // Derived from the public settings, which the owner writes every block: recomputed only when
+    // the setting they follow moves (a negative cached value forces the first computation).
+    float rateOfStep = -1.0f, holdStep = 0.0f; // hold phase advance per sample
+    float bitsOfLevels = -1.0f, levels = 0.0f; // 2^(bits - 1)
     float heldLeft = 0.0f, heldRight = 0.0f;
     float holdPhase = 0.0f; // 0..1
     float previousDitherLeft = 0.0f, previousDitherRight = 0.0f;

@@ -71,10 +71,9 @@ inline __m128 powersOfTwo (__m128i n) noexcept
     return _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (n, _mm_set1_epi32 (127)), 23));
 }
 
-// fastmath::exp.
-inline __m128 exp (__m128 x) noexcept
+// fastmath::exp for x within -87..88, where its hold to that range changes nothing.
+inline __m128 expWithinRange (__m128 x) noexcept
 {
-    x = _mm_min_ps (_mm_max_ps (x, _mm_set1_ps (-87.0f)), _mm_set1_ps (88.0f));
     const auto n = nearestIntegers (_mm_mul_ps (x, _mm_set1_ps (1.4426950408889634f)));
     const auto nf = _mm_cvtepi32_ps (n);
     const auto r = _mm_add_ps (_mm_sub_ps (x, _mm_mul_ps (nf, _mm_set1_ps (0.693359375f))), _mm_mul_ps (nf, _mm_set1_ps (2.12194440e-4f)));
@@ -114,12 +113,55 @@ inline __m128 asinh (__m128 x) noexcept
     const auto magnitude = log (_mm_add_ps (a, _mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (a, a), _mm_set1_ps (1.0f)))));
     return _mm_or_ps (magnitude, signOf (x));
 }
+
+// diodeCurve (x, a) of every lane of several registers, given each lane's target 0.5 a x and
+// output scale 2 / max (a, 1): every register goes through each step before the next step, so
+// that their latencies overlap. The targets are replaced by the curve's values.
+template <size_t numRegisters>
+void curves (__m128 (&values)[numRegisters], const __m128 (&scales)[numRegisters]) noexcept
+{
+    using namespace diodecurve;
+    __m128 target[numRegisters];
+#pragma GCC unroll 4
+    for (size_t r = 0; r < numRegisters; ++r)
+    {
+        target[r] = values[r];
+        values[r] = _mm_mul_ps (_mm_set1_ps (thermalVoltage), _mm_add_ps (_mm_set1_ps (logRootOfAsymmetry), asinh (_mm_mul_ps (target[r], _mm_set1_ps (inverseSinhScale)))));
+    }
+
+#pragma GCC unroll 2
+    for (int step = 0; step < 2; ++step)
+#pragma GCC unroll 4
+        for (size_t r = 0; r < numRegisters; ++r)
+        {
+            const auto b = _mm_min_ps (_mm_max_ps (_mm_mul_ps (_mm_set1_ps (inverseThermalVoltage), values[r]), _mm_set1_ps (-largestExponent)), _mm_set1_ps (largestExponent));
+            const auto e = expWithinRange (b);
+            const auto d = _mm_div_ps (_mm_set1_ps (0.7f), e);
+            const auto numerator = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (e, d), _mm_set1_ps (0.1f)), _mm_sub_ps (values[r], target[r]));
+            const auto denominator = _mm_add_ps (_mm_mul_ps (_mm_add_ps (d, e), _mm_set1_ps (slopeScale)), _mm_set1_ps (1.0f));
+            values[r] = _mm_sub_ps (values[r], _mm_div_ps (numerator, denominator));
+        }
+
+#pragma GCC unroll 4
+    for (size_t r = 0; r < numRegisters; ++r)
+        values[r] = _mm_mul_ps (_mm_mul_ps (scales[r], values[r]), _mm_set1_ps (0.9f));
+}
+
+// The target and the output scale of diodeCurve (x, a), four lanes at a time.
+inline __m128 targets (__m128 x, __m128 a) noexcept
+{
+    return _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (0.5f), a), x);
+}
+
+inline __m128 outputScales (__m128 a) noexcept
+{
+    return _mm_div_ps (_mm_set1_ps (2.0f), _mm_max_ps (a, _mm_set1_ps (1.0f)));
+}
 } // namespace diodelanes
 
 // The diode curve of several stages side by side: lane i is diodeCurve (x[i], a[i]). With FastMath
-// the lanes run four to an SSE2 register, every register through each step before the next step
-// so that their latencies overlap, operation for operation as the single-lane form: each lane's
-// result is the same float.
+// the lanes run four to an SSE2 register, operation for operation as the single-lane form: each
+// lane's result is the same float.
 template <typename Math, size_t numLanes>
 void diodeCurveLanes (const std::array<float, numLanes>& x, const std::array<float, numLanes>& a, std::array<float, numLanes>& y) noexcept
 {
@@ -132,34 +174,17 @@ void diodeCurveLanes (const std::array<float, numLanes>& x, const std::array<flo
     {
         static_assert (numLanes % 4 == 0);
         constexpr auto numRegisters = numLanes / 4;
-        using namespace diodecurve;
-        namespace lanes = diodelanes;
-
-        std::array<__m128, numRegisters> gain, target, v;
+        __m128 values[numRegisters], scales[numRegisters];
         for (size_t r = 0; r < numRegisters; ++r)
         {
-            gain[r] = _mm_loadu_ps (a.data() + 4 * r);
-            target[r] = _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (0.5f), gain[r]), _mm_loadu_ps (x.data() + 4 * r));
-            v[r] = _mm_mul_ps (_mm_set1_ps (thermalVoltage),
-                               _mm_add_ps (_mm_set1_ps (logRootOfAsymmetry), lanes::asinh (_mm_mul_ps (target[r], _mm_set1_ps (inverseSinhScale)))));
+            const auto gain = _mm_loadu_ps (a.data() + 4 * r);
+            values[r] = diodelanes::targets (_mm_loadu_ps (x.data() + 4 * r), gain);
+            scales[r] = diodelanes::outputScales (gain);
         }
 
-        for (int step = 0; step < 2; ++step)
-            for (size_t r = 0; r < numRegisters; ++r)
-            {
-                const auto b = _mm_min_ps (_mm_max_ps (_mm_mul_ps (_mm_set1_ps (inverseThermalVoltage), v[r]), _mm_set1_ps (-largestExponent)), _mm_set1_ps (largestExponent));
-                const auto e = lanes::exp (b);
-                const auto d = _mm_div_ps (_mm_set1_ps (0.7f), e);
-                const auto numerator = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (e, d), _mm_set1_ps (0.1f)), _mm_sub_ps (v[r], target[r]));
-                const auto denominator = _mm_add_ps (_mm_mul_ps (_mm_add_ps (d, e), _mm_set1_ps (slopeScale)), _mm_set1_ps (1.0f));
-                v[r] = _mm_sub_ps (v[r], _mm_div_ps (numerator, denominator));
-            }
-
+        diodelanes::curves (values, scales);
         for (size_t r = 0; r < numRegisters; ++r)
-        {
-            const auto scale = _mm_div_ps (_mm_set1_ps (2.0f), _mm_max_ps (gain[r], _mm_set1_ps (1.0f)));
-            _mm_storeu_ps (y.data() + 4 * r, _mm_mul_ps (_mm_mul_ps (scale, v[r]), _mm_set1_ps (0.9f)));
-        }
+            _mm_storeu_ps (y.data() + 4 * r, values[r]);
     }
 }
 

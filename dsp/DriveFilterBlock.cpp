@@ -96,30 +96,42 @@ void DriveFilterBlock::setDrive (float shaperGain, float outputGain, float mix) 
 
 void DriveFilterBlock::setFilter (const FilterSettings& settings) noexcept
 {
-    applyFilter (activeSlot(), settings);
+    // Settings equal to those held (a cutoff at rest) cost one comparison and no call.
+    const auto holds = [&settings] (const Slot& slot)
+    { return slot.settingsKnown && settings == slot.applied; };
 
-    if (isChangingOrder())
+    if (!holds (activeSlot()))
+        applyFilter (activeSlot(), settings);
+
+    if (isChangingOrder() && !holds (waitingSlot()))
         applyFilter (waitingSlot(), settings);
 }
 
 void DriveFilterBlock::applyFilter (Slot& slot, const FilterSettings& settings) noexcept
 {
-    // == is false for a NaN, so the filters see whatever arrives.
-    if (slot.settingsKnown && settings == slot.applied)
-        return;
+    // Each group of settings is passed on only when it moved: while an envelope sweeps, the cutoff
+    // alone changes. != is true for a NaN, so the filters see whatever arrives.
+    const auto& held = slot.applied;
+    const auto all = !slot.settingsKnown;
 
-    const float spreads[] = { -settings.phaseSpread, settings.phaseSpread };
+    if (all || settings.resonance != held.resonance)
+        for (auto& filter : slot.filters)
+            filter.setResonance (settings.resonance);
 
-    for (std::size_t side = 0; side < slot.filters.size(); ++side)
+    if (all || settings.phaseMix != held.phaseMix || settings.phaseNotch != held.phaseNotch)
+        for (auto& filter : slot.filters)
+        {
+            filter.setPhaseMix (settings.phaseMix);
+            filter.setPhaseNotch (settings.phaseNotch);
+        }
+
+    if (all || settings.phaseSpread != held.phaseSpread)
     {
-        auto& filter = slot.filters[side];
-        filter.setResonance (settings.resonance);
-        filter.setPhaseMix (settings.phaseMix);
-        filter.setPhaseNotch (settings.phaseNotch);
-        filter.setPhaseSpread (spreads[side]);
+        slot.filters[0].setPhaseSpread (-settings.phaseSpread);
+        slot.filters[1].setPhaseSpread (settings.phaseSpread);
     }
 
-    if (!(slot.settingsKnown && settings.cutoffHz == slot.applied.cutoffHz))
+    if (all || settings.cutoffHz != held.cutoffHz)
         for (auto& filter : slot.filters)
             filter.setCutoff (settings.cutoffHz);
 
@@ -127,20 +139,30 @@ void DriveFilterBlock::applyFilter (Slot& slot, const FilterSettings& settings) 
     slot.settingsKnown = true;
 }
 
+// The left side always runs first: the right one then shares its filter coefficients when the
+// two stand at the same settings, as they do without phase spread.
+template <typename Math>
+float DriveFilterBlock::runFilter (Slot& slot, std::size_t side, float x, float filterMix) noexcept
+{
+    auto& filter = slot.filters[side];
+    if (side == 1)
+        filter.takePhaseCoefficientsOf (slot.filters[0]);
+    return x + filterMix * (filter.process<Math> (x) - x);
+}
+
 template <typename Math>
 float DriveFilterBlock::runOrder (Slot& slot, std::size_t side, int order, float x, float filterMix) noexcept
 {
     auto& drive = slot.drives[side];
-    auto& filter = slot.filters[side];
 
     if (order == driveAfterFilter)
     {
-        const auto filtered = x + filterMix * (filter.process<Math> (x) - x);
+        const auto filtered = runFilter<Math> (slot, side, x, filterMix);
         return filtered + driveMix * (drive.process<Math> (filtered) * driveOutputGain - filtered);
     }
 
     const auto driven = x + driveMix * (drive.process<Math> (x) * driveOutputGain - x);
-    return driven + filterMix * (filter.process<Math> (driven) - driven);
+    return runFilter<Math> (slot, side, driven, filterMix);
 }
 
 // runOrder of both sides, with the two diode curves (the costliest step) side by side.
@@ -148,7 +170,7 @@ template <typename Math>
 StereoSample DriveFilterBlock::runOrderWithDiodesSideBySide (Slot& slot, StereoSample x, float filterMix) noexcept
 {
     const auto filter = [&slot, filterMix] (std::size_t side, float in)
-    { return in + filterMix * (slot.filters[side].template process<Math> (in) - in); };
+    { return runFilter<Math> (slot, side, in, filterMix); };
 
     if (position == driveAfterFilter)
         x = { filter (0, x.left), filter (1, x.right) };
@@ -166,20 +188,37 @@ StereoSample DriveFilterBlock::runOrderWithDiodesSideBySide (Slot& slot, StereoS
     return x;
 }
 
+// Flattened: the drive, the filter models and their crossfades compile into these two loops,
+// which run twice per host sample, instead of four levels of calls per sample and side.
 template <typename Math>
-StereoSample DriveFilterBlock::process (StereoSample input, float filterMix) noexcept
+[[gnu::flatten]] StereoSample DriveFilterBlock::process (StereoSample input, float filterMix) noexcept
+{
+    if (isChangingOrder())
+        return processWhileChangingOrder<Math> (input, filterMix);
+
+    auto& current = activeSlot();
+    if (current.drives[0].playsDiodeCurveAlone() && current.drives[1].playsDiodeCurveAlone())
+        return runOrderWithDiodesSideBySide<Math> (current, input, filterMix);
+
+    return { runOrder<Math> (current, 0, position, input.left, filterMix),
+             runOrder<Math> (current, 1, position, input.right, filterMix) };
+}
+
+template <typename Math>
+[[gnu::flatten]] float DriveFilterBlock::processLeftSide (float input, float filterMix) noexcept
+{
+    if (isChangingOrder())
+        return processLeftSideWhileChangingOrder<Math> (input, filterMix);
+
+    return runOrder<Math> (activeSlot(), 0, position, input, filterMix);
+}
+
+// The 5 ms of an order change stay out of line, so that the common path above is not burdened
+// with the registers of two slots.
+template <typename Math>
+[[gnu::noinline, gnu::flatten]] StereoSample DriveFilterBlock::processWhileChangingOrder (StereoSample input, float filterMix) noexcept
 {
     auto& current = activeSlot();
-
-    if (!isChangingOrder())
-    {
-        if (current.drives[0].playsDiodeCurveAlone() && current.drives[1].playsDiodeCurveAlone())
-            return runOrderWithDiodesSideBySide<Math> (current, input, filterMix);
-
-        return { runOrder<Math> (current, 0, position, input.left, filterMix),
-                 runOrder<Math> (current, 1, position, input.right, filterMix) };
-    }
-
     auto& incoming = waitingSlot();
     const auto fade = equalPowerFade (fadeRemaining, fadeLength);
     const StereoSample output {
@@ -194,15 +233,10 @@ StereoSample DriveFilterBlock::process (StereoSample input, float filterMix) noe
 }
 
 template <typename Math>
-float DriveFilterBlock::processLeftSide (float input, float filterMix) noexcept
+[[gnu::noinline, gnu::flatten]] float DriveFilterBlock::processLeftSideWhileChangingOrder (float input, float filterMix) noexcept
 {
-    auto& current = activeSlot();
-
-    if (!isChangingOrder())
-        return runOrder<Math> (current, 0, position, input, filterMix);
-
     const auto fade = equalPowerFade (fadeRemaining, fadeLength);
-    const auto output = fade.outgoing * runOrder<Math> (current, 0, previousPosition, input, filterMix) + fade.incoming * runOrder<Math> (waitingSlot(), 0, position, input, filterMix);
+    const auto output = fade.outgoing * runOrder<Math> (activeSlot(), 0, previousPosition, input, filterMix) + fade.incoming * runOrder<Math> (waitingSlot(), 0, position, input, filterMix);
 
     if (--fadeRemaining == 0)
         finishOrderChange();

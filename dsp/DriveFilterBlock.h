@@ -102,7 +102,13 @@ private:
     [[nodiscard]] Slot& waitingSlot() noexcept { return slots[static_cast<std::size_t> (1 - active)]; }
 
     template <typename Math>
+    [[nodiscard]] static float runFilter (Slot& slot, std::size_t side, float x, float filterMix) noexcept;
+    template <typename Math>
     [[nodiscard]] float runOrder (Slot& slot, std::size_t side, int order, float x, float filterMix) noexcept;
+    template <typename Math>
+    [[nodiscard]] StereoSample processWhileChangingOrder (StereoSample input, float filterMix) noexcept;
+    template <typename Math>
+    [[nodiscard]] float processLeftSideWhileChangingOrder (float input, float filterMix) noexcept;
     template <typename Math>
     [[nodiscard]] StereoSample runOrderWithDiodesSideBySide (Slot& slot, StereoSample x, float filterMix) noexcept;
     static void applyFilter (Slot& slot, const FilterSettings& settings) noexcept;

@@ -10,9 +10,6 @@ namespace kestrix::dsp
 
 namespace
 {
-// Below this gain the stage is bypassed: a = 1 is 0 dB of drive.
-constexpr float unityGainLimit = 1.000001f;
-
 // ln cosh z, written so that it cannot overflow: the antiderivative of tanh.
 double logCosh (double z) noexcept
 {
@@ -105,17 +102,12 @@ float DriveStage::shape (int shapeMode, float x) const noexcept
 }
 
 template <typename Math>
-float DriveStage::process (float x) noexcept
+float DriveStage::processShaped (float x) noexcept
 {
     const auto y = crossfade.process ([this, x] (int shapeMode)
                                       { return shape<Math> (shapeMode, x); });
     previousInput = x;
     return y;
-}
-
-bool DriveStage::playsDiodeCurveAlone() const noexcept
-{
-    return crossfade.getMode() == diodeMode && !crossfade.isFading() && gain > unityGainLimit;
 }
 
 bool DriveStage::hasFiniteState() const noexcept
@@ -136,7 +128,7 @@ float DriveStage::autoMakeupGain (int mode, float driveDecibels) noexcept
     return std::pow (10.0f, makeupExponent (mode) * drive / 20.0f);
 }
 
-template float DriveStage::process<ExactMath> (float) noexcept;
-template float DriveStage::process<FastMath> (float) noexcept;
+template float DriveStage::processShaped<ExactMath> (float) noexcept;
+template float DriveStage::processShaped<FastMath> (float) noexcept;
 
 } // namespace kestrix::dsp

@@ -44,14 +44,26 @@ public:
     // soft and fold curves always take the standard functions in double: their antiderivative
     // differences would magnify an approximation's error.
     template <typename Math = ExactMath>
-    [[nodiscard]] float process (float x) noexcept;
+    [[nodiscard]] float process (float x) noexcept
+    {
+        // Undriven and settled, every mode passes the input: the common case costs no call.
+        if (gain <= unityGainLimit && !crossfade.isFading())
+        {
+            previousInput = x;
+            return x;
+        }
+        return processShaped<Math> (x);
+    }
 
     [[nodiscard]] bool hasFiniteState() const noexcept;
 
     // Whether process() is the diode curve alone at the moment (diode mode, driven, no
     // crossfade), so that a caller may compute several stages' curves side by side
     // (diodeCurveLanes) and then hand each stage its input with takeInput().
-    [[nodiscard]] bool playsDiodeCurveAlone() const noexcept;
+    [[nodiscard]] bool playsDiodeCurveAlone() const noexcept
+    {
+        return crossfade.getMode() == diodeMode && !crossfade.isFading() && gain > unityGainLimit;
+    }
     [[nodiscard]] float getGain() const noexcept { return gain; }
     void takeInput (float x) noexcept { previousInput = x; }
 
@@ -64,6 +76,11 @@ public:
     [[nodiscard]] static float autoMakeupGain (int mode, float driveDecibels) noexcept;
 
 private:
+    // Below this gain the stage is bypassed: a = 1 is 0 dB of drive.
+    static constexpr float unityGainLimit = 1.000001f;
+
+    template <typename Math>
+    [[nodiscard]] float processShaped (float x) noexcept;
     template <typename Math>
     [[nodiscard]] float shape (int shapeMode, float x) const noexcept;
 

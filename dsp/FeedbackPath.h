@@ -9,7 +9,7 @@ namespace kestrix::dsp
 // block's output is returned, up to 0.35 x, either to the block's input ("pre drive") or to
 // its output ("post filter"). The returned sample passes a tanh first, so whatever gain the
 // drive and its make-up put inside the loop, it can add at most 0.35 per sample and never
-// runs away. Runs at the oversampled rate.
+// runs away. Runs at the oversampled rate; the per-sample part is inline, for the voice's loop.
 class FeedbackPath
 {
 public:
@@ -34,17 +34,29 @@ public:
 
     // The block's input with the pre-drive feedback added (unchanged in the post position).
     template <typename Math = ExactMath>
-    [[nodiscard]] float processBlockInput (float x) noexcept;
+    [[nodiscard]] float processBlockInput (float x) noexcept
+    {
+        return position == preDrive ? x + returnedSample<Math>() : x;
+    }
     // The block's output with the post-filter feedback added (unchanged in the pre position);
     // the tone filter then listens to that output for the next sample.
     template <typename Math = ExactMath>
-    [[nodiscard]] float processBlockOutput (float y) noexcept;
+    [[nodiscard]] float processBlockOutput (float y) noexcept
+    {
+        const auto output = position == postFilter ? y + returnedSample<Math>() : y;
+        stored += (output - stored) * toneCoefficient;
+        return output;
+    }
 
     [[nodiscard]] bool hasFiniteState() const noexcept;
 
 private:
     template <typename Math>
-    [[nodiscard]] float returnedSample() const noexcept;
+    [[nodiscard]] float returnedSample() const noexcept
+    {
+        // At zero loop gain nothing returns: skip the tanh, which would run twice per host sample.
+        return gain != 0.0f ? gain * Math::tanh (stored) : 0.0f;
+    }
 
     double sampleRate = 44100.0;
     float stored = 0.0f;

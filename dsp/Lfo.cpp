@@ -64,9 +64,16 @@ void Lfo::reset() noexcept
 
 float Lfo::tick (float depth) noexcept
 {
-    auto cyclePosition = phase + phaseOffset;
-    cyclePosition -= std::floor (cyclePosition);
-    const auto value = shapeValue (cyclePosition);
+    // At depth 0 the shape is not needed: the product is 0 either way (up to the sign of the
+    // zero, which no use of the value can tell).
+    const auto amount = juce::jlimit (0.0f, 1.0f, depth);
+    auto value = 0.0f;
+    if (amount != 0.0f)
+    {
+        auto cyclePosition = phase + phaseOffset;
+        cyclePosition -= std::floor (cyclePosition);
+        value = shapeValue (cyclePosition);
+    }
 
     phase += increment;
     if (phase >= 1.0f)
@@ -76,7 +83,7 @@ float Lfo::tick (float depth) noexcept
             heldValue = drawHeldValue();
     }
 
-    return juce::jlimit (0.0f, 1.0f, depth) * value;
+    return amount * value;
 }
 
 float Lfo::shapeValue (float x) const noexcept

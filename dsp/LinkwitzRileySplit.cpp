@@ -16,7 +16,7 @@ void LinkwitzRileySplit::prepare (double newSampleRate) noexcept
 
 void LinkwitzRileySplit::reset() noexcept
 {
-    sections = {};
+    input = betweenSections = output = {};
 }
 
 void LinkwitzRileySplit::setFrequency (float hz) noexcept
@@ -38,33 +38,24 @@ void LinkwitzRileySplit::updateCoefficients() noexcept
     const auto alpha = std::sin (w) / std::sqrt (2.0);
     const auto a0 = 1.0 + alpha;
 
-    lowPass = { (float) ((1.0 - cosW) * 0.5 / a0), (float) ((1.0 - cosW) / a0), (float) ((1.0 - cosW) * 0.5 / a0) };
-    highPass = { (float) ((1.0 + cosW) * 0.5 / a0), (float) (-(1.0 + cosW) / a0), (float) ((1.0 + cosW) * 0.5 / a0) };
-    a1 = (float) (-2.0 * cosW / a0);
-    a2 = (float) ((1.0 - alpha) / a0);
-}
-
-float LinkwitzRileySplit::runSection (Section& s, const Coefficients& b, float x) const noexcept
-{
-    const auto y = b.b0 * x + b.b1 * s.x1 + b.b2 * s.x2 - a1 * s.y1 - a2 * s.y2;
-    s.x2 = s.x1;
-    s.x1 = x;
-    s.y2 = s.y1;
-    s.y1 = y;
-    return y;
-}
-
-LinkwitzRileySplit::Bands LinkwitzRileySplit::split (float x) noexcept
-{
-    const auto low = runSection (sections[1], lowPass, runSection (sections[0], lowPass, x));
-    const auto high = runSection (sections[3], highPass, runSection (sections[2], highPass, x));
-    return { low, high };
+    const auto lowPassGain = (float) ((1.0 - cosW) * 0.5 / a0);
+    const auto highPassGain = (float) ((1.0 + cosW) * 0.5 / a0);
+    const auto a1 = (float) (-2.0 * cosW / a0);
+    const auto a2 = (float) ((1.0 - alpha) / a0);
+    coefficients = { { lowPassGain, highPassGain },
+                     { (float) ((1.0 - cosW) / a0), (float) (-(1.0 + cosW) / a0) },
+                     { lowPassGain, highPassGain },
+                     { a1, a1 },
+                     { a2, a2 } };
 }
 
 bool LinkwitzRileySplit::hasFiniteState() const noexcept
 {
-    return std::all_of (sections.begin(), sections.end(), [] (const Section& s)
-                        { return std::isfinite (s.x1) && std::isfinite (s.x2) && std::isfinite (s.y1) && std::isfinite (s.y2); });
+    for (const auto* history : { &input, &betweenSections, &output })
+        for (const auto* values : { &history->last, &history->beforeLast })
+            if (!std::isfinite ((*values)[0]) || !std::isfinite ((*values)[1]))
+                return false;
+    return true;
 }
 
 } // namespace kestrix::dsp

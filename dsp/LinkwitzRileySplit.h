@@ -2,12 +2,18 @@
 
 #include <array>
 
+#include <xmmintrin.h>
+
 namespace kestrix::dsp
 {
 
 // A fourth-order Linkwitz-Riley crossover: each band is two cascaded second-order
 // Butterworth sections (low-pass or high-pass), so the two bands add up to an all-pass with
 // a flat magnitude and each is -6 dB at the crossover.
+//
+// The low-pass and high-pass cascades share their denominator and run side by side in two lanes
+// of one register, and a second crossover (the other channel's) in the other two: the same
+// operations in the same order as one lane alone, so each band is the same float either way.
 class LinkwitzRileySplit
 {
 public:
@@ -31,27 +37,81 @@ public:
 
     [[nodiscard]] Bands split (float x) noexcept;
 
+    // split() of two crossovers at once: inputs holds the first's input in lanes 0 and 1 and the
+    // second's in lanes 2 and 3; the result holds the first's low and high band, then the second's.
+    [[nodiscard]] static __m128 splitPair (LinkwitzRileySplit& first, LinkwitzRileySplit& second, __m128 inputs) noexcept;
+
     [[nodiscard]] bool hasFiniteState() const noexcept;
 
 private:
-    struct Section
+    // The low-pass cascade's value, then the high-pass cascade's.
+    using LanePair = std::array<float, 2>;
+
+    // A signal's last two values: the input's, the first sections' outputs (the second
+    // sections' inputs) and the bands'.
+    struct History
     {
-        float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
+        LanePair last {}, beforeLast {};
     };
 
     struct Coefficients
     {
-        float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f;
+        LanePair b0 {}, b1 {}, b2 {}, a1 {}, a2 {};
     };
 
     void updateCoefficients() noexcept;
-    [[nodiscard]] float runSection (Section& section, const Coefficients& b, float x) const noexcept;
+
+    [[nodiscard]] static __m128 lanes (const LanePair& first, const LanePair& second) noexcept
+    {
+        return _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (first.data())),
+                             reinterpret_cast<const __m64*> (second.data()));
+    }
+
+    static void store (__m128 values, LanePair& first, LanePair& second) noexcept
+    {
+        _mm_storel_pi (reinterpret_cast<__m64*> (first.data()), values);
+        _mm_storeh_pi (reinterpret_cast<__m64*> (second.data()), values);
+    }
 
     double sampleRate = 44100.0;
     float frequency;
-    Coefficients lowPass, highPass;
-    float a1 = 0.0f, a2 = 0.0f;
-    std::array<Section, 4> sections{}; // low-pass 1 and 2, high-pass 1 and 2
+    Coefficients coefficients;
+    History input, betweenSections, output;
 };
+
+inline __m128 LinkwitzRileySplit::splitPair (LinkwitzRileySplit& first, LinkwitzRileySplit& second, __m128 inputs) noexcept
+{
+    const auto& c = first.coefficients;
+    const auto& d = second.coefficients;
+    const auto b0 = lanes (c.b0, d.b0), b1 = lanes (c.b1, d.b1), b2 = lanes (c.b2, d.b2);
+    const auto a1 = lanes (c.a1, d.a1), a2 = lanes (c.a2, d.a2);
+
+    const auto x1 = lanes (first.input.last, second.input.last), x2 = lanes (first.input.beforeLast, second.input.beforeLast);
+    const auto m1 = lanes (first.betweenSections.last, second.betweenSections.last);
+    const auto m2 = lanes (first.betweenSections.beforeLast, second.betweenSections.beforeLast);
+    const auto y1 = lanes (first.output.last, second.output.last), y2 = lanes (first.output.beforeLast, second.output.beforeLast);
+    auto section = [&] (__m128 x, __m128 xLast, __m128 xBeforeLast, __m128 yLast, __m128 yBeforeLast)
+    {
+        return _mm_sub_ps (_mm_sub_ps (_mm_add_ps (_mm_add_ps (_mm_mul_ps (b0, x), _mm_mul_ps (b1, xLast)), _mm_mul_ps (b2, xBeforeLast)), _mm_mul_ps (a1, yLast)),
+                           _mm_mul_ps (a2, yBeforeLast));
+    };
+    const auto m = section (inputs, x1, x2, m1, m2);
+    const auto y = section (m, m1, m2, y1, y2);
+
+    store (inputs, first.input.last, second.input.last);
+    store (x1, first.input.beforeLast, second.input.beforeLast);
+    store (m, first.betweenSections.last, second.betweenSections.last);
+    store (m1, first.betweenSections.beforeLast, second.betweenSections.beforeLast);
+    store (y, first.output.last, second.output.last);
+    store (y1, first.output.beforeLast, second.output.beforeLast);
+    return y;
+}
+
+inline LinkwitzRileySplit::Bands LinkwitzRileySplit::split (float x) noexcept
+{
+    alignas (16) float bands[4];
+    _mm_store_ps (bands, splitPair (*this, *this, _mm_set1_ps (x)));
+    return { bands[0], bands[1] };
+}
 
 } // namespace kestrix::dsp

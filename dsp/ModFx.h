@@ -29,6 +29,11 @@ public:
     template <typename Math = ExactMath>
     [[nodiscard]] float process (float x) noexcept;
 
+    // The same, over a block in place: sample for sample what process (x) returns, with the
+    // switches and the mode, which cannot change within the block, read once.
+    template <typename Math = ExactMath>
+    void process (float* samples, int numSamples) noexcept;
+
     bool enabled = false;
     int mode = chorus;
     float rate = 0.6f;        // LFO rate, Hz
@@ -42,7 +47,6 @@ private:
     struct PhaserStage
     {
         void prepare (double newSampleRate) noexcept;
-        template <typename Math>
         void setFrequency (float hz) noexcept;
         [[nodiscard]] float process (float v) noexcept;
 
@@ -52,8 +56,15 @@ private:
         float lastOutput = 0.0f;
     };
 
+    template <typename Math, typename Wet>
+    void processBlockWith (float* samples, int numSamples, Wet&& wet) noexcept;
     template <typename Math>
     [[nodiscard]] float nextLfoValue() noexcept;
+    [[nodiscard]] float nextLfoValueFromPhasor() noexcept;
+    bool advanceLfoPhase() noexcept; // true where the phase wrapped
+    void seedPhasor() noexcept;
+    template <typename Math>
+    void setPhaserCentre (float centreHz) noexcept;
     template <typename Math>
     [[nodiscard]] float processWet (float x, float lfo) noexcept;
     template <typename Math>
@@ -67,10 +78,22 @@ private:
 
     double sampleRate = 44100.0;
     double lfoPhase = 0.0; // radians, 0..2 pi; double so slow rates at high sample rates keep their speed
+    // The phase step follows the rate, which the engine writes on every sample: recomputed only
+    // when the rate moves.
+    float rateOfIncrement = 0.0f;
+    double lfoIncrement = 0.0;
+    // The fast path's LFO: cos and sin of lfoPhase + phaseOffset, turned by the phase step each
+    // sample. Seeded from the standard functions while the rate and the offset hold still; the
+    // sample a rate moves, the phase wraps or the reference ran, it stops following the phase.
+    double phasorCosine = 1.0, phasorSine = 0.0;
+    double stepCosine = 1.0, stepSine = 0.0;
+    float phaseOffsetOfPhasor = 0.0f;
+    bool phasorFollowsPhase = false;
     float phaserMemory = 0.0f;
     float lowpassState = 0.0f;
     float lowpassCoefficient = 0.0f;
     PowerOfTwoDelayLine line;
+    double longestDelay = 0.0; // samples, the line's length less one
     std::array<PhaserStage, 4> stages;
 };
 

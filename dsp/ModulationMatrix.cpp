@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kestrix::dsp
 {
@@ -12,6 +13,14 @@ namespace
 constexpr float silenceDecibels = -90.0f;
 
 constexpr int expCurve = 1;
+
+constexpr auto everyDestination = ~ModulationDestinationSet { 0 };
+constexpr auto ampBit = destinationSet ({ ModulationDestination::Amp });
+
+bool sameBits (float a, float b) noexcept
+{
+    return std::memcmp (&a, &b, sizeof (float)) == 0;
+}
 
 int truncatedChoice (const std::atomic<float>* rawValue) noexcept
 {
@@ -81,28 +90,108 @@ void ModulationMatrix::snapshot() noexcept
 void ModulationMatrix::setSlot (int slotIndex, const MatrixSlot& slot) noexcept
 {
     auto& stored = slots[static_cast<size_t> (slotIndex)];
-    stored = slot;
-    stored.amount = juce::jlimit (-1.0f, 1.0f, slot.amount);
+    const auto clamped = MatrixSlot { slot.source, slot.destination, juce::jlimit (-1.0f, 1.0f, slot.amount), slot.curve };
+    if (stored.source == clamped.source && stored.destination == clamped.destination && sameBits (stored.amount, clamped.amount) && stored.curve == clamped.curve)
+        return;
 
-    anySlotActive = std::any_of (slots.begin(), slots.end(), [] (const MatrixSlot& s)
-                                 { return !isSkipped (s); });
+    stored = clamped;
+    slotsChanged = true;
+
+    anySlotActive = false;
+    sourcesRead = 0;
+    destinationsWritten = 0;
+    numActiveSlots = 0;
+    for (size_t i = 0; i < slots.size(); ++i)
+    {
+        const auto& active = slots[i];
+        if (isSkipped (active))
+            continue;
+
+        anySlotActive = true;
+        activeSlots[static_cast<size_t> (numActiveSlots++)] = i;
+        if (active.source > 0 && active.source < numModulationSources)
+            sourcesRead |= 1u << active.source;
+        if (active.destination > 0 && active.destination < numModulationDestinations)
+            destinationsWritten |= ModulationDestinationSet { 1 } << active.destination;
+    }
 }
 
 const ModulationOffsets& ModulationMatrix::evaluate (const ModulationSourceValues& sources) noexcept
 {
-    // With every slot skipped the result is all zeros and a factor of 1, as the last one was
-    // once it has been written: most patches leave the matrix empty.
-    if (!anySlotActive && resultIsEmpty)
+    // With the same slots and the same values of the sources they read, the result is the last
+    // one: most patches leave the matrix empty or read sources that stand still.
+    if (!slotsChanged && readSourcesEqual (sources))
+    {
+        changedDestinations = 0;
         return offsets;
+    }
 
-    offsets.offsets.fill (0.0f);
+    if (slotsChanged)
+    {
+        lastSources = sources;
+        offsets.offsets.fill (0.0f);
+        offsets.ampFactor = 1.0f;
+
+        // A skipped slot applies nothing: its live amount stays 0 until the slots change.
+        for (auto& amount : liveAmounts)
+            amount.store (0.0f, std::memory_order_relaxed);
+
+        applyActiveSlots (sources);
+        changedDestinations = everyDestination;
+        slotsChanged = false;
+        return offsets;
+    }
+
+    // With the same slots only the destinations they write and the Amp factor can change.
+    for (auto read = sourcesRead; read != 0; read &= read - 1)
+    {
+        const auto index = static_cast<size_t> (__builtin_ctz (read));
+        lastSources.values[index] = sources.values[index];
+    }
+
+    std::array<float, numMatrixSlots> before {};
+    size_t k = 0;
+    for (auto written = destinationsWritten; written != 0; written &= written - 1)
+    {
+        auto& offset = offsets.offsets[static_cast<size_t> (__builtin_ctzll (written))];
+        before[k++] = offset;
+        offset = 0.0f;
+    }
+    const auto ampFactorBefore = offsets.ampFactor;
     offsets.ampFactor = 1.0f;
 
-    for (size_t i = 0; i < slots.size(); ++i)
-        liveAmounts[i].store (applySlot (slots[i], sources), std::memory_order_relaxed);
+    applyActiveSlots (sources);
 
-    resultIsEmpty = !anySlotActive;
+    changedDestinations = sameBits (ampFactorBefore, offsets.ampFactor) ? 0 : ampBit;
+    k = 0;
+    for (auto written = destinationsWritten; written != 0; written &= written - 1)
+    {
+        const auto index = static_cast<size_t> (__builtin_ctzll (written));
+        if (!sameBits (before[k++], offsets.offsets[index]))
+            changedDestinations |= ModulationDestinationSet { 1 } << index;
+    }
     return offsets;
+}
+
+// In slot order, as the sums always were.
+void ModulationMatrix::applyActiveSlots (const ModulationSourceValues& sources) noexcept
+{
+    for (int k = 0; k < numActiveSlots; ++k)
+    {
+        const auto i = activeSlots[static_cast<size_t> (k)];
+        liveAmounts[i].store (applySlot (slots[i], sources), std::memory_order_relaxed);
+    }
+}
+
+bool ModulationMatrix::readSourcesEqual (const ModulationSourceValues& sources) const noexcept
+{
+    for (auto read = sourcesRead; read != 0; read &= read - 1)
+    {
+        const auto index = static_cast<size_t> (__builtin_ctz (read));
+        if (!sameBits (sources.values[index], lastSources.values[index]))
+            return false;
+    }
+    return true;
 }
 
 float ModulationMatrix::applySlot (const MatrixSlot& slot, const ModulationSourceValues& sources) noexcept

@@ -5,10 +5,24 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
+#include <initializer_list>
 #include <limits>
 
 namespace kestrix::dsp
 {
+
+// A set of modulation destinations, one bit each.
+using ModulationDestinationSet = std::uint64_t;
+static_assert (numModulationDestinations <= 64);
+
+[[nodiscard]] constexpr ModulationDestinationSet destinationSet (std::initializer_list<ModulationDestination> destinations) noexcept
+{
+    ModulationDestinationSet set = 0;
+    for (const auto destination : destinations)
+        set |= ModulationDestinationSet { 1 } << static_cast<int> (destination);
+    return set;
+}
 
 // One matrix slot as taken at the start of a render chunk.
 struct MatrixSlot
@@ -172,10 +186,23 @@ public:
     [[nodiscard]] const MatrixSlot& getSlot (int slotIndex) const noexcept { return slots[static_cast<size_t> (slotIndex)]; }
 
     // One host sample. A slot with source Off, destination Off or amount exactly 0 is skipped.
+    // While the slots and the values of the sources they read stay the same, nothing is computed.
     // The "exp" curve squares the source's magnitude and keeps its sign. Each slot adds
     // amount x value x scale to its destination; Amp slots multiply the Amp factor by
     // (1 - |amount|) + |amount| x (amount >= 0 ? value : 1 - value).
     const ModulationOffsets& evaluate (const ModulationSourceValues& sources) noexcept;
+
+    // The destinations whose offset in the last evaluation differs from the one before, bit for
+    // bit; the Amp bit stands for the Amp factor. After a slot changed, every destination.
+    [[nodiscard]] ModulationDestinationSet getChangedDestinations() const noexcept { return changedDestinations; }
+
+    [[nodiscard]] bool readsAnySource() const noexcept { return sourcesRead != 0; }
+
+    // Whether a slot that takes part reads this source.
+    [[nodiscard]] bool readsSource (ModulationSource source) const noexcept
+    {
+        return (sourcesRead & (1u << static_cast<int> (source))) != 0;
+    }
 
     // The last evaluation: until the next evaluate, the previous sample's offsets.
     [[nodiscard]] const ModulationOffsets& getOffsets() const noexcept { return offsets; }
@@ -194,6 +221,8 @@ private:
     };
 
     float applySlot (const MatrixSlot& slot, const ModulationSourceValues& sources) noexcept;
+    void applyActiveSlots (const ModulationSourceValues& sources) noexcept;
+    [[nodiscard]] bool readSourcesEqual (const ModulationSourceValues& sources) const noexcept;
 
     // A slot with source Off, destination Off or amount exactly 0 adds nothing (a NaN amount
     // is not skipped).
@@ -207,10 +236,16 @@ private:
     ModulationOffsets offsets;
     std::array<std::atomic<float>, numMatrixSlots> liveAmounts {};
 
-    // Whether any slot takes part, and whether the last result (offsets and live amounts) is the
-    // empty one, so that an empty matrix is evaluated once rather than every sample.
+    // Whether any slot takes part, what those slots read and write, whether a slot changed since
+    // the last evaluation, and the sources that evaluation read.
     bool anySlotActive = false;
-    bool resultIsEmpty = false;
+    std::uint32_t sourcesRead = 0;
+    std::array<size_t, numMatrixSlots> activeSlots {};
+    int numActiveSlots = 0;
+    ModulationDestinationSet destinationsWritten = 0;
+    bool slotsChanged = true;
+    ModulationDestinationSet changedDestinations = ~ModulationDestinationSet { 0 };
+    ModulationSourceValues lastSources;
 };
 
 } // namespace kestrix::dsp

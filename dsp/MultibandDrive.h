@@ -4,6 +4,9 @@
 #include "LinkwitzRileySplit.h"
 
 #include <array>
+#include <cstdint>
+
+#include <emmintrin.h>
 
 namespace kestrix::dsp
 {
@@ -39,7 +42,7 @@ public:
     // Clears the crossovers and each band's previous input and running crossfade.
     void reset() noexcept;
 
-    void setEnabled (bool shouldBeEnabled) noexcept { enabled = shouldBeEnabled; }
+    void setEnabled (bool shouldBeEnabled) noexcept;
     // Dry / driven mix, held within 0..1.
     void setMix (float newMix) noexcept;
     // Crossovers in Hz, held within 60..600 Hz (low) and 800..8000 Hz (high).
@@ -50,13 +53,22 @@ public:
     void setBandMode (int band, int mode) noexcept;
 
     // The drive mode a band's mode choice stands for, given the main drive's current mode.
-    [[nodiscard]] static int bandModeFor (int bandModeChoice, int mainDriveMode) noexcept;
+    [[nodiscard]] static constexpr int bandModeFor (int bandModeChoice, int mainDriveMode) noexcept
+    {
+        switch (bandModeChoice)
+        {
+            case softBand: return DriveStage::softMode;
+            case diodeBand: return DriveStage::diodeMode;
+            case foldBand: return DriveStage::foldMode;
+            default: return mainDriveMode;
+        }
+    }
 
     template <typename Math = ExactMath>
     [[nodiscard]] float process (float x) noexcept;
 
-    // process() of a left and a right channel at once; where all six bands play the diode curve
-    // alone, their curves run side by side.
+    // process() of a left and a right channel at once; where every band of both is in diode mode
+    // (and no mode fade runs), their curves run side by side.
     template <typename Math = ExactMath>
     static void processSides (MultibandDrive& left, MultibandDrive& right, float& leftSample, float& rightSample) noexcept;
 
@@ -64,11 +76,33 @@ public:
 
 private:
     [[nodiscard]] bool isActive() const noexcept { return enabled && mix > 0.0f; }
-    [[nodiscard]] bool bandsPlayDiodeCurveAlone() const noexcept;
+    void refreshDiodeLanes() noexcept;
+
+    // The bands' drive stages on the crossovers' outputs, mixed with the dry input x.
+    template <typename Math>
+    [[nodiscard]] float driveBands (float x, float low, float mid, float high) noexcept;
+
+    // driveBands() where every band is in diode mode: their curves side by side in one register.
+    [[nodiscard]] float playDiodeLanes (float x, float low, float mid, float high) noexcept;
+    // Both sides' bands on the diode curve side by side: inputs holds each side's band inputs
+    // (low, mid, high and one lane unread).
+    static void playDiodeLanes (const MultibandDrive& left, const MultibandDrive& right, const __m128 (&inputs)[2], float& leftSample, float& rightSample) noexcept;
+    [[nodiscard]] __m128 undrivenLanesMask() const noexcept { return _mm_castsi128_ps (_mm_load_si128 (reinterpret_cast<const __m128i*> (undrivenLanes.data()))); }
 
     double sampleRate = 44100.0;
     bool enabled = false;
     float mix = 1.0f;
+    // Whether this side's bands may run their diode curves side by side: derived
+    // from the settings when one changes and when the last mode fade has run out, so that the
+    // sample loop only reads it.
+    bool playsDiodeLanes = false;
+    int samplesUntilFadesEnd = 0;
+    // Each band's half drive gain and diode output scale 2 / max (gain, 1), as the diode curve
+    // takes them, in the lanes low, mid, high and one unread.
+    alignas (16) std::array<float, 4> diodeTargetFactors { 0.5f, 0.5f, 0.5f, 0.5f };
+    alignas (16) std::array<float, 4> diodeOutputScales { 2.0f, 2.0f, 2.0f, 2.0f };
+    // All bits set in the lanes of bands at 0 dB.
+    alignas (16) std::array<std::int32_t, 4> undrivenLanes {};
     LinkwitzRileySplit lowSplit { 200.0f }, highSplit { 2200.0f };
     std::array<DriveStage, numBands> bands;
 };

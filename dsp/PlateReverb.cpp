@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kestrix::dsp
 {
@@ -19,19 +20,20 @@ constexpr float kAllpass1Coefficient = -0.7f;
 constexpr int kLineHeadroom = 4;
 constexpr int kModulatedLineHeadroom = 32;
 
-constexpr std::array<int, 4> kDiffuserReferences{ 142, 107, 379, 277 };
-constexpr std::array<float, 4> kDiffuserCoefficients{ 0.75f, 0.75f, 0.625f, 0.625f };
+constexpr std::array<int, 4> kDiffuserReferences { 142, 107, 379, 277 };
+constexpr std::array<float, 4> kDiffuserCoefficients { 0.75f, 0.75f, 0.625f, 0.625f };
 
 struct HalfReferences
 {
     int allpass1, delay1, allpass2, delay2;
 };
-constexpr std::array<HalfReferences, 2> kHalfReferences{ { { 672, 4453, 1800, 3720 }, { 908, 4217, 2656, 3163 } } };
+constexpr std::array<HalfReferences, 2> kHalfReferences { { { 672, 4453, 1800, 3720 }, { 908, 4217, 2656, 3163 } } };
 
 // Output taps at the reference rate, for the left and the right output in the order wetOutput()
 // reads them: four in the output's own half, then three in the other.
-constexpr std::array<std::array<int, 7>, 2> kTapReferences{ { { 266, 2974, 1913, 1996, 1990, 187, 1066 },
-                                                              { 353, 3627, 1228, 2673, 2111, 335, 121 } } };
+constexpr std::array<std::array<int, 7>, 2> kTapReferences { { { 266, 2974, 1913, 1996, 1990, 187, 1066 },
+                                                               { 353, 3627, 1228, 2673, 2111, 335, 121 } } };
+
 } // namespace
 
 void PlateReverb::prepare (double newSampleRate)
@@ -47,6 +49,10 @@ void PlateReverb::prepare (double newSampleRate)
     setDamping (damping);
     setDecay (decay);
     updatePredelay();
+    stepCosine = std::cos (kTwoPi * kLfoHz / sampleRate);
+    stepSine = std::sin (kTwoPi * kLfoHz / sampleRate);
+    offsetCosine = std::cos (kHalf1LfoOffset);
+    offsetSine = std::sin (kHalf1LfoOffset);
     reset();
 }
 
@@ -99,7 +105,9 @@ void PlateReverb::reset() noexcept
         half.dampingState = 0.0f;
     }
     bandwidthState = 0.0f;
+    pushes = 0;
     lfoPhase = 0.0;
+    phasorFollowsPhase = false;
     crossFeedFromHalf1 = 0.0f;
     crossFeedFromHalf0 = 0.0f;
 }
@@ -139,47 +147,100 @@ void PlateReverb::setDamping (float amount) noexcept
     dampingCoefficient = 1.0f - amount * 0.95f;
 }
 
+template <typename Math>
 void PlateReverb::process (float& left, float& right) noexcept
 {
-    if (!enabled || mix <= 0.0f || predelayLine.isEmpty())
+    if (isActive())
+        processActive<Math> (left, right);
+}
+
+template <typename Math>
+void PlateReverb::process (float* left, float* right, int numSamples) noexcept
+{
+    if (!isActive())
         return;
+    for (int i = 0; i < numSamples; ++i)
+        processActive<Math> (left[i], right[i]);
+}
 
-    predelayLine.push ((left + right) * 0.5f);
-    const float predelayed = predelayLine.tap (predelay + 1); // predelay 0 reads the sample just pushed
+template <typename Math>
+inline void PlateReverb::processActive (float& left, float& right) noexcept
+{
+    const unsigned written = pushes;
+    predelayLine.writeAt (written, (left + right) * 0.5f);
+    const float predelayed = predelayLine.tapAt (written + 1, predelay + 1); // predelay 0 reads the sample just written
     bandwidthState = (predelayed - bandwidthState) * bandwidthCoefficient + bandwidthState;
-    const float diffused = diffuse (bandwidthState);
+    const float diffused = diffuse (bandwidthState, written);
 
-    lfoPhase += kTwoPi * kLfoHz / sampleRate;
-    if (lfoPhase >= kTwoPi)
-        lfoPhase -= kTwoPi;
+    const auto [sine0, sine1] = nextLfoSines<Math>();
     const float sweep = ratio * kModulationReferenceSamples;
-    const auto modulation0 = (float) std::sin (lfoPhase) * sweep;
-    const auto modulation1 = (float) std::sin (lfoPhase + kHalf1LfoOffset) * sweep;
+    const auto modulation0 = sine0 * sweep;
+    const auto modulation1 = sine1 * sweep;
 
     const float input0 = diffused + decay * crossFeedFromHalf1;
     const float input1 = diffused + decay * crossFeedFromHalf0;
-    crossFeedFromHalf0 = processHalf (halves[0], input0, modulation0) * decay;
-    crossFeedFromHalf1 = processHalf (halves[1], input1, modulation1) * decay;
+    crossFeedFromHalf0 = processHalf (halves[0], input0, modulation0, written) * decay;
+    crossFeedFromHalf1 = processHalf (halves[1], input1, modulation1, written) * decay;
+    pushes = written + 1;
 
     left += (wetOutput (0) - left) * mix;
     right += (wetOutput (1) - right) * mix;
 }
 
-float PlateReverb::diffuse (float x) noexcept
+// The reference takes both halves' sines from the standard library. The fast path turns a
+// phasor in double by the LFO's step each sample (its drift over a second, below 1e-12, is
+// cleared where the phase wraps) and shifts it by the halves' offset: no sine per sample.
+template <>
+std::pair<float, float> PlateReverb::nextLfoSines<ExactMath>() noexcept
+{
+    advanceLfoPhase();
+    phasorFollowsPhase = false;
+    return { (float) std::sin (lfoPhase), (float) std::sin (lfoPhase + kHalf1LfoOffset) };
+}
+
+template <>
+std::pair<float, float> PlateReverb::nextLfoSines<FastMath>() noexcept
+{
+    const bool wrapped = advanceLfoPhase();
+    if (wrapped || !phasorFollowsPhase)
+    {
+        phasorCosine = std::cos (lfoPhase);
+        phasorSine = std::sin (lfoPhase);
+        phasorFollowsPhase = true;
+    }
+    else
+    {
+        const auto cosine = phasorCosine * stepCosine - phasorSine * stepSine;
+        phasorSine = phasorSine * stepCosine + phasorCosine * stepSine;
+        phasorCosine = cosine;
+    }
+    return { (float) phasorSine, (float) (phasorSine * offsetCosine + phasorCosine * offsetSine) };
+}
+
+bool PlateReverb::advanceLfoPhase() noexcept
+{
+    lfoPhase += kTwoPi * kLfoHz / sampleRate;
+    if (lfoPhase < kTwoPi)
+        return false;
+    lfoPhase -= kTwoPi;
+    return true;
+}
+
+float PlateReverb::diffuse (float x, unsigned written) noexcept
 {
     for (auto& diffuser : diffusers)
-        x = diffuser.process (x);
+        x = diffuser.process (x, written);
     return x;
 }
 
-float PlateReverb::processHalf (TankHalf& half, float input, float modulation) noexcept
+float PlateReverb::processHalf (TankHalf& half, float input, float modulation, unsigned written) noexcept
 {
-    const float diffused = half.allpass1.process (input);
-    const float delayed = half.delay1.process (diffused);
+    const float diffused = half.allpass1.process (input, written);
+    const float delayed = half.delay1.process (diffused, written);
     half.dampingState = (delayed - half.dampingState) * dampingCoefficient + half.dampingState;
     const float swept = half.allpass2.processModulated (half.dampingState * decay,
-                                                        (float) half.allpass2.length + modulation);
-    return half.delay2.process (swept);
+                                                        (float) half.allpass2.length + modulation, written);
+    return half.delay2.process (swept, written);
 }
 
 // Taps from both halves with alternating signs keep the two outputs decorrelated. Output 0 (left)
@@ -189,32 +250,38 @@ float PlateReverb::wetOutput (size_t output) const noexcept
     const auto& own = halves[1 - output];
     const auto& other = halves[output];
     const auto& t = tapLengths[output];
-    const float fromOwn = own.delay1.line.tap (t[0]) + own.delay1.line.tap (t[1]) - own.allpass2.line.tap (t[2]) + own.delay2.line.tap (t[3]);
-    const float fromOther = other.delay1.line.tap (t[4]) + other.allpass2.line.tap (t[5]) + other.delay2.line.tap (t[6]);
+    const auto n = pushes;
+    const float fromOwn = own.delay1.line.tapAt (n, t[0]) + own.delay1.line.tapAt (n, t[1]) - own.allpass2.line.tapAt (n, t[2]) + own.delay2.line.tapAt (n, t[3]);
+    const float fromOther = other.delay1.line.tapAt (n, t[4]) + other.allpass2.line.tapAt (n, t[5]) + other.delay2.line.tapAt (n, t[6]);
     return kOutputGain * (fromOwn - fromOther);
 }
 
 //==============================================================================
-float PlateReverb::AllpassLine::process (float x) noexcept
+float PlateReverb::AllpassLine::process (float x, unsigned written) noexcept
 {
-    const float delayed = line.tap (length);
+    const float delayed = line.tapAt (written, length);
     const float v = x - coefficient * delayed;
-    line.push (v);
+    line.writeAt (written, v);
     return v * coefficient + delayed;
 }
 
-float PlateReverb::AllpassLine::processModulated (float x, float delay) noexcept
+float PlateReverb::AllpassLine::processModulated (float x, float delay, unsigned written) noexcept
 {
-    const float delayed = line.readFractional (delay);
+    const float delayed = line.readFractionalAt (written, delay);
     const float v = x - coefficient * delayed;
-    line.push (v);
+    line.writeAt (written, v);
     return v * coefficient + delayed;
 }
 
-float PlateReverb::FixedDelay::process (float x) noexcept
+float PlateReverb::FixedDelay::process (float x, unsigned written) noexcept
 {
-    line.push (x);
-    return line.tap (length);
+    line.writeAt (written, x);
+    return line.tapAt (written + 1, length);
 }
+
+template void PlateReverb::process<ExactMath> (float&, float&) noexcept;
+template void PlateReverb::process<FastMath> (float&, float&) noexcept;
+template void PlateReverb::process<ExactMath> (float*, float*, int) noexcept;
+template void PlateReverb::process<FastMath> (float*, float*, int) noexcept;
 
 } // namespace kestrix::dsp

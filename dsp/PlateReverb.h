@@ -1,8 +1,10 @@
 #pragma once
 
+#include "dsp/FastMath.h"
 #include "dsp/PowerOfTwoDelayLine.h"
 
 #include <array>
+#include <utility>
 
 namespace kestrix::dsp
 {
@@ -16,10 +18,12 @@ namespace kestrix::dsp
 class PlateReverb
 {
 public:
+    // Every line of the reverb is written once a sample: they share the reverb's count of samples
+    // written as their write position, so no line keeps or advances its own.
     struct AllpassLine
     {
-        [[nodiscard]] float process (float x) noexcept;
-        [[nodiscard]] float processModulated (float x, float delay) noexcept;
+        [[nodiscard]] float process (float x, unsigned written) noexcept;
+        [[nodiscard]] float processModulated (float x, float delay, unsigned written) noexcept;
 
         PowerOfTwoDelayLine line;
         int length = 1; // samples
@@ -28,7 +32,7 @@ public:
 
     struct FixedDelay
     {
-        [[nodiscard]] float process (float x) noexcept;
+        [[nodiscard]] float process (float x, unsigned written) noexcept;
 
         PowerOfTwoDelayLine line;
         int length = 1; // samples
@@ -47,8 +51,13 @@ public:
     void prepare (double newSampleRate);
     void reset() noexcept;
 
-    // Off, or at mix 0, the samples pass untouched and no state advances.
+    // Off, or at mix 0, the samples pass untouched and no state advances. The tank's modulation
+    // takes the standard sine (the reference) or its fast approximation.
+    template <typename Math = ExactMath>
     void process (float& left, float& right) noexcept;
+    // The same over a block in place, the switches read once.
+    template <typename Math = ExactMath>
+    void process (float* left, float* right, int numSamples) noexcept;
 
     // The requested predelay is kept, so that a later prepare re-applies it at its rate.
     // Clamped to 0..0.2 s and truncated to whole samples.
@@ -66,11 +75,17 @@ public:
     [[nodiscard]] int getPredelayBufferSize() const noexcept { return predelayLine.size(); }
 
 private:
+    [[nodiscard]] bool isActive() const noexcept { return enabled && mix > 0.0f && !predelayLine.isEmpty(); }
+    template <typename Math>
+    void processActive (float& left, float& right) noexcept;
+    template <typename Math>
+    [[nodiscard]] std::pair<float, float> nextLfoSines() noexcept; // of half 0 and half 1
+    bool advanceLfoPhase() noexcept;                               // true where the phase wrapped
     void sizeLines();
     void updatePredelay() noexcept;
     [[nodiscard]] int scaledLength (int referenceLength) const noexcept;
-    [[nodiscard]] float diffuse (float x) noexcept;
-    [[nodiscard]] float processHalf (TankHalf& half, float input, float modulation) noexcept;
+    [[nodiscard]] float diffuse (float x, unsigned written) noexcept;
+    [[nodiscard]] float processHalf (TankHalf& half, float input, float modulation, unsigned written) noexcept;
     [[nodiscard]] float wetOutput (size_t output) const noexcept;
 
     double sampleRate = 44100.0;
@@ -85,11 +100,17 @@ private:
     PowerOfTwoDelayLine predelayLine;
     std::array<AllpassLine, 4> diffusers;
     std::array<TankHalf, 2> halves;
-    std::array<std::array<int, 7>, 2> tapLengths{}; // per output: left, right
+    std::array<std::array<int, 7>, 2> tapLengths {}; // per output: left, right
     float bandwidthState = 0.0f;
-    double lfoPhase = 0.0;           // radians
-    float crossFeedFromHalf1 = 0.0f; // into half 0
-    float crossFeedFromHalf0 = 0.0f; // into half 1
+    unsigned pushes = 0;   // samples written to every line since the last reset
+    double lfoPhase = 0.0; // radians
+    // The fast path's LFO: cos and sin of lfoPhase, turned by the step's each sample.
+    double phasorCosine = 1.0, phasorSine = 0.0;
+    bool phasorFollowsPhase = false;
+    double stepCosine = 1.0, stepSine = 0.0;     // of the phase step
+    double offsetCosine = 1.0, offsetSine = 0.0; // of half 1's phase offset
+    float crossFeedFromHalf1 = 0.0f;             // into half 0
+    float crossFeedFromHalf0 = 0.0f;             // into half 1
 };
 
 } // namespace kestrix::dsp

@@ -63,8 +63,10 @@ void PostEq::prepare (double hostSampleRate) noexcept
 {
     sampleRate = hostSampleRate > 0.0 ? hostSampleRate : 44100.0;
     reset();
-    setTilt (tilt);
-    setNotch (notchFrequency, notchDepth);
+    updateShelves();
+    updateNotchFrequencyTerms();
+    updateNotchDepthTerm();
+    updateNotch();
 }
 
 void PostEq::reset() noexcept
@@ -81,8 +83,15 @@ double PostEq::limitFrequency (double hz) const noexcept
 
 void PostEq::setTilt (float decibels) noexcept
 {
-    tilt = decibels;
+    if (decibels == tilt)
+        return;
 
+    tilt = decibels;
+    updateShelves();
+}
+
+void PostEq::updateShelves() noexcept
+{
     const auto low = shelfTerms (limitFrequency (lowShelfHz), -tilt, sampleRate);
     lowShelf.setCoefficients (low.a * ((low.a + 1.0) - (low.a - 1.0) * low.cosine + low.twoRootAAlpha),
                               2.0 * low.a * ((low.a - 1.0) - (low.a + 1.0) * low.cosine),
@@ -102,15 +111,37 @@ void PostEq::setTilt (float decibels) noexcept
 
 void PostEq::setNotch (float hz, float depth) noexcept
 {
+    const bool frequencyMoved = hz != notchFrequency;
+    const bool depthMoved = depth != notchDepth;
     notchFrequency = hz;
     notchDepth = depth;
 
-    const auto centre = std::clamp (static_cast<double> (hz), 10.0, 0.45 * sampleRate);
-    const auto a = std::pow (10.0, deepestNotchDecibels * depth / 40.0);
+    if (frequencyMoved)
+        updateNotchFrequencyTerms();
+    if (depthMoved)
+        updateNotchDepthTerm();
+    if (frequencyMoved || depthMoved)
+        updateNotch();
+}
+
+void PostEq::updateNotchFrequencyTerms() noexcept
+{
+    const auto centre = std::clamp (static_cast<double> (notchFrequency), 10.0, 0.45 * sampleRate);
     const auto w = twoPi * centre / sampleRate;
-    const auto alpha = std::sin (w) * notchAlphaPerSine;
-    const auto cosine = std::cos (w);
-    notch.setCoefficients (1.0 + alpha * a, -2.0 * cosine, 1.0 - alpha * a, 1.0 + alpha / a, -2.0 * cosine, 1.0 - alpha / a);
+    notchAlpha = std::sin (w) * notchAlphaPerSine;
+    notchCosine = std::cos (w);
+}
+
+void PostEq::updateNotchDepthTerm() noexcept
+{
+    notchGain = std::pow (10.0, deepestNotchDecibels * notchDepth / 40.0);
+}
+
+void PostEq::updateNotch() noexcept
+{
+    const auto a = notchGain;
+    notch.setCoefficients (1.0 + notchAlpha * a, -2.0 * notchCosine, 1.0 - notchAlpha * a,
+                           1.0 + notchAlpha / a, -2.0 * notchCosine, 1.0 - notchAlpha / a);
 }
 
 float PostEq::process (float x) noexcept

@@ -15,9 +15,11 @@ public:
 
     void setEnabled (bool shouldBeEnabled) noexcept { enabled = shouldBeEnabled; }
 
-    // Tilt in dB: the low shelf takes -tilt, the high shelf +tilt. Recomputes both shelves.
+    // Tilt in dB: the low shelf takes -tilt, the high shelf +tilt. Recomputes both shelves when
+    // the tilt moved; the same tilt again does nothing.
     void setTilt (float decibels) noexcept;
-    // Notch at hz (held within 10 Hz .. 0.45 x the rate), cutting 18 x depth dB. Recomputes it.
+    // Notch at hz (held within 10 Hz .. 0.45 x the rate), cutting 18 x depth dB. Recomputes it
+    // when either moved, and only the terms of the one that moved.
     void setNotch (float hz, float depth) noexcept;
 
     [[nodiscard]] float getTilt() const noexcept { return tilt; }
@@ -39,12 +41,18 @@ private:
     };
 
     [[nodiscard]] double limitFrequency (double hz) const noexcept;
+    void updateShelves() noexcept;
+    void updateNotchFrequencyTerms() noexcept;
+    void updateNotchDepthTerm() noexcept;
+    void updateNotch() noexcept;
 
     double sampleRate = 44100.0;
     bool enabled = false;
-    float tilt = 0.0f;             // dB
-    float notchFrequency = 800.0f; // Hz
-    float notchDepth = 0.0f;       // 0..1
+    float tilt = 0.0f;                          // dB
+    float notchFrequency = 800.0f;              // Hz
+    float notchDepth = 0.0f;                    // 0..1
+    double notchAlpha = 0.0, notchCosine = 1.0; // of the notch frequency
+    double notchGain = 1.0;                     // of the notch depth
     Biquad lowShelf, highShelf, notch;
 };
 

@@ -41,18 +41,41 @@ struct PowerOfTwoDelayLine
     [[nodiscard]] float tap (int delay) const noexcept { return buffer[(size_t) ((writeIndex - delay) & mask)]; }
 
     // Linear interpolation between the two samples around (write index - delay); an empty line reads 0.
-    [[nodiscard]] float readFractional (double delay) const noexcept
+    [[nodiscard]] float readFractional (double delay) const noexcept { return readFractionalFrom (writeIndex, delay); }
+
+    // Lines that are all pushed once a sample can share one running count of pushes in place of
+    // their own write indices: after n pushes the write index is n masked. The line's own write
+    // index then stays where it is.
+    void writeAt (unsigned pushes, float x) noexcept { buffer[(size_t) (pushes & (unsigned) mask)] = x; }
+    [[nodiscard]] float tapAt (unsigned pushes, int delay) const noexcept
+    {
+        return buffer[(size_t) ((pushes - (unsigned) delay) & (unsigned) mask)];
+    }
+    [[nodiscard]] float readFractionalAt (unsigned pushes, double delay) const noexcept
+    {
+        return readFractionalFrom ((int) (pushes & (unsigned) mask), delay);
+    }
+
+    [[nodiscard]] float readFractionalFrom (int writePosition, double delay) const noexcept
     {
         if (buffer.empty())
             return 0.0f;
 
-        const double position = writeIndex - delay;
-        const double whole = std::floor (position);
-        const auto index = (int) whole & mask;
+        const double position = writePosition - delay;
+        const auto whole = wholePartBelow (position);
+        const auto index = whole & mask;
         const auto fraction = (float) (position - whole);
         const float a = buffer[(size_t) index];
         const float b = buffer[(size_t) ((index + 1) & mask)];
         return a + (b - a) * fraction;
+    }
+
+    // std::floor for |x| < 2^31, as an int: the truncation, one lower for a negative fraction.
+    // Without SSE4.1's rounding instruction, std::floor takes a longer sequence.
+    [[nodiscard]] static int wholePartBelow (double x) noexcept
+    {
+        const auto truncated = (int) x;
+        return (double) truncated > x ? truncated - 1 : truncated;
     }
 
     std::vector<float> buffer;

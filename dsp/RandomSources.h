@@ -23,7 +23,7 @@ public:
     [[nodiscard]] float getValue() const noexcept { return value; }
 
 private:
-    juce::Random random{ seed };
+    juce::Random random { seed };
     float value = 0.0f;
 };
 
@@ -72,10 +72,13 @@ public:
     // exactly 1 and the walk stands still.
     float tick (float amount) noexcept;
 
+    // Whether a tick at this amount moves the walk and the factor.
+    [[nodiscard]] static bool moves (float amount) noexcept { return amount > 0.0f; }
+
     [[nodiscard]] float getValue() const noexcept { return walk.getValue(); }
 
 private:
-    RandomWalk walk{ 0x5A0D1234, 0.22, 0.035 };
+    RandomWalk walk { 0x5A0D1234, 0.22, 0.035 };
 };
 
 // The beat phase source: a phase that turns at the beat frequency between oscillator 2's left

@@ -1,6 +1,7 @@
 #include "SmoothedDestinations.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace kestrix::dsp
 {
@@ -37,7 +38,7 @@ struct TargetRule
 constexpr float unbounded = 0.0f;
 
 // One row per SmoothedDestination, in its order.
-constexpr std::array<TargetRule, numSmoothedDestinations> targetRules{ {
+constexpr std::array<TargetRule, numSmoothedDestinations> targetRules { {
     { "osc1Level", Conversion::decibelsToGain },
     { "osc2Level", Conversion::decibelsToGain },
     { "subLevel", Conversion::subDecibelsToGain },
@@ -101,15 +102,15 @@ constexpr std::array<TargetRule, numSmoothedDestinations> targetRules{ {
 // A short table would leave its last rows empty.
 static_assert (targetRules.back().parameterId != nullptr);
 
-constexpr std::array<SmoothedDestination, 4> filterEnvelopeValues{ SmoothedDestination::FilterAttack,
-                                                                   SmoothedDestination::FilterDecay,
-                                                                   SmoothedDestination::FilterSustain,
-                                                                   SmoothedDestination::FilterRelease };
+constexpr std::array<SmoothedDestination, 4> filterEnvelopeValues { SmoothedDestination::FilterAttack,
+                                                                    SmoothedDestination::FilterDecay,
+                                                                    SmoothedDestination::FilterSustain,
+                                                                    SmoothedDestination::FilterRelease };
 
 // Where each value lives: its index among the linear or among the multiplicative values.
 constexpr std::array<size_t, numSmoothedDestinations> storageIndices = []
 {
-    std::array<size_t, numSmoothedDestinations> indices{};
+    std::array<size_t, numSmoothedDestinations> indices {};
     size_t linear = 0, multiplicative = 0;
     for (size_t i = 0; i < indices.size(); ++i)
         indices[i] = SmoothedDestinations::isMultiplicative (static_cast<SmoothedDestination> (i)) ? multiplicative++
@@ -135,6 +136,7 @@ void SmoothedDestinations::bind (const RawParameterLookup& lookup)
         primaryParameters[i] = rule.parameterId != nullptr ? lookup (rule.parameterId) : nullptr;
         fineTuneParameters[i] = rule.fineTuneId != nullptr ? lookup (rule.fineTuneId) : nullptr;
     }
+    rawValuesKnown.fill (false);
 }
 
 void SmoothedDestinations::prepare (double hostSampleRate, const VoiceControlInputs& controls) noexcept
@@ -146,10 +148,24 @@ void SmoothedDestinations::prepare (double hostSampleRate, const VoiceControlInp
     snapAll();
 }
 
+// A target follows its parameters alone, except for the three control inputs: while a
+// parameter's raw values stay the same, so does its target, and the conversion is skipped.
 void SmoothedDestinations::updateTargets (const VoiceControlInputs& controls) noexcept
 {
     for (size_t i = 0; i < targetRules.size(); ++i)
+    {
+        if (primaryParameters[i] != nullptr)
+        {
+            const RawValues raw { primaryParameters[i]->load (std::memory_order_relaxed),
+                                  fineTuneParameters[i] != nullptr ? fineTuneParameters[i]->load (std::memory_order_relaxed) : 0.0f };
+            if (rawValuesKnown[i] && std::memcmp (&raw, &lastRawValues[i], sizeof (RawValues)) == 0)
+                continue;
+
+            lastRawValues[i] = raw;
+            rawValuesKnown[i] = true;
+        }
         setTarget (i, targetFromParameters (i, controls));
+    }
 }
 
 float SmoothedDestinations::targetFromParameters (size_t index, const VoiceControlInputs& controls) const noexcept

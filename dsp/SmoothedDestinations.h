@@ -141,8 +141,16 @@ private:
 
     std::array<LinearValue, numLinear> linearValues;
     std::array<MultiplicativeValue, numMultiplicative> multiplicativeValues;
-    std::array<const std::atomic<float>*, numSmoothedDestinations> primaryParameters{};
-    std::array<const std::atomic<float>*, numSmoothedDestinations> fineTuneParameters{};
+    std::array<const std::atomic<float>*, numSmoothedDestinations> primaryParameters {};
+    std::array<const std::atomic<float>*, numSmoothedDestinations> fineTuneParameters {};
+
+    // The raw parameter values each target was last converted from.
+    struct RawValues
+    {
+        float primary = 0.0f, fineTune = 0.0f;
+    };
+    std::array<RawValues, numSmoothedDestinations> lastRawValues {};
+    std::array<bool, numSmoothedDestinations> rawValuesKnown {};
     int rampLengthSamples = 0;
 };
 

@@ -36,6 +36,8 @@ void StereoDelay::setDelayTime (double seconds) noexcept
 
 void StereoDelay::setTone (float hz) noexcept
 {
+    if (hz == tone)
+        return;
     tone = hz;
     updateCoefficients();
 }
@@ -59,16 +61,30 @@ void StereoDelay::updateTargets() noexcept
     targetDelayLeft = targetDelayRight = target;
 }
 
+template <typename Math>
 void StereoDelay::process (float& left, float& right) noexcept
 {
-    if (!enabled || mix <= 0.0f || leftLine.isEmpty())
-        return;
+    if (isActive())
+        processActive<Math> (left, right);
+}
 
+template <typename Math>
+void StereoDelay::process (float* left, float* right, int numSamples) noexcept
+{
+    if (!isActive())
+        return;
+    for (int i = 0; i < numSamples; ++i)
+        processActive<Math> (left[i], right[i]);
+}
+
+template <typename Math>
+inline void StereoDelay::processActive (float& left, float& right) noexcept
+{
     glideTowardsTargets();
     const float readLeft = leftLine.readFractional (currentDelayLeft());
     const float readRight = rightLine.readFractional (currentDelayRight());
-    const float backLeft = feedback * std::tanh (leftFilter.process (readLeft, toneCoefficient, highPassCoefficient));
-    const float backRight = feedback * std::tanh (rightFilter.process (readRight, toneCoefficient, highPassCoefficient));
+    const float backLeft = feedback * Math::tanh (leftFilter.process (readLeft, toneCoefficient, highPassCoefficient));
+    const float backRight = feedback * Math::tanh (rightFilter.process (readRight, toneCoefficient, highPassCoefficient));
 
     if (pingPong)
     {
@@ -92,6 +108,8 @@ void StereoDelay::process (float& left, float& right) noexcept
 void StereoDelay::glideTowardsTargets() noexcept
 {
     constexpr double negligibleSamples = 1.0e-9;
+    if (remainingLeft == 0.0 && remainingRight == 0.0)
+        return;
     for (auto* remaining : { &remainingLeft, &remainingRight })
     {
         *remaining *= glideKeep;
@@ -108,5 +126,10 @@ float StereoDelay::FeedbackFilter::process (float x, float toneCoefficient, floa
     highPassOutput = h;
     return h;
 }
+
+template void StereoDelay::process<ExactMath> (float&, float&) noexcept;
+template void StereoDelay::process<FastMath> (float&, float&) noexcept;
+template void StereoDelay::process<ExactMath> (float*, float*, int) noexcept;
+template void StereoDelay::process<FastMath> (float*, float*, int) noexcept;
 
 } // namespace kestrix::dsp

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/FastMath.h"
 #include "dsp/PowerOfTwoDelayLine.h"
 
 namespace kestrix::dsp
@@ -19,10 +20,16 @@ public:
     // Clamped to 1 ms .. 1.5 s (and to the line); the current time glides to it over about 30 ms.
     void setDelayTime (double seconds) noexcept;
 
-    void setTone (float hz) noexcept; // low-pass of the fed-back signal
+    // Low-pass of the fed-back signal; the same tone again (the owner sets it every block) does nothing.
+    void setTone (float hz) noexcept;
 
-    // Off, or at mix 0, the samples pass untouched and nothing advances.
+    // Off, or at mix 0, the samples pass untouched and nothing advances. The feedback's clipper
+    // takes the standard tanh (the reference) or its fast approximation.
+    template <typename Math = ExactMath>
     void process (float& left, float& right) noexcept;
+    // The same over a block in place, the switches read once.
+    template <typename Math = ExactMath>
+    void process (float* left, float* right, int numSamples) noexcept;
 
     bool enabled = false;
     bool pingPong = false;
@@ -40,6 +47,9 @@ private:
         float highPassOutput = 0.0f;
     };
 
+    [[nodiscard]] bool isActive() const noexcept { return enabled && mix > 0.0f && !leftLine.isEmpty(); }
+    template <typename Math>
+    void processActive (float& left, float& right) noexcept;
     void updateCoefficients() noexcept;
     void updateTargets() noexcept;
     void glideTowardsTargets() noexcept;

@@ -123,6 +123,7 @@ void SynthEngine::prepare (double sampleRate, int maximumBlockSize)
     chunkSize = std::max (maximumBlockSize, minimumChunkSize);
     oversampler.initProcessing (static_cast<size_t> (chunkSize));
     oversampler.reset();
+    downsampler.prepare();
     zeroBlock.setSize (2, chunkSize);
     zeroBlock.clear();
 
@@ -149,6 +150,7 @@ void SynthEngine::prepare (double sampleRate, int maximumBlockSize)
 
     // Every unit of both sides now stands at rest with the same settings.
     sidesIdentical = true;
+    controlsStale = true;
 
     bindParameters();
     smoothed.prepare (sampleRate, controlInputs());
@@ -395,11 +397,29 @@ void SynthEngine::updateLfoForChunk() noexcept
     lfo.setTempo (tempoBpm);
 
     const auto rate = smoothed.current (SD::Lfo1Rate);
-    lfo.update (rate, rate, smoothed.current (SD::Lfo1Phase), readChoice (voiceParameters.lfo1Shape),
-                readChoice (voiceParameters.lfo1Sync) == 1);
+    lfo.update (rate, rate, smoothed.current (SD::Lfo1Phase), chunkSwitches.lfoShape, chunkSwitches.lfoSynced);
 
     // The free rate now lacks the matrix's offset: the next sample must update it again.
     lfoSettingsChange.forget();
+}
+
+// Parameters may change between chunks only, as far as the render loop is concerned.
+void SynthEngine::readChunkSwitches() noexcept
+{
+    auto& switches = chunkSwitches;
+    switches.reeseLocked = readSwitch (voiceParameters.reeseLock);
+    switches.subSemitones = readRawValue (voiceParameters.subSemitone, 0.0f);
+    switches.subCents = readRawValue (voiceParameters.subFine, 0.0f);
+    switches.subOctave = readChoice (voiceParameters.subOctave);
+    switches.multibandOn = readSwitch (voiceParameters.mbdEnable);
+    for (size_t band = 0; band < switches.bandModes.size(); ++band)
+        switches.bandModes[band] = readChoice (voiceParameters.mbdBandModes[band]);
+    switches.feedbackPostFilter = readSwitch (voiceParameters.feedbackPosition);
+    switches.modFxOn = readSwitch (voiceParameters.modFxEnable);
+    switches.modFxMode = readChoice (voiceParameters.modFxMode);
+    switches.equaliserOn = readSwitch (voiceParameters.postEqEnable);
+    switches.lfoShape = readChoice (voiceParameters.lfo1Shape);
+    switches.lfoSynced = readChoice (voiceParameters.lfo1Sync) == 1;
 }
 
 void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
@@ -410,7 +430,9 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
     if (noteNumber >= 0)
         updateNoteTarget();
     applyModes (true);
+    readChunkSwitches();
     updateLfoForChunk();
+    controlsStale = true;
 
     mixMode = readChoice (voiceParameters.mixMode);
     detuneMode = readChoice (voiceParameters.detuneMode);
@@ -425,8 +447,7 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
                                                         : renderVoice<FastMath> (oversampled, numSamples);
     recoverFromNonFiniteState (oversampled, rendered);
 
-    auto voice = juce::dsp::AudioBlock<float> (voiceScratch).getSubBlock (0, static_cast<size_t> (rendered));
-    oversampler.processSamplesDown (voice);
+    downsampleVoice (oversampled, rendered);
 
     if (precision == Precision::exact)
         renderOutputStage<ExactMath> (buffer, startSample, rendered);
@@ -440,6 +461,8 @@ int SynthEngine::renderVoice (juce::dsp::AudioBlock<float>& oversampled, int num
 {
     auto* left = oversampled.getChannelPointer (0);
     auto* right = oversampled.getChannelPointer (1);
+    identicalSidesSamples = sidesIdentical ? numSamples : 0;
+    sidesPartedInChunk = false;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -449,6 +472,8 @@ int SynthEngine::renderVoice (juce::dsp::AudioBlock<float>& oversampled, int num
         {
             copyLeftSideToRight();
             sidesIdentical = false;
+            identicalSidesSamples = i;
+            sidesPartedInChunk = true;
         }
 
         for (int k = 2 * i; k < 2 * i + 2; ++k)
@@ -473,6 +498,30 @@ int SynthEngine::renderVoice (juce::dsp::AudioBlock<float>& oversampled, int num
     return numSamples;
 }
 
+// While the sides are identical only the left one is down-sampled; the right one's filter takes
+// the left one's state where they part.
+void SynthEngine::downsampleVoice (juce::dsp::AudioBlock<float>& oversampled, int numSamples) noexcept
+{
+    const auto* left = oversampled.getChannelPointer (0);
+    const auto* right = oversampled.getChannelPointer (1);
+    auto* voiceLeft = voiceScratch.getWritePointer (0);
+    auto* voiceRight = voiceScratch.getWritePointer (1);
+
+    const auto identical = std::min (identicalSidesSamples, numSamples);
+    if (identical > 0)
+        downsampler.processIdenticalSides (left, voiceLeft, voiceRight, identical);
+
+    if (identical < numSamples)
+    {
+        if (sidesPartedInChunk)
+            downsampler.copyFirstChannelToSecond();
+        downsampler.processStereo (left + 2 * identical, right + 2 * identical, voiceLeft + identical, voiceRight + identical,
+                                   numSamples - identical);
+    }
+
+    downsampler.endBlock();
+}
+
 void SynthEngine::copyLeftSideToRight() noexcept
 {
     osc1Right.takeStateFrom (osc1Left);
@@ -482,6 +531,9 @@ void SynthEngine::copyLeftSideToRight() noexcept
     driveFilter.copyLeftSideToRight();
     feedbackRight = feedbackLeft;
     multibandRight = multibandLeft;
+
+    // Settings the copies took from the left side are set again from the next sample on.
+    controlsStale = true;
 }
 
 // Extreme settings can drive a feedback loop or a resonant filter past the float range. Should

@@ -5,6 +5,7 @@
 #include "DriveFilterBlock.h"
 #include "FastMath.h"
 #include "FeedbackPath.h"
+#include "HalfBandDownsampler.h"
 #include "Lfo.h"
 #include "ModFx.h"
 #include "ModulationMatrix.h"
@@ -87,6 +88,24 @@ private:
         float noiseLeft = 0.0f, noiseRight = 0.0f; // post-filter noise
         float modFxRate = 0.0f, modFxDepth = 0.0f, modFxFeedback = 0.0f, modFxMix = 0.0f;
         float tilt = 0.0f, notchHz = 0.0f, notchDepth = 0.0f;
+        // Whether the effect and equaliser settings may differ from the previous frame's.
+        bool outputSettingsMoved = true;
+    };
+
+    // The switches and choices the render loop reads, taken once per chunk.
+    struct ChunkSwitches
+    {
+        bool reeseLocked = false;
+        float subSemitones = 0.0f, subCents = 0.0f;
+        int subOctave = 0;
+        bool multibandOn = false;
+        std::array<int, MultibandDrive::numBands> bandModes {};
+        bool feedbackPostFilter = false;
+        bool modFxOn = false;
+        int modFxMode = 0;
+        bool equaliserOn = false;
+        int lfoShape = 0;
+        bool lfoSynced = false;
     };
 
     // Per host sample, what the two oversampled sub-samples share.
@@ -115,9 +134,11 @@ private:
     void resetPhases() noexcept;
     void startEnvelopes() noexcept;
     void updateLfoForChunk() noexcept;
+    void readChunkSwitches() noexcept;
     void renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
     template <typename Math>
     [[nodiscard]] int renderVoice (juce::dsp::AudioBlock<float>& oversampled, int numSamples) noexcept;
+    void downsampleVoice (juce::dsp::AudioBlock<float>& oversampled, int numSamples) noexcept;
     void recoverFromNonFiniteState (juce::dsp::AudioBlock<float>& oversampled, int numSamples) noexcept;
     void changeSubRouting (int routing) noexcept;
     void forgetCachedResults() noexcept;
@@ -129,10 +150,11 @@ private:
                                                        float dcw1, float dcw2, float wheel, float pressure) noexcept;
     void setOscillatorPitches (const ModulationOffsets& offsets) noexcept;
     void setOscillatorShapes (const ModulationOffsets& offsets) noexcept;
+    void setDrive (const ModulationOffsets& offsets) noexcept;
     template <typename Math>
-    void setDriveAndFilter (const ModulationOffsets& offsets, float filterEnvelopeValue, SubSampleSettings& settings) noexcept;
+    void setFilter (const ModulationOffsets& offsets, float filterEnvelopeValue) noexcept;
     void setMultiband (const ModulationOffsets& offsets) noexcept;
-    void setOutputStageSettings (const ModulationOffsets& offsets, HostSampleFrame& frame) noexcept;
+    void setOutputStageSettings (const ModulationOffsets& offsets) noexcept;
     void setFeedback (const ModulationOffsets& offsets) noexcept;
     template <typename Math>
     [[nodiscard]] StereoSample renderSubSample (const SubSampleSettings& settings) noexcept;
@@ -165,7 +187,8 @@ private:
     Adsr ampEnvelope, filterEnvelope, dcwSource1, dcwSource2;
     Lfo lfo;
 
-    juce::dsp::Oversampling<float> oversampler;
+    juce::dsp::Oversampling<float> oversampler; // its block and latency; the down-sampling is ours
+    HalfBandDownsampler downsampler;
     SmoothedDestinations smoothed;
     SmoothedValueReader smoothedReads { smoothed };
     VoiceParameters voiceParameters;
@@ -204,6 +227,20 @@ private:
     // Read once per chunk.
     int mixMode = 0, detuneMode = 0;
     bool autoMakeup = false;
+    ChunkSwitches chunkSwitches;
+
+    // The control path's results as last computed, group by group, and what they were computed
+    // from where that is not a smoothed value or a matrix offset (computeControls).
+    bool controlsStale = true; // every group is computed at a chunk's start
+    SubSampleSettings controls;
+    HostSampleFrame controlFrame;
+    double pitchedNote = 0.0;
+    bool pitchesDrift = false;
+    float beatFrequencyA = 0.0f, beatFrequencyB = 0.0f;
+    float filteredEnvelopeValue = 0.0f, gainEnvelopeValue = 0.0f;
+    bool filterFollowsEnvelope = true;
+    float noiseLevel = 0.0f, noiseRouting = 0.0f;
+    bool sendSetWhileFading = false;
 
     // Whether the feedback path adds anything to the drive/filter block's input this sample.
     bool feedsBlockInput = false;
@@ -213,6 +250,8 @@ private:
     // samples (the init preset is mono up to its silent noise). The first sample whose sides
     // differ copies the left states over, and both sides run from then on, until the next prepare.
     bool sidesIdentical = true;
+    int identicalSidesSamples = 0; // of this chunk, from its start
+    bool sidesPartedInChunk = false;
     float driveFilterPhaseSpread = 0.0f; // this host sample's phase spread
 
     int chunkSize = 64;
@@ -236,7 +275,7 @@ private:
     ArgumentsChange<float, int> feedbackSettingsChange;
     ArgumentsChange<float> feedbackToneChange;
     ArgumentsChange<float> monoLowFrequencyChange;
-    ArgumentsChange<float, float, float, int, bool> lfoSettingsChange;
+    ArgumentsChange<float, float, float> lfoSettingsChange;
     CachedResult<float, float> beatValue;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SynthEngine)

@@ -25,8 +25,8 @@ constexpr float notchDepthStep = 0.001f;
 
 void SynthEngine::applyOutputStageSettings (const HostSampleFrame& frame) noexcept
 {
-    const auto modFxOn = readSwitch (voiceParameters.modFxEnable);
-    const auto modFxMode = readChoice (voiceParameters.modFxMode);
+    const auto modFxOn = chunkSwitches.modFxOn;
+    const auto modFxMode = chunkSwitches.modFxMode;
     for (auto* unit : { &modFxLeft, &modFxRight })
     {
         unit->enabled = modFxOn;
@@ -37,7 +37,7 @@ void SynthEngine::applyOutputStageSettings (const HostSampleFrame& frame) noexce
         unit->mix = frame.modFxMix;
     }
 
-    const auto equaliserOn = readSwitch (voiceParameters.postEqEnable);
+    const auto equaliserOn = chunkSwitches.equaliserOn;
     for (auto* equaliser : { &postEqLeft, &postEqRight })
     {
         equaliser->setEnabled (equaliserOn);
@@ -70,10 +70,24 @@ void SynthEngine::renderOutputStage (juce::AudioBuffer<float>& buffer, int start
     auto* outputLeft = buffer.getWritePointer (0, startSample);
     auto* outputRight = stereo ? buffer.getWritePointer (1, startSample) : nullptr;
 
+    // Mono-low settings that do not ramp are taken once for the chunk.
+    auto monoLowAmount = 0.0f;
+    const auto updateMonoLow = [&]
+    {
+        const auto monoLowHz = smoothedReads.next (SD::MonoLowFreq);
+        if (monoLowFrequencyChange.changed (monoLowHz))
+            monoLowSide.setFrequency (monoLowHz);
+        monoLowAmount = smoothedReads.next (SD::MonoLowEnabled);
+    };
+    const bool monoLowRamps = smoothedReads.anyRamping (smoothedSet ({ SD::MonoLowFreq, SD::MonoLowEnabled }));
+    if (!monoLowRamps)
+        updateMonoLow();
+
     for (int i = 0; i < numSamples; ++i)
     {
         const auto& frame = frames[static_cast<size_t> (i)];
-        applyOutputStageSettings (frame);
+        if (frame.outputSettingsMoved)
+            applyOutputStageSettings (frame);
 
         auto gain = frame.gain;
         if (fadeRemaining > 0)
@@ -87,11 +101,10 @@ void SynthEngine::renderOutputStage (juce::AudioBuffer<float>& buffer, int start
         // Below the mono-low frequency the side signal is taken out, so the bass is mono.
         const auto mid = (left + right) * 0.5f;
         const auto side = (left - right) * 0.5f;
-        const auto monoLowHz = smoothedReads.next (SD::MonoLowFreq);
-        if (monoLowFrequencyChange.changed (monoLowHz))
-            monoLowSide.setFrequency (monoLowHz);
+        if (monoLowRamps)
+            updateMonoLow();
         const auto highSide = monoLowSide.processHighPass (side);
-        const auto keptSide = side + smoothedReads.next (SD::MonoLowEnabled) * (highSide - side);
+        const auto keptSide = side + monoLowAmount * (highSide - side);
 
         if (stereo)
         {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 // The render loop: once per host sample the control values (glide, envelopes, LFO, random
 // sources, matrix and every setting derived from them), then two samples at the oversampled
@@ -81,6 +82,59 @@ float pitchRatio (Cache& cache, float semitones) noexcept
 }
 } // namespace
 
+// Each group of settings is computed again only when one of its inputs may have moved since it
+// was last computed: a smoothed value it reads still ramps, a matrix offset it reads changed, or
+// an input of its own moved (the glided note, an envelope, the drift). Otherwise every value it
+// set still holds, bit for bit. At a chunk's start every group is computed.
+namespace
+{
+constexpr auto pitchSmoothed = smoothedSet ({ SD::PitchBend, SD::StereoWidth, SD::ReeseSpread, SD::ReeseBeat, SD::Osc2Detune,
+                                              SD::Osc2DetuneHz, SD::OscDrift, SD::Osc1Pitch, SD::Osc2Pitch });
+constexpr auto pitchOffsets = destinationSet ({ MD::Pitch, MD::ReeseSpread, MD::ReeseBeat, MD::Osc2Detune, MD::Osc2DetuneHz, MD::Drift });
+
+constexpr auto shapeSmoothed = smoothedSet ({ SD::Osc1DcwDepth, SD::Osc2DcwDepth, SD::PdMorphAmount, SD::SubDcwDepth,
+                                              SD::Osc1PulseWidth, SD::Osc2PulseWidth });
+constexpr auto shapeOffsets = destinationSet ({ MD::Osc1Dcw, MD::Osc2Dcw, MD::PdMorph, MD::SubDcw, MD::Osc1Pw, MD::Osc2Pw });
+
+constexpr auto levelSmoothed = smoothedSet ({ SD::Osc1Level, SD::Osc2Level, SD::SubLevel });
+constexpr auto levelOffsets = destinationSet ({ MD::Osc1Level, MD::Osc2Level, MD::SubLevel });
+
+constexpr auto driveSmoothed = smoothedSet ({ SD::Drive, SD::DriveGain, SD::DriveMix });
+constexpr auto driveOffsets = destinationSet ({ MD::Drive });
+
+constexpr auto filterSmoothed = smoothedSet ({ SD::FilterEnabled, SD::FilterEnvAmount, SD::FilterCutoff, SD::FilterReso, SD::PhaseMix,
+                                               SD::PhaseNotch, SD::PhaseStereo });
+constexpr auto filterOffsets = destinationSet ({ MD::FilterEnv, MD::Cutoff, MD::Resonance, MD::PhaseMix, MD::PhaseNotch });
+
+constexpr auto multibandSmoothed = smoothedSet ({ SD::MbdMix, SD::MbdLowCross, SD::MbdHighCross, SD::MbdLowAmount, SD::MbdMidAmount,
+                                                  SD::MbdHighAmount });
+constexpr auto multibandOffsets = destinationSet ({ MD::MbdLow, MD::MbdMid, MD::MbdHigh });
+
+constexpr auto outputStageSmoothed = smoothedSet ({ SD::ModFxRate, SD::ModFxDepth, SD::ModFxFeedback, SD::ModFxMix, SD::PostEqTilt,
+                                                    SD::PostEqNotchHz, SD::PostEqNotchDepth });
+constexpr auto outputStageOffsets = destinationSet ({ MD::ModFxRate, MD::ModFxDepth, MD::EqNotchHz });
+
+constexpr auto gainSmoothed = smoothedSet ({ SD::OutputGain });
+constexpr auto gainOffsets = destinationSet ({ MD::Output, MD::Amp }); // the Amp bit: the Amp factor
+
+constexpr auto noiseSmoothed = smoothedSet ({ SD::NoiseRouting, SD::NoiseLevel });
+constexpr auto noiseOffsets = destinationSet ({ MD::NoiseLevel });
+
+constexpr auto feedbackSmoothed = smoothedSet ({ SD::FeedbackAmount, SD::FeedbackTone });
+constexpr auto feedbackOffsets = destinationSet ({ MD::Feedback });
+
+constexpr auto sendSmoothed = smoothedSet ({ SD::SubDriveSend });
+
+constexpr auto everyOffset = ~ModulationDestinationSet { 0 };
+constexpr auto everyGroupSmoothed = pitchSmoothed | shapeSmoothed | levelSmoothed | driveSmoothed | filterSmoothed | multibandSmoothed | outputStageSmoothed | gainSmoothed | noiseSmoothed | feedbackSmoothed;
+
+// Bit for bit: a NaN that stands still counts as standing still, and -0 differs from +0.
+bool differs (float a, float b) noexcept
+{
+    return std::memcmp (&a, &b, sizeof (float)) != 0;
+}
+} // namespace
+
 template <typename Math>
 SynthEngine::SubSampleSettings SynthEngine::computeControls (HostSampleFrame& frame) noexcept
 {
@@ -99,51 +153,107 @@ SynthEngine::SubSampleSettings SynthEngine::computeControls (HostSampleFrame& fr
 
     smoothRandom.tick();
 
-    const auto& offsets = matrix.evaluate (sourceValues (lfoValue, filterEnvelopeValue, ampEnvelopeValue, dcw1, dcw2, wheel, pressure));
+    // An empty matrix reads no source.
+    const auto& offsets = matrix.evaluate (matrix.readsAnySource() ? sourceValues (lfoValue, filterEnvelopeValue, ampEnvelopeValue, dcw1, dcw2, wheel, pressure)
+                                                                   : ModulationSourceValues {});
     lfoRateOffset = offsets[MD::Lfo1Rate];
     lfoDepthOffset = offsets[MD::Lfo1Depth];
     osc2PhaseOffsetDegrees = offsets[MD::Osc2Phase];
 
-    setOscillatorPitches (offsets);
-    setOscillatorShapes (offsets);
+    const auto changed = controlsStale ? everyOffset : matrix.getChangedDestinations();
 
-    SubSampleSettings settings;
-    settings.osc1Gain = smoothedReads.next (SD::Osc1Level) * levelFactor (offsets, MD::Osc1Level);
-    settings.osc2Gain = smoothedReads.next (SD::Osc2Level) * levelFactor (offsets, MD::Osc2Level);
-    settings.subGain = smoothedReads.next (SD::SubLevel) * levelFactor (offsets, MD::SubLevel);
+    // Held notes mostly leave every smoothed value and matrix offset still: one test then
+    // answers for all the groups.
+    const bool inputsStill = changed == 0 && !smoothedReads.anyRamping (everyGroupSmoothed);
+    const auto groupMoved = [&] (SmoothedDestinationSet smoothedInputs, ModulationDestinationSet offsetInputs)
+    { return !inputsStill && ((changed & offsetInputs) != 0 || smoothedReads.anyRamping (smoothedInputs)); };
 
-    setDriveAndFilter<Math> (offsets, filterEnvelopeValue, settings);
-    setMultiband (offsets);
-    setOutputStageSettings (offsets, frame);
+    // Whether oscillator 2's copies, the pre-filter noise or the phase spread may have moved.
+    bool sidesMayHaveParted = controlsStale;
 
-    frame.gain = smoothedReads.next (SD::OutputGain) * levelFactor (offsets, MD::Output) * ampEnvelopeValue * offsets.getAmpFactor();
+    if (currentNote != pitchedNote || pitchesDrift || groupMoved (pitchSmoothed, pitchOffsets))
+    {
+        setOscillatorPitches (offsets);
+        sidesMayHaveParted = true;
+    }
+    else if (beatFrequencyA != beatFrequencyB)
+        beatPhase.advance (beatFrequencyA, beatFrequencyB);
 
-    const auto noiseRouting = std::clamp (smoothedReads.next (SD::NoiseRouting), 0.0f, 1.0f);
-    const auto noiseLevel = smoothedReads.next (SD::NoiseLevel) * levelFactor (offsets, MD::NoiseLevel);
-    settings.preFilterNoise = (1.0f - noiseRouting) * noiseLevel;
-    frame.noiseLeft = noiseLeft.next() * noiseLevel * noiseRouting;
-    frame.noiseRight = noiseRight.next() * noiseLevel * noiseRouting;
+    if (groupMoved (shapeSmoothed, shapeOffsets))
+        setOscillatorShapes (offsets);
 
-    // While the routing fades away from "pre drive", the send it had is still heard.
-    const bool sendHeard = subRouting != postFilterRouting || (routingFadeRemaining > 0 && previousSubRouting != postFilterRouting);
-    const auto send = sendHeard ? std::clamp (smoothedReads.next (SD::SubDriveSend), 0.0f, 1.0f) : 0.0f;
-    settings.subSend = subRouting == postFilterRouting ? 0.0f : send;
-    settings.previousSubSend = previousSubRouting == postFilterRouting ? 0.0f : send;
+    if (groupMoved (levelSmoothed, levelOffsets))
+    {
+        controls.osc1Gain = smoothedReads.next (SD::Osc1Level) * levelFactor (offsets, MD::Osc1Level);
+        controls.osc2Gain = smoothedReads.next (SD::Osc2Level) * levelFactor (offsets, MD::Osc2Level);
+        controls.subGain = smoothedReads.next (SD::SubLevel) * levelFactor (offsets, MD::SubLevel);
+    }
 
-    setFeedback (offsets);
+    if (groupMoved (driveSmoothed, driveOffsets))
+        setDrive (offsets);
 
-    settings.sidesAlike = settings.preFilterNoise == 0.0f && osc2Left.getFrequency() == osc2Right.getFrequency() && driveFilterPhaseSpread == 0.0f;
-    return settings;
+    // With an envelope amount of 0 the sweep does not depend on the envelope's (finite) level.
+    const bool envelopeMoved = filterFollowsEnvelope ? differs (filterEnvelopeValue, filteredEnvelopeValue) : !std::isfinite (filterEnvelopeValue);
+    if (envelopeMoved || groupMoved (filterSmoothed, filterOffsets))
+    {
+        setFilter<Math> (offsets, filterEnvelopeValue);
+        sidesMayHaveParted = true;
+    }
+
+    if (groupMoved (multibandSmoothed, multibandOffsets))
+        setMultiband (offsets);
+
+    const bool outputStageMoved = groupMoved (outputStageSmoothed, outputStageOffsets);
+    if (outputStageMoved)
+        setOutputStageSettings (offsets);
+
+    if (differs (ampEnvelopeValue, gainEnvelopeValue) || groupMoved (gainSmoothed, gainOffsets))
+    {
+        gainEnvelopeValue = ampEnvelopeValue;
+        controlFrame.gain = smoothedReads.next (SD::OutputGain) * levelFactor (offsets, MD::Output) * ampEnvelopeValue * offsets.getAmpFactor();
+    }
+
+    if (groupMoved (noiseSmoothed, noiseOffsets))
+    {
+        noiseRouting = std::clamp (smoothedReads.next (SD::NoiseRouting), 0.0f, 1.0f);
+        noiseLevel = smoothedReads.next (SD::NoiseLevel) * levelFactor (offsets, MD::NoiseLevel);
+        controls.preFilterNoise = (1.0f - noiseRouting) * noiseLevel;
+        sidesMayHaveParted = true;
+    }
+    controlFrame.noiseLeft = noiseLeft.next() * noiseLevel * noiseRouting;
+    controlFrame.noiseRight = noiseRight.next() * noiseLevel * noiseRouting;
+
+    // The routings change only at a chunk's start; the fade between them counts down per sample.
+    const bool routingFades = routingFadeRemaining > 0;
+    if (controlsStale || routingFades || sendSetWhileFading || smoothedReads.anyRamping (sendSmoothed))
+    {
+        // While the routing fades away from "pre drive", the send it had is still heard.
+        const bool sendHeard = subRouting != postFilterRouting || (routingFades && previousSubRouting != postFilterRouting);
+        const auto send = sendHeard ? std::clamp (smoothedReads.next (SD::SubDriveSend), 0.0f, 1.0f) : 0.0f;
+        controls.subSend = subRouting == postFilterRouting ? 0.0f : send;
+        controls.previousSubSend = previousSubRouting == postFilterRouting ? 0.0f : send;
+        sendSetWhileFading = routingFades;
+    }
+
+    if (groupMoved (feedbackSmoothed, feedbackOffsets))
+        setFeedback (offsets);
+
+    if (sidesMayHaveParted)
+        controls.sidesAlike = controls.preFilterNoise == 0.0f && osc2Left.getFrequency() == osc2Right.getFrequency() && driveFilterPhaseSpread == 0.0f;
+
+    frame = controlFrame;
+    frame.outputSettingsMoved = outputStageMoved;
+
+    controlsStale = false;
+    return controls;
 }
 
 // The matrix offsets of the LFO's rate and depth are those of the previous sample: the LFO runs
 // before the matrix that it feeds.
 float SynthEngine::updateLfo (float modulatedRate, float rate, float phaseDegrees) noexcept
 {
-    const auto shape = readChoice (voiceParameters.lfo1Shape);
-    const auto synced = readChoice (voiceParameters.lfo1Sync) == 1;
-    if (lfoSettingsChange.changed (modulatedRate, rate, phaseDegrees, shape, synced))
-        lfo.update (modulatedRate, rate, phaseDegrees, shape, synced);
+    if (lfoSettingsChange.changed (modulatedRate, rate, phaseDegrees))
+        lfo.update (modulatedRate, rate, phaseDegrees, chunkSwitches.lfoShape, chunkSwitches.lfoSynced);
 
     return lfo.tick (smoothedReads.next (SD::Lfo1Depth) + lfoDepthOffset);
 }
@@ -164,10 +274,12 @@ ModulationSourceValues SynthEngine::sourceValues (float lfoValue, float filterEn
     values[ModulationSource::NoteRandom] = noteRandom.getValue();
     values[ModulationSource::SmoothRandom] = smoothRandom.getValue();
 
-    // The beat phase stands still while both copies of oscillator 2 play the same pitch.
-    values[ModulationSource::BeatPhase] = beatValue.get ([this] (float)
-                                                         { return beatPhase.getValue(); },
-                                                         beatPhase.getPhase());
+    // The beat phase stands still while both copies of oscillator 2 play the same pitch, and
+    // only a slot that reads it needs its sine.
+    if (matrix.readsSource (ModulationSource::BeatPhase))
+        values[ModulationSource::BeatPhase] = beatValue.get ([this] (float)
+                                                             { return beatPhase.getValue(); },
+                                                             beatPhase.getPhase());
     return values;
 }
 
@@ -201,10 +313,15 @@ void SynthEngine::setOscillatorPitches (const ModulationOffsets& offsets) noexce
     }
 
     // Two equal copies leave the beat phase where it is.
-    if (static_cast<float> (frequencyA) != static_cast<float> (frequencyB))
-        beatPhase.advance (static_cast<float> (frequencyA), static_cast<float> (frequencyB));
+    beatFrequencyA = static_cast<float> (frequencyA);
+    beatFrequencyB = static_cast<float> (frequencyB);
+    if (beatFrequencyA != beatFrequencyB)
+        beatPhase.advance (beatFrequencyA, beatFrequencyB);
 
-    const double driftFactor = drift.tick (smoothedReads.next (SD::OscDrift) + offsets[MD::Drift]);
+    const auto driftAmount = smoothedReads.next (SD::OscDrift) + offsets[MD::Drift];
+    pitchesDrift = PitchDrift::moves (driftAmount);
+    pitchedNote = currentNote;
+    const double driftFactor = drift.tick (driftAmount);
     const double pitch1 = pitchRatio (osc1PitchFactor, smoothedReads.next (SD::Osc1Pitch));
     const double pitch2 = pitchRatio (osc2PitchFactor, smoothedReads.next (SD::Osc2Pitch));
 
@@ -214,9 +331,7 @@ void SynthEngine::setOscillatorPitches (const ModulationOffsets& offsets) noexce
     osc2Left.setFrequency (static_cast<float> (pitch2 * frequencyA * driftFactor));
     osc2Right.setFrequency (static_cast<float> (pitch2 * frequencyB * driftFactor));
 
-    const auto subSemitones = readRawValue (voiceParameters.subSemitone, 0.0f);
-    const auto subCents = readRawValue (voiceParameters.subFine, 0.0f);
-    const auto subToNote = subRatio.get (subRatioFor, subSemitones, readChoice (voiceParameters.subOctave), subCents);
+    const auto subToNote = subRatio.get (subRatioFor, chunkSwitches.subSemitones, chunkSwitches.subOctave, chunkSwitches.subCents);
     const auto subFrequency = static_cast<float> (subToNote * note);
     subLeft.setFrequency (subFrequency);
     subRight.setFrequency (subFrequency);
@@ -226,7 +341,7 @@ void SynthEngine::setOscillatorPitches (const ModulationOffsets& offsets) noexce
 // smoothed settings, and its own smoothed values stand still.
 void SynthEngine::setOscillatorShapes (const ModulationOffsets& offsets) noexcept
 {
-    const bool locked = readSwitch (voiceParameters.reeseLock);
+    const bool locked = chunkSwitches.reeseLocked;
 
     const auto dcw1 = smoothedReads.next (SD::Osc1DcwDepth);
     const auto depth1 = modulated (offsets, MD::Osc1Dcw, dcw1);
@@ -254,19 +369,24 @@ void SynthEngine::setOscillatorShapes (const ModulationOffsets& offsets) noexcep
     subRight.setDcw (subDcw);
 }
 
-template <typename Math>
-void SynthEngine::setDriveAndFilter (const ModulationOffsets& offsets, float filterEnvelopeValue, SubSampleSettings& settings) noexcept
+void SynthEngine::setDrive (const ModulationOffsets& offsets) noexcept
 {
     const auto driveDecibels = smoothedReads.next (SD::Drive) * driveVelocityFactor + offsets[MD::Drive];
     const auto shaperGain = driveShaperGain.get (DriveStage::gainForDrive, driveDecibels);
     const auto makeup = autoMakeup ? driveMakeup.get (DriveStage::autoMakeupGain, driveFilter.getDriveMode(), driveDecibels) : 1.0f;
     const auto outputGain = smoothedReads.next (SD::DriveGain) * makeup;
     driveFilter.setDrive (shaperGain, outputGain, std::clamp (smoothedReads.next (SD::DriveMix), 0.0f, 1.0f));
+}
 
-    settings.filterMix = std::clamp (smoothedReads.next (SD::FilterEnabled), 0.0f, 1.0f);
+template <typename Math>
+void SynthEngine::setFilter (const ModulationOffsets& offsets, float filterEnvelopeValue) noexcept
+{
+    filteredEnvelopeValue = filterEnvelopeValue;
+    controls.filterMix = std::clamp (smoothedReads.next (SD::FilterEnabled), 0.0f, 1.0f);
 
     // The envelope amount is in semitones: +48 opens a full envelope four octaves.
     const auto envelopeAmount = smoothedReads.next (SD::FilterEnvAmount) * filterVelocityFactor + offsets[MD::FilterEnv];
+    filterFollowsEnvelope = !(envelopeAmount == 0.0f);
     const auto sweep = cutoffFactor.get (semitoneRatioWith<Math>, envelopeAmount * filterEnvelopeValue + offsets[MD::Cutoff]);
 
     DriveFilterBlock::FilterSettings filter;
@@ -282,7 +402,7 @@ void SynthEngine::setDriveAndFilter (const ModulationOffsets& offsets, float fil
 // The setters run only when a setting moved: identical calls would leave every stage as it is.
 void SynthEngine::setMultiband (const ModulationOffsets& offsets) noexcept
 {
-    const auto enabled = readSwitch (voiceParameters.mbdEnable);
+    const auto enabled = chunkSwitches.multibandOn;
     const auto mix = std::clamp (smoothedReads.next (SD::MbdMix), 0.0f, 1.0f);
     const auto lowCrossover = smoothedReads.next (SD::MbdLowCross);
     const auto highCrossover = smoothedReads.next (SD::MbdHighCross);
@@ -304,7 +424,7 @@ void SynthEngine::setMultiband (const ModulationOffsets& offsets) noexcept
     for (int band = 0; band < MultibandDrive::numBands; ++band)
     {
         const auto index = static_cast<size_t> (band);
-        const auto mode = MultibandDrive::bandModeFor (readChoice (voiceParameters.mbdBandModes[index]), mainMode);
+        const auto mode = MultibandDrive::bandModeFor (chunkSwitches.bandModes[index], mainMode);
         if (bandSettingsChange[index].changed (bandDecibels[index], mode))
             for (auto* channel : { &multibandLeft, &multibandRight })
             {
@@ -316,8 +436,9 @@ void SynthEngine::setMultiband (const ModulationOffsets& offsets) noexcept
 
 // The engine's modulation effects and post equaliser run after down-sampling; their settings are
 // taken here, in step with everything else, and applied sample by sample there.
-void SynthEngine::setOutputStageSettings (const ModulationOffsets& offsets, HostSampleFrame& frame) noexcept
+void SynthEngine::setOutputStageSettings (const ModulationOffsets& offsets) noexcept
 {
+    auto& frame = controlFrame;
     frame.modFxRate = modulated (offsets, MD::ModFxRate, smoothedReads.next (SD::ModFxRate));
     frame.modFxDepth = modulated (offsets, MD::ModFxDepth, smoothedReads.next (SD::ModFxDepth));
     frame.modFxFeedback = std::clamp (smoothedReads.next (SD::ModFxFeedback), 0.0f, 0.95f);
@@ -334,7 +455,7 @@ void SynthEngine::setFeedback (const ModulationOffsets& offsets) noexcept
 {
     const auto amount = modulated (offsets, MD::Feedback, smoothedReads.next (SD::FeedbackAmount));
     const auto tone = smoothedReads.next (SD::FeedbackTone);
-    const auto position = readSwitch (voiceParameters.feedbackPosition) ? FeedbackPath::postFilter : FeedbackPath::preDrive;
+    const auto position = chunkSwitches.feedbackPostFilter ? FeedbackPath::postFilter : FeedbackPath::preDrive;
 
     // With no loop gain the block's input takes nothing back (a NaN amount still passes).
     feedsBlockInput = position == FeedbackPath::preDrive && !(amount == 0.0f);

@@ -3,6 +3,8 @@
 #include "Crossfade.h"
 #include "VoiceFilterModels.h"
 
+#include <algorithm>
+
 namespace kestrix::dsp
 {
 
@@ -37,22 +39,55 @@ public:
     [[nodiscard]] int getModel() const noexcept { return crossfade.getMode(); }
 
     // Cutoff in Hz, held within 20 Hz .. 0.45 x the rate; recomputes every model's coefficients.
-    void setCutoff (float hz) noexcept;
+    void setCutoff (float hz) noexcept
+    {
+        ladder.setCutoff (hz);
+        diode.setCutoff (hz);
+        state.setCutoff (hz);
+        phase.setCutoff (hz);
+    }
+
     // Resonance 0..1, scaled to each model's own feedback range.
-    void setResonance (float resonance) noexcept;
+    void setResonance (float resonance) noexcept
+    {
+        const auto r = std::clamp (resonance, 0.0f, 1.0f);
+        ladder.setResonance (r);
+        diode.setResonance (r);
+        state.setResonance (r);
+        phase.setResonance (r);
+    }
+
     void setPhaseMix (float mix) noexcept { phase.setMix (mix); }
     void setPhaseNotch (float notch) noexcept { phase.setNotch (notch); }
     void setPhaseSpread (float octaves) noexcept { phase.setSpread (octaves); }
 
+    // For the right side, just after the left side ran: at the same cutoff and spread its phase
+    // model takes the left's fresh coefficients instead of taking six tangents of its own.
+    void takePhaseCoefficientsOf (const VoiceFilter& left) noexcept { phase.takeCoefficientsOf (left.phase); }
+
     // One sample, with the standard functions (the reference) or their fast approximations.
     template <typename Math = ExactMath>
-    [[nodiscard]] float process (float x) noexcept;
+    [[nodiscard]] float process (float x) noexcept
+    {
+        return crossfade.process ([this, x] (int which)
+                                  { return processModel<Math> (which, x); });
+    }
 
     [[nodiscard]] bool hasFiniteState() const noexcept;
 
 private:
     template <typename Math>
-    [[nodiscard]] float processModel (int which, float x) noexcept;
+    [[nodiscard]] float processModel (int which, float x) noexcept
+    {
+        switch (which)
+        {
+            case ladderModel: return ladder.process<Math> (x);
+            case diodeModel: return diode.process<Math> (x);
+            case stateModel: return state.process<Math> (x);
+            case phaseModel: return phase.process<Math> (x);
+            default: return x;
+        }
+    }
 
     ModeCrossfade crossfade; // starts on ladderModel
     LadderModel ladder;

@@ -1,38 +1,16 @@
 #include "VoiceFilterModels.h"
 
+#include "FastMathLanes.h"
+
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace kestrix::dsp
 {
 
 namespace
 {
-constexpr float pi = 3.14159265f;
-
-// The filters stay below 0.45 of their rate, where the bilinear warp is still tame.
-float clampCutoff (float hz, double sampleRate) noexcept
-{
-    return std::clamp (hz, 20.0f, (float) (0.45 * sampleRate));
-}
-
-// Bilinear-prewarped integrator gain: the one-pole is exactly -3 dB at the cutoff. In float:
-// this runs for every filter once per host sample.
-template <typename Math>
-float prewarpedGain (float hz, double sampleRate) noexcept
-{
-    return Math::tanOfRadians (pi * clampCutoff (hz, sampleRate) / (float) sampleRate);
-}
-
-// Trapezoidal (zero-delay) one-pole low-pass stage with h = g / (1 + g).
-float onePoleStage (float u, float& state, float h) noexcept
-{
-    const auto v = (u - state) * h;
-    const auto y = v + state;
-    state = y + v;
-    return y;
-}
-
 template <typename Container>
 bool allFinite (const Container& values) noexcept
 {
@@ -53,54 +31,9 @@ void OnePoleCascade::reset() noexcept
     stages = {};
 }
 
-void OnePoleCascade::setCutoff (float hz) noexcept
-{
-    cutoff = hz;
-    coefficientsStale = true;
-}
-
-template <typename Math>
-void OnePoleCascade::updateCoefficientsIfNeeded() noexcept
-{
-    if (!coefficientsStale)
-        return;
-
-    g = prewarpedGain<Math> (cutoff, sampleRate);
-    h = g / (1.0f + g);
-    coefficientsStale = false;
-}
-
 bool OnePoleCascade::hasFiniteState() const noexcept
 {
     return allFinite (stages);
-}
-
-float OnePoleCascade::feedbackEstimate() const noexcept
-{
-    const auto& s = stages;
-    return (h * h * h * s[0] + h * h * s[1] + h * s[2] + s[3]) / (1.0f + g);
-}
-
-float OnePoleCascade::processStages (float u) noexcept
-{
-    for (auto& state : stages)
-        u = onePoleStage (u, state, h);
-    return u;
-}
-
-//==============================================================================
-void LadderModel::setResonance (float resonance) noexcept
-{
-    k = 3.95f * resonance;
-}
-
-template <typename Math>
-float LadderModel::process (float x) noexcept
-{
-    updateCoefficientsIfNeeded<Math>();
-    // Without resonance the feedback term is zero: skip its tanh, the costliest step here.
-    const auto feedback = k != 0.0f ? k * Math::tanh (feedbackEstimate()) : 0.0f;
-    return processStages ((1.0f + 0.5f * k) * x - feedback);
 }
 
 //==============================================================================
@@ -118,51 +51,17 @@ void DiodeModel::reset() noexcept
     lowCut = 0.0f;
 }
 
-void DiodeModel::setResonance (float resonance) noexcept
-{
-    k = 4.2f * resonance;
-}
-
-template <typename Math>
-float DiodeModel::process (float x) noexcept
-{
-    updateCoefficientsIfNeeded<Math>();
-    const auto y4 = processStages (x - (k != 0.0f ? k * diodeFeedback<Math> (feedbackEstimate()) : 0.0f));
-    lowCut += (y4 - lowCut) * lowCutCoefficient;
-    return (y4 - 0.6f * lowCut) * 0.95f;
-}
-
-// Asymmetric diode pair: the negative half clips earlier.
-template <typename Math>
-float DiodeModel::diodeFeedback (float estimate) noexcept
-{
-    return estimate >= 0.0f ? Math::tanh (estimate) : 0.85f * Math::tanh (estimate / 0.85f);
-}
-
 bool DiodeModel::hasFiniteState() const noexcept
 {
     return OnePoleCascade::hasFiniteState() && std::isfinite (lowCut);
 }
 
 //==============================================================================
-void StateModel::setResonance (float resonance) noexcept
-{
-    k = 0.95f * resonance;
-}
-
-template <typename Math>
-float StateModel::process (float x) noexcept
-{
-    updateCoefficientsIfNeeded<Math>();
-    // Feeds back the last stage's stored state: a gentler, one-sample-late resonance.
-    const auto y4 = processStages (x - (k != 0.0f ? k * Math::tanh (lastStageState()) : 0.0f));
-    return 0.85f * y4;
-}
-
-//==============================================================================
 void PhaseModel::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
+    exactStageRatio = ExactMath::pow (4.0f, 0.2f);
+    fastStageRatio = FastMath::pow (4.0f, 0.2f);
     reset();
 }
 
@@ -170,17 +69,6 @@ void PhaseModel::reset() noexcept
 {
     states = {};
     lastOutput = 0.0f;
-}
-
-void PhaseModel::setCutoff (float hz) noexcept
-{
-    cutoff = clampCutoff (hz, sampleRate);
-    coefficientsStale = true;
-}
-
-void PhaseModel::setResonance (float resonance) noexcept
-{
-    feedback = 0.95f * resonance;
 }
 
 void PhaseModel::setSpread (float newSpread) noexcept
@@ -194,40 +82,52 @@ void PhaseModel::setSpread (float newSpread) noexcept
     coefficientsStale = true;
 }
 
+// The ratio between neighbouring break frequencies, the fifth root of highest / lowest. With the
+// lowest at 1 Hz or more, highest / lowest is exactly 4 in float (both are the same product
+// scaled by a power of two), so the root is the one taken in prepare.
+template <typename Math>
+float PhaseModel::stageRatio (float lowest) const noexcept
+{
+    if (lowest >= 1.0f)
+        return std::is_same_v<Math, FastMath> ? fastStageRatio : exactStageRatio;
+    return Math::pow (2.0f * cutoff * spreadFactor / std::max (1.0f, lowest), 0.2f);
+}
+
 template <typename Math>
 void PhaseModel::updateCoefficients() noexcept
 {
     // Six break frequencies spaced geometrically from half to twice the cutoff, times 2^spread.
-    const auto lowest = cutoff * 0.5f * spreadFactor;
-    const auto ratio = Math::pow (2.0f * cutoff * spreadFactor / std::max (1.0f, lowest), 0.2f);
+    alignas (16) std::array<float, 8> frequencies {}; // two registers; the last two lanes idle
+    frequencies[0] = cutoff * 0.5f * spreadFactor;
+    const auto ratio = stageRatio<Math> (frequencies[0]);
+    for (size_t stage = 1; stage < coefficients.size(); ++stage)
+        frequencies[stage] = frequencies[stage - 1] * ratio;
 
-    auto frequency = lowest;
-    for (auto& coefficient : coefficients)
+    if constexpr (std::is_same_v<Math, FastMath>)
     {
-        const auto t = Math::tanOfRadians (pi * clampCutoff (frequency, sampleRate) / (float) sampleRate);
-        coefficient = (1.0f - t) / (1.0f + t);
-        frequency *= ratio;
+        // The clamps, prewarp angles, tangents and all-pass coefficients four stages at a time,
+        // each lane as the scalar form below computes it.
+        const auto lowestHz = _mm_set1_ps (20.0f);
+        const auto highestHz = _mm_set1_ps ((float) (0.45 * sampleRate));
+        const auto rate = _mm_set1_ps ((float) sampleRate);
+        const auto one = _mm_set1_ps (1.0f);
+        alignas (16) std::array<float, 8> lanes {};
+        for (size_t r = 0; r < lanes.size(); r += 4)
+        {
+            const auto hz = _mm_max_ps (lowestHz, _mm_min_ps (highestHz, _mm_load_ps (frequencies.data() + r)));
+            const auto t = fastmathlanes::tanOfPrewarpAngle (_mm_div_ps (_mm_mul_ps (_mm_set1_ps (voicefilter::pi), hz), rate));
+            _mm_store_ps (lanes.data() + r, _mm_div_ps (_mm_sub_ps (one, t), _mm_add_ps (one, t)));
+        }
+        std::copy_n (lanes.begin(), coefficients.size(), coefficients.begin());
     }
-}
-
-template <typename Math>
-float PhaseModel::process (float x) noexcept
-{
-    if (coefficientsStale)
+    else
     {
-        updateCoefficients<Math>();
-        coefficientsStale = false;
+        for (size_t stage = 0; stage < coefficients.size(); ++stage)
+        {
+            const auto t = Math::tanOfRadians (voicefilter::pi * voicefilter::clampCutoff (frequencies[stage], sampleRate) / (float) sampleRate);
+            coefficients[stage] = (1.0f - t) / (1.0f + t);
+        }
     }
-
-    auto d = x - feedback * lastOutput;
-    for (size_t i = 0; i < states.size(); ++i)
-    {
-        const auto w = states[i] - coefficients[i] * d;
-        states[i] = w * coefficients[i] + d;
-        d = w;
-    }
-    lastOutput = d;
-    return x + mix * notch * (lastOutput - x);
 }
 
 bool PhaseModel::hasFiniteState() const noexcept
@@ -235,13 +135,7 @@ bool PhaseModel::hasFiniteState() const noexcept
     return allFinite (states) && std::isfinite (lastOutput);
 }
 
-template float LadderModel::process<ExactMath> (float) noexcept;
-template float LadderModel::process<FastMath> (float) noexcept;
-template float DiodeModel::process<ExactMath> (float) noexcept;
-template float DiodeModel::process<FastMath> (float) noexcept;
-template float StateModel::process<ExactMath> (float) noexcept;
-template float StateModel::process<FastMath> (float) noexcept;
-template float PhaseModel::process<ExactMath> (float) noexcept;
-template float PhaseModel::process<FastMath> (float) noexcept;
+template void PhaseModel::updateCoefficients<ExactMath>() noexcept;
+template void PhaseModel::updateCoefficients<FastMath>() noexcept;
 
 } // namespace kestrix::dsp

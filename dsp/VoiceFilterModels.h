@@ -2,6 +2,7 @@
 
 #include "FastMath.h"
 
+#include <algorithm>
 #include <array>
 
 namespace kestrix::dsp
@@ -21,7 +22,11 @@ public:
     void reset() noexcept;
     // Only stores the cutoff: the tangent is taken when the model next runs, so the models that
     // are not playing cost nothing while the cutoff moves.
-    void setCutoff (float hz) noexcept;
+    void setCutoff (float hz) noexcept
+    {
+        cutoff = hz;
+        coefficientsStale = true;
+    }
     [[nodiscard]] bool hasFiniteState() const noexcept;
 
 protected:
@@ -45,7 +50,7 @@ private:
 class LadderModel : public OnePoleCascade
 {
 public:
-    void setResonance (float resonance) noexcept;
+    void setResonance (float resonance) noexcept { k = 3.95f * resonance; }
     template <typename Math = ExactMath>
     [[nodiscard]] float process (float x) noexcept;
 
@@ -59,7 +64,7 @@ class DiodeModel : public OnePoleCascade
 public:
     void prepare (double sampleRate) noexcept;
     void reset() noexcept;
-    void setResonance (float resonance) noexcept;
+    void setResonance (float resonance) noexcept { k = 4.2f * resonance; }
     template <typename Math = ExactMath>
     [[nodiscard]] float process (float x) noexcept;
     [[nodiscard]] bool hasFiniteState() const noexcept;
@@ -75,7 +80,7 @@ private:
 class StateModel : public OnePoleCascade
 {
 public:
-    void setResonance (float resonance) noexcept;
+    void setResonance (float resonance) noexcept { k = 0.95f * resonance; }
     template <typename Math = ExactMath>
     [[nodiscard]] float process (float x) noexcept;
 
@@ -92,7 +97,7 @@ public:
     void reset() noexcept;
     // Cutoff and spread are stored; the six tangents are taken when the model next runs.
     void setCutoff (float hz) noexcept;
-    void setResonance (float resonance) noexcept;
+    void setResonance (float resonance) noexcept { feedback = 0.95f * resonance; }
     void setMix (float newMix) noexcept { mix = newMix; }
     void setNotch (float newNotch) noexcept { notch = newNotch; }
     // Spread in octaves (-1..1): shifts the whole all-pass bank by 2^spread.
@@ -101,16 +106,148 @@ public:
     [[nodiscard]] float process (float x) noexcept;
     [[nodiscard]] bool hasFiniteState() const noexcept;
 
+    // Takes the other model's coefficients when they are up to date and this one's are due for
+    // the same cutoff, spread and rate: the same six values, without six tangents.
+    void takeCoefficientsOf (const PhaseModel& other) noexcept
+    {
+        if (coefficientsStale && !other.coefficientsStale && cutoff == other.cutoff && spreadFactor == other.spreadFactor && sampleRate == other.sampleRate)
+        {
+            coefficients = other.coefficients;
+            coefficientsStale = false;
+        }
+    }
+
 private:
     template <typename Math>
     void updateCoefficients() noexcept;
+    template <typename Math>
+    [[nodiscard]] float stageRatio (float lowest) const noexcept;
 
     double sampleRate = 44100.0;
+    float exactStageRatio = 1.0f, fastStageRatio = 1.0f;
     float cutoff = 0.0f, feedback = 0.0f, mix = 0.0f, notch = 0.0f, spread = 0.0f, spreadFactor = 1.0f;
     bool coefficientsStale = false;
     float lastOutput = 0.0f;
     std::array<float, numStages> coefficients {};
     std::array<float, numStages> states {};
 };
+
+//==============================================================================
+// The per-sample code lives here, inline, so that the voice's drive-and-filter block compiles it
+// into its own loop instead of calling through four layers of small functions per sample.
+namespace voicefilter
+{
+constexpr float pi = 3.14159265f;
+
+// The filters stay below 0.45 of their rate, where the bilinear warp is still tame.
+[[nodiscard]] inline float clampCutoff (float hz, double sampleRate) noexcept
+{
+    return std::clamp (hz, 20.0f, (float) (0.45 * sampleRate));
+}
+
+// Bilinear-prewarped integrator gain: the one-pole is exactly -3 dB at the cutoff. In float:
+// this runs for every filter once per host sample.
+template <typename Math>
+[[nodiscard]] float prewarpedGain (float hz, double sampleRate) noexcept
+{
+    return Math::tanOfRadians (pi * clampCutoff (hz, sampleRate) / (float) sampleRate);
+}
+
+// Trapezoidal (zero-delay) one-pole low-pass stage with h = g / (1 + g).
+[[nodiscard]] inline float onePoleStage (float u, float& state, float h) noexcept
+{
+    const auto v = (u - state) * h;
+    const auto y = v + state;
+    state = y + v;
+    return y;
+}
+} // namespace voicefilter
+
+inline void PhaseModel::setCutoff (float hz) noexcept
+{
+    cutoff = voicefilter::clampCutoff (hz, sampleRate);
+    coefficientsStale = true;
+}
+
+template <typename Math>
+void OnePoleCascade::updateCoefficientsIfNeeded() noexcept
+{
+    if (!coefficientsStale)
+        return;
+
+    g = voicefilter::prewarpedGain<Math> (cutoff, sampleRate);
+    h = g / (1.0f + g);
+    coefficientsStale = false;
+}
+
+inline float OnePoleCascade::feedbackEstimate() const noexcept
+{
+    const auto& s = stages;
+    return (h * h * h * s[0] + h * h * s[1] + h * s[2] + s[3]) / (1.0f + g);
+}
+
+inline float OnePoleCascade::processStages (float u) noexcept
+{
+    // Unrolled: the loop's own counting cost a third as much as the stages.
+#pragma GCC unroll 4
+    for (auto& state : stages)
+        u = voicefilter::onePoleStage (u, state, h);
+    return u;
+}
+
+template <typename Math>
+float LadderModel::process (float x) noexcept
+{
+    updateCoefficientsIfNeeded<Math>();
+    // Without resonance the feedback term is zero: skip its tanh, the costliest step here.
+    const auto feedback = k != 0.0f ? k * Math::tanh (feedbackEstimate()) : 0.0f;
+    return processStages ((1.0f + 0.5f * k) * x - feedback);
+}
+
+template <typename Math>
+float DiodeModel::process (float x) noexcept
+{
+    updateCoefficientsIfNeeded<Math>();
+    const auto y4 = processStages (x - (k != 0.0f ? k * diodeFeedback<Math> (feedbackEstimate()) : 0.0f));
+    lowCut += (y4 - lowCut) * lowCutCoefficient;
+    return (y4 - 0.6f * lowCut) * 0.95f;
+}
+
+// Asymmetric diode pair: the negative half clips earlier.
+template <typename Math>
+float DiodeModel::diodeFeedback (float estimate) noexcept
+{
+    return estimate >= 0.0f ? Math::tanh (estimate) : 0.85f * Math::tanh (estimate / 0.85f);
+}
+
+template <typename Math>
+float StateModel::process (float x) noexcept
+{
+    updateCoefficientsIfNeeded<Math>();
+    // Feeds back the last stage's stored state: a gentler, one-sample-late resonance.
+    const auto y4 = processStages (x - (k != 0.0f ? k * Math::tanh (lastStageState()) : 0.0f));
+    return 0.85f * y4;
+}
+
+template <typename Math>
+float PhaseModel::process (float x) noexcept
+{
+    if (coefficientsStale)
+    {
+        updateCoefficients<Math>();
+        coefficientsStale = false;
+    }
+
+    auto d = x - feedback * lastOutput;
+#pragma GCC unroll 6
+    for (size_t i = 0; i < states.size(); ++i)
+    {
+        const auto w = states[i] - coefficients[i] * d;
+        states[i] = w * coefficients[i] + d;
+        d = w;
+    }
+    lastOutput = d;
+    return x + mix * notch * (lastOutput - x);
+}
 
 } // namespace kestrix::dsp

@@ -1,6 +1,7 @@
 #include "processor/KestrixAudioProcessor.h"
 
 #include <algorithm>
+#include <array>
 
 // The master effects chain: modulation effect, stereo delay, plate reverb and bit crusher, run on
 // the rendered block at the host rate. Settings come from the raw parameter values once per
@@ -37,12 +38,44 @@ enum FxParameter : size_t
     fxParameterCount
 };
 
-constexpr std::array<const char*, fxParameterCount> kFxParameterIds{
+constexpr std::array<const char*, fxParameterCount> kFxParameterIds {
     "delayEnable", "delayPingPong", "delayTimeMs", "delayFeedback", "delayTone", "delayMix",
     "reverbEnable", "reverbPredelayMs", "reverbBandwidth", "reverbDecay", "reverbDamping", "reverbMix",
     "crushEnable", "crushBits", "crushRateHz", "crushJitter", "crushDither", "crushMix",
     "modFxEnable", "modFxMode", "modFxRate", "modFxDepth", "modFxFeedback", "modFxMix"
 };
+struct FxChainUnits
+{
+    kestrix::dsp::ModFx& modFxLeft;
+    kestrix::dsp::ModFx& modFxRight;
+    kestrix::dsp::StereoDelay& delay;
+    kestrix::dsp::PlateReverb& reverb;
+    kestrix::dsp::BitCrusher& crusher;
+};
+
+// Each unit runs over a chunk before the next takes it, sample for sample as one pass through
+// the chain would (no unit feeds an earlier one). right may be null (a mono buffer): the right
+// path then runs on a copy of the left input and is dropped.
+template <typename Math>
+void runFxChain (const FxChainUnits& units, float* left, float* right, int numSamples) noexcept
+{
+    constexpr int chunkSize = 128;
+    std::array<float, chunkSize> monoRight;
+    for (int start = 0; start < numSamples; start += chunkSize)
+    {
+        const int count = std::min (chunkSize, numSamples - start);
+        float* l = left + start;
+        float* r = right != nullptr ? right + start : monoRight.data();
+        if (right == nullptr)
+            std::copy (l, l + count, r);
+
+        units.modFxLeft.process<Math> (l, count);
+        units.modFxRight.process<Math> (r, count);
+        units.delay.process<Math> (l, r, count);
+        units.reverb.process<Math> (l, r, count);
+        units.crusher.process (l, r, count);
+    }
+}
 } // namespace
 
 void KestrixAudioProcessor::bindFxParameters()
@@ -107,15 +140,10 @@ void KestrixAudioProcessor::processFxChain (juce::AudioBuffer<float>& buffer) no
     // A mono buffer still runs both paths (so both keep their state) but keeps only the left.
     float* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
 
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-    {
-        float l = modFxLeft.process (left[i]);
-        float r = modFxRight.process (right != nullptr ? right[i] : left[i]);
-        delay.process (l, r);
-        reverb.process (l, r);
-        crusher.process (l, r);
-        left[i] = l;
-        if (right != nullptr)
-            right[i] = r;
-    }
+    // The chain renders with the functions the voice renders with.
+    const FxChainUnits units { modFxLeft, modFxRight, delay, reverb, crusher };
+    if (engine.getPrecision() == kestrix::dsp::SynthEngine::Precision::exact)
+        runFxChain<kestrix::dsp::ExactMath> (units, left, right, buffer.getNumSamples());
+    else
+        runFxChain<kestrix::dsp::FastMath> (units, left, right, buffer.getNumSamples());
 }

@@ -4,6 +4,7 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -130,4 +131,77 @@ TEST (DriveFilterBlock, ResetRecoversFromANonFiniteState)
     block.reset();
     EXPECT_TRUE (block.hasFiniteState());
     EXPECT_TRUE (std::isfinite (block.process ({ 0.5f, 0.5f }, 1.0f).left));
+}
+
+// Each side of the block is one drive and one filter run alone on that side's input, to the bit,
+// while the phase model's cutoff sweeps: whether or not the two sides share their coefficients
+// (they may without spread, and must not with it) and whichever path the drive takes.
+TEST (DriveFilterBlock, EachSideMatchesItsOwnDriveAndFilterWhileTheCutoffSweeps)
+{
+    struct SideCase
+    {
+        int driveMode;
+        float driveGain, spread;
+        const char* what;
+    };
+    const SideCase cases[] = {
+        { DriveStage::diodeMode, 4.0f, 0.0f, "diode drive, no spread" },
+        { DriveStage::diodeMode, 4.0f, 0.5f, "diode drive, half an octave of spread" },
+        { DriveStage::softMode, 1.0f, 0.0f, "undriven, no spread" },
+        { DriveStage::foldMode, 2.0f, 1.0f, "fold drive, an octave of spread" },
+    };
+
+    for (const auto& c : cases)
+    {
+        DriveFilterBlock block;
+        block.prepare (oversampledRate);
+        block.setDriveMode (c.driveMode, false);
+        block.setFilterModel (VoiceFilter::phaseModel, false);
+        block.setPosition (DriveFilterBlock::driveBeforeFilter);
+
+        std::array<DriveStage, 2> drives;
+        std::array<VoiceFilter, 2> filters;
+        for (size_t side = 0; side < 2; ++side)
+        {
+            drives[side].prepare (oversampledRate);
+            drives[side].setModeWithoutCrossfade (c.driveMode);
+            filters[side].prepare (oversampledRate);
+            filters[side].setModelWithoutCrossfade (VoiceFilter::phaseModel);
+        }
+
+        constexpr float outputGain = 0.7f, driveMix = 0.9f, filterMix = 0.8f;
+        for (int n = 0; n < 2000; ++n)
+        {
+            DriveFilterBlock::FilterSettings settings;
+            settings.cutoffHz = 200.0f * std::exp2 ((float) n / 400.0f);
+            settings.resonance = 0.5f;
+            settings.phaseMix = 1.0f;
+            settings.phaseNotch = 0.7f;
+            settings.phaseSpread = c.spread;
+            block.setDrive (c.driveGain, outputGain, driveMix);
+            block.setFilter (settings);
+
+            for (size_t side = 0; side < 2; ++side)
+            {
+                drives[side].setGain (c.driveGain);
+                filters[side].setResonance (settings.resonance);
+                filters[side].setPhaseMix (settings.phaseMix);
+                filters[side].setPhaseNotch (settings.phaseNotch);
+                filters[side].setPhaseSpread (side == 0 ? -c.spread : c.spread);
+                filters[side].setCutoff (settings.cutoffHz);
+            }
+
+            for (int subSample = 0; subSample < 2; ++subSample)
+            {
+                const std::array<float, 2> in { input (2 * n + subSample), 0.6f * input (3 * n + subSample) };
+                const auto out = block.process<FastMath> ({ in[0], in[1] }, filterMix);
+                for (size_t side = 0; side < 2; ++side)
+                {
+                    const auto driven = in[side] + driveMix * (drives[side].process<FastMath> (in[side]) * outputGain - in[side]);
+                    const auto expected = driven + filterMix * (filters[side].process<FastMath> (driven) - driven);
+                    ASSERT_EQ (side == 0 ? out.left : out.right, expected) << c.what << ", sample " << n << ", side " << side;
+                }
+            }
+        }
+    }
 }

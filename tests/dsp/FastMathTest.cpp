@@ -110,6 +110,12 @@ TEST (FastMath, EachApproximationStaysWithinItsStatedErrorOverTheVoicesDomain)
         { "fourth root", fastmath::fourthRoot, [] (double x)
           { return std::pow (x, 0.25); },
           0.0, 1.0, true, 1.0e-7 },
+        // tanOfRadiansLanes: the phaser's four stage tangents, from 20 Hz at 192 kHz to 0.45 of the rate.
+        { "tan, four lanes", [] (float x)
+          { return fastmath::tanOfRadiansLanes (fastmath::FloatLanes { 0.1f, 0.2f, 0.3f, x })[3]; },
+          [] (double x)
+          { return std::tan (x); },
+          3.0e-4, 0.45 * 3.141592653589793, true, 1.0e-6 },
     };
 
     for (const auto& c : cases)

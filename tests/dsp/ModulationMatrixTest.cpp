@@ -111,19 +111,19 @@ TEST_P (ModulationMatrixScale, AFullSlotMovesTheDestinationByItsScale)
 
 INSTANTIATE_TEST_SUITE_P (
     Destinations, ModulationMatrixScale,
-    ::testing::Values (ScaleCase{ Dst::Cutoff, 48.0f }, ScaleCase{ Dst::Drive, 24.0f }, ScaleCase{ Dst::Osc1Dcw, 1.0f },
-                       ScaleCase{ Dst::Osc2Dcw, 1.0f }, ScaleCase{ Dst::SubLevel, 60.0f }, ScaleCase{ Dst::Pitch, 48.0f },
-                       ScaleCase{ Dst::Osc1Level, 60.0f }, ScaleCase{ Dst::Osc2Level, 60.0f },
-                       ScaleCase{ Dst::Osc2Detune, 100.0f }, ScaleCase{ Dst::Osc2DetuneHz, 20.0f },
-                       ScaleCase{ Dst::Osc2Phase, 180.0f }, ScaleCase{ Dst::SubDcw, 1.0f },
-                       ScaleCase{ Dst::Resonance, 1.0f }, ScaleCase{ Dst::FilterEnv, 48.0f }, ScaleCase{ Dst::Drift, 1.0f },
-                       ScaleCase{ Dst::Lfo1Rate, 20.0f }, ScaleCase{ Dst::Lfo1Depth, 1.0f }, ScaleCase{ Dst::Output, 24.0f },
-                       ScaleCase{ Dst::NoiseLevel, 60.0f }, ScaleCase{ Dst::Osc1Pw, 0.45f }, ScaleCase{ Dst::Osc2Pw, 0.45f },
-                       ScaleCase{ Dst::PdMorph, 1.0f }, ScaleCase{ Dst::ReeseBeat, 20.0f },
-                       ScaleCase{ Dst::ReeseSpread, 1.0f }, ScaleCase{ Dst::PhaseMix, 1.0f },
-                       ScaleCase{ Dst::PhaseNotch, 1.0f }, ScaleCase{ Dst::Feedback, 1.0f }, ScaleCase{ Dst::MbdLow, 24.0f },
-                       ScaleCase{ Dst::MbdMid, 24.0f }, ScaleCase{ Dst::MbdHigh, 24.0f }, ScaleCase{ Dst::ModFxRate, 8.0f },
-                       ScaleCase{ Dst::ModFxDepth, 1.0f }, ScaleCase{ Dst::EqNotchHz, 48.0f }));
+    ::testing::Values (ScaleCase { Dst::Cutoff, 48.0f }, ScaleCase { Dst::Drive, 24.0f }, ScaleCase { Dst::Osc1Dcw, 1.0f },
+                       ScaleCase { Dst::Osc2Dcw, 1.0f }, ScaleCase { Dst::SubLevel, 60.0f }, ScaleCase { Dst::Pitch, 48.0f },
+                       ScaleCase { Dst::Osc1Level, 60.0f }, ScaleCase { Dst::Osc2Level, 60.0f },
+                       ScaleCase { Dst::Osc2Detune, 100.0f }, ScaleCase { Dst::Osc2DetuneHz, 20.0f },
+                       ScaleCase { Dst::Osc2Phase, 180.0f }, ScaleCase { Dst::SubDcw, 1.0f },
+                       ScaleCase { Dst::Resonance, 1.0f }, ScaleCase { Dst::FilterEnv, 48.0f }, ScaleCase { Dst::Drift, 1.0f },
+                       ScaleCase { Dst::Lfo1Rate, 20.0f }, ScaleCase { Dst::Lfo1Depth, 1.0f }, ScaleCase { Dst::Output, 24.0f },
+                       ScaleCase { Dst::NoiseLevel, 60.0f }, ScaleCase { Dst::Osc1Pw, 0.45f }, ScaleCase { Dst::Osc2Pw, 0.45f },
+                       ScaleCase { Dst::PdMorph, 1.0f }, ScaleCase { Dst::ReeseBeat, 20.0f },
+                       ScaleCase { Dst::ReeseSpread, 1.0f }, ScaleCase { Dst::PhaseMix, 1.0f },
+                       ScaleCase { Dst::PhaseNotch, 1.0f }, ScaleCase { Dst::Feedback, 1.0f }, ScaleCase { Dst::MbdLow, 24.0f },
+                       ScaleCase { Dst::MbdMid, 24.0f }, ScaleCase { Dst::MbdHigh, 24.0f }, ScaleCase { Dst::ModFxRate, 8.0f },
+                       ScaleCase { Dst::ModFxDepth, 1.0f }, ScaleCase { Dst::EqNotchHz, 48.0f }));
 
 struct CurveCase
 {
@@ -143,9 +143,9 @@ TEST_P (ModulationMatrixCurve, ExpSquaresTheMagnitudeAndKeepsTheSign)
 }
 
 INSTANTIATE_TEST_SUITE_P (Curves, ModulationMatrixCurve,
-                          ::testing::Values (CurveCase{ -0.5f, 1, -0.25f }, CurveCase{ -0.5f, 0, -0.5f },
-                                             CurveCase{ 0.8f, 1, 0.64f }, CurveCase{ 1.0f, 1, 1.0f },
-                                             CurveCase{ -1.0f, 1, -1.0f }, CurveCase{ 0.3f, 0, 0.3f }));
+                          ::testing::Values (CurveCase { -0.5f, 1, -0.25f }, CurveCase { -0.5f, 0, -0.5f },
+                                             CurveCase { 0.8f, 1, 0.64f }, CurveCase { 1.0f, 1, 1.0f },
+                                             CurveCase { -1.0f, 1, -1.0f }, CurveCase { 0.3f, 0, 0.3f }));
 
 struct AmpCase
 {
@@ -166,9 +166,9 @@ TEST_P (ModulationMatrixAmp, MultipliesTheGainAndOpensItForNegativeAmounts)
 }
 
 INSTANTIATE_TEST_SUITE_P (Amounts, ModulationMatrixAmp,
-                          ::testing::Values (AmpCase{ 1.0f, 0.25f, 0.25f }, AmpCase{ -1.0f, 0.25f, 0.75f },
-                                             AmpCase{ 0.5f, 0.25f, 0.625f }, AmpCase{ -0.5f, 1.0f, 0.5f },
-                                             AmpCase{ 0.4f, 1.0f, 1.0f }));
+                          ::testing::Values (AmpCase { 1.0f, 0.25f, 0.25f }, AmpCase { -1.0f, 0.25f, 0.75f },
+                                             AmpCase { 0.5f, 0.25f, 0.625f }, AmpCase { -0.5f, 1.0f, 0.5f },
+                                             AmpCase { 0.4f, 1.0f, 1.0f }));
 
 TEST_F (ModulationMatrixTest, SlotsOnOneDestinationAddUpAndAmpSlotsMultiply)
 {
@@ -265,22 +265,22 @@ TEST_P (ModulationMatrixClamp, HoldsTheSumToTheDestinationsRange)
 
 INSTANTIATE_TEST_SUITE_P (
     Ranges, ModulationMatrixClamp,
-    ::testing::Values (ClampCase{ Dst::Drive, 20.0f, 0.5f, 24.0f }, ClampCase{ Dst::Drive, 6.0f, -0.5f, 0.0f },
-                       ClampCase{ Dst::Drive, 6.0f, 0.25f, 12.0f }, ClampCase{ Dst::Osc1Dcw, 0.8f, 0.5f, 1.0f },
-                       ClampCase{ Dst::Osc2Dcw, 0.2f, -0.5f, 0.0f }, ClampCase{ Dst::SubDcw, 0.5f, 0.25f, 0.75f },
-                       ClampCase{ Dst::Resonance, 0.9f, 1.0f, 1.0f }, ClampCase{ Dst::Drift, 0.1f, -1.0f, 0.0f },
-                       ClampCase{ Dst::Lfo1Rate, 0.05f, -1.0f, 0.001f }, ClampCase{ Dst::Lfo1Rate, 190.0f, 1.0f, 200.0f },
-                       ClampCase{ Dst::Lfo1Depth, 0.5f, 1.0f, 1.0f }, ClampCase{ Dst::Osc1Pw, 0.5f, 1.0f, 0.95f },
-                       ClampCase{ Dst::Osc2Pw, 0.1f, -1.0f, 0.05f }, ClampCase{ Dst::PdMorph, 0.5f, 0.7f, 1.0f },
-                       ClampCase{ Dst::ReeseBeat, 30.0f, 1.0f, 40.0f }, ClampCase{ Dst::ReeseBeat, 5.0f, -1.0f, 0.0f },
-                       ClampCase{ Dst::ReeseSpread, 0.6f, 0.6f, 1.0f }, ClampCase{ Dst::PhaseMix, 0.5f, -0.7f, 0.0f },
-                       ClampCase{ Dst::PhaseNotch, 1.0f, 0.5f, 1.0f }, ClampCase{ Dst::Feedback, 0.8f, 0.5f, 1.0f },
-                       ClampCase{ Dst::MbdLow, 20.0f, 1.0f, 24.0f }, ClampCase{ Dst::MbdMid, 3.0f, -1.0f, 0.0f },
-                       ClampCase{ Dst::MbdHigh, 12.0f, 0.25f, 18.0f }, ClampCase{ Dst::ModFxRate, 7.0f, 1.0f, 8.0f },
-                       ClampCase{ Dst::ModFxRate, 0.6f, -1.0f, 0.05f }, ClampCase{ Dst::ModFxDepth, 0.5f, 1.0f, 1.0f },
-                       ClampCase{ Dst::Pitch, 10.0f, 1.0f, 58.0f }, // no limit
-                       ClampCase{ Dst::Osc2Detune, -80.0f, -1.0f, -180.0f }, ClampCase{ Dst::Osc2DetuneHz, 15.0f, 1.0f, 35.0f },
-                       ClampCase{ Dst::Osc2Phase, 170.0f, 1.0f, 350.0f }, ClampCase{ Dst::FilterEnv, 40.0f, 1.0f, 88.0f }));
+    ::testing::Values (ClampCase { Dst::Drive, 20.0f, 0.5f, 24.0f }, ClampCase { Dst::Drive, 6.0f, -0.5f, 0.0f },
+                       ClampCase { Dst::Drive, 6.0f, 0.25f, 12.0f }, ClampCase { Dst::Osc1Dcw, 0.8f, 0.5f, 1.0f },
+                       ClampCase { Dst::Osc2Dcw, 0.2f, -0.5f, 0.0f }, ClampCase { Dst::SubDcw, 0.5f, 0.25f, 0.75f },
+                       ClampCase { Dst::Resonance, 0.9f, 1.0f, 1.0f }, ClampCase { Dst::Drift, 0.1f, -1.0f, 0.0f },
+                       ClampCase { Dst::Lfo1Rate, 0.05f, -1.0f, 0.001f }, ClampCase { Dst::Lfo1Rate, 190.0f, 1.0f, 200.0f },
+                       ClampCase { Dst::Lfo1Depth, 0.5f, 1.0f, 1.0f }, ClampCase { Dst::Osc1Pw, 0.5f, 1.0f, 0.95f },
+                       ClampCase { Dst::Osc2Pw, 0.1f, -1.0f, 0.05f }, ClampCase { Dst::PdMorph, 0.5f, 0.7f, 1.0f },
+                       ClampCase { Dst::ReeseBeat, 30.0f, 1.0f, 40.0f }, ClampCase { Dst::ReeseBeat, 5.0f, -1.0f, 0.0f },
+                       ClampCase { Dst::ReeseSpread, 0.6f, 0.6f, 1.0f }, ClampCase { Dst::PhaseMix, 0.5f, -0.7f, 0.0f },
+                       ClampCase { Dst::PhaseNotch, 1.0f, 0.5f, 1.0f }, ClampCase { Dst::Feedback, 0.8f, 0.5f, 1.0f },
+                       ClampCase { Dst::MbdLow, 20.0f, 1.0f, 24.0f }, ClampCase { Dst::MbdMid, 3.0f, -1.0f, 0.0f },
+                       ClampCase { Dst::MbdHigh, 12.0f, 0.25f, 18.0f }, ClampCase { Dst::ModFxRate, 7.0f, 1.0f, 8.0f },
+                       ClampCase { Dst::ModFxRate, 0.6f, -1.0f, 0.05f }, ClampCase { Dst::ModFxDepth, 0.5f, 1.0f, 1.0f },
+                       ClampCase { Dst::Pitch, 10.0f, 1.0f, 58.0f }, // no limit
+                       ClampCase { Dst::Osc2Detune, -80.0f, -1.0f, -180.0f }, ClampCase { Dst::Osc2DetuneHz, 15.0f, 1.0f, 35.0f },
+                       ClampCase { Dst::Osc2Phase, 170.0f, 1.0f, 350.0f }, ClampCase { Dst::FilterEnv, 40.0f, 1.0f, 88.0f }));
 
 TEST (ModulationDestinationRange, CutoffAndNotchAreHeldAfterTheirFactors)
 {
@@ -320,13 +320,13 @@ TEST_P (ModulationMatrixDecibelGain, IsOneWithoutAnOffsetAndSilentAtMinus90)
 
 INSTANTIATE_TEST_SUITE_P (
     Levels, ModulationMatrixDecibelGain,
-    ::testing::Values (DecibelCase{ Dst::Osc1Level, { 0.0f, 0.0f }, 1.0f },
-                       DecibelCase{ Dst::Osc1Level, { 0.1f, 0.0f }, 1.9952623f }, // +6 dB
-                       DecibelCase{ Dst::Osc2Level, { -1.0f, 0.0f }, 0.001f },    // -60 dB
-                       DecibelCase{ Dst::SubLevel, { -1.0f, -0.5f }, 0.0f },      // -90 dB
-                       DecibelCase{ Dst::NoiseLevel, { -1.0f, -1.0f }, 0.0f },    // -120 dB
-                       DecibelCase{ Dst::Output, { 0.25f, 0.0f }, 1.9952623f },   // +6 dB of 24
-                       DecibelCase{ Dst::Output, { 0.5f, -0.5f }, 1.0f }));
+    ::testing::Values (DecibelCase { Dst::Osc1Level, { 0.0f, 0.0f }, 1.0f },
+                       DecibelCase { Dst::Osc1Level, { 0.1f, 0.0f }, 1.9952623f }, // +6 dB
+                       DecibelCase { Dst::Osc2Level, { -1.0f, 0.0f }, 0.001f },    // -60 dB
+                       DecibelCase { Dst::SubLevel, { -1.0f, -0.5f }, 0.0f },      // -90 dB
+                       DecibelCase { Dst::NoiseLevel, { -1.0f, -1.0f }, 0.0f },    // -120 dB
+                       DecibelCase { Dst::Output, { 0.25f, 0.0f }, 1.9952623f },   // +6 dB of 24
+                       DecibelCase { Dst::Output, { 0.5f, -0.5f }, 1.0f }));
 
 TEST (ModulationOffsets, SemitoneRatioIsExactlyOneWithoutAnOffset)
 {
@@ -391,4 +391,44 @@ TEST (ModulationMatrixSnapshot, FollowsTheParametersOnlyWhenTaken)
     EXPECT_FLOAT_EQ (matrix.evaluate (sources)[Dst::Resonance], 1.0f);
     matrix.snapshot();
     EXPECT_FLOAT_EQ (matrix.evaluate (sources)[Dst::Resonance], 0.25f);
+}
+
+// The engine recomputes a setting only where the matrix reports its offset changed: a report
+// that misses a change would freeze a modulated setting.
+TEST (ModulationMatrixChanges, ReportExactlyTheDestinationsWhoseOffsetMoved)
+{
+    using kestrix::dsp::destinationSet;
+
+    ModulationMatrix matrix;
+    matrix.setSlot (0, slot (Src::ModWheel, Dst::Cutoff, 0.5f));
+    matrix.setSlot (1, slot (Src::Lfo1, Dst::Pitch, 0.25f));
+    matrix.setSlot (2, slot (Src::AmpEnv, Dst::Amp, 0.5f));
+
+    auto sources = distinctSources();
+    (void) matrix.evaluate (sources);
+    EXPECT_EQ (matrix.getChangedDestinations(), ~destinationSet ({})) << "new slots change everything";
+
+    (void) matrix.evaluate (sources);
+    EXPECT_EQ (matrix.getChangedDestinations(), 0u) << "same sources";
+
+    sources[Src::Key] = 0.1f;
+    (void) matrix.evaluate (sources);
+    EXPECT_EQ (matrix.getChangedDestinations(), 0u) << "a source no slot reads";
+
+    sources[Src::Lfo1] = 0.75f;
+    const auto& offsets = matrix.evaluate (sources);
+    EXPECT_EQ (matrix.getChangedDestinations(), destinationSet ({ Dst::Pitch }));
+    EXPECT_FLOAT_EQ (offsets[Dst::Pitch], 0.25f * 0.75f * 48.0f);
+    EXPECT_FLOAT_EQ (offsets[Dst::Cutoff], 0.5f * 0.25f * 48.0f);
+
+    sources[Src::AmpEnv] = 0.5f;
+    (void) matrix.evaluate (sources);
+    EXPECT_EQ (matrix.getChangedDestinations(), destinationSet ({ Dst::Amp })) << "the Amp bit stands for the factor";
+    EXPECT_FLOAT_EQ (matrix.getOffsets().getAmpFactor(), 0.75f);
+
+    matrix.setSlot (1, slot (Src::Off, Dst::Pitch, 0.25f));
+    (void) matrix.evaluate (sources);
+    EXPECT_EQ (matrix.getChangedDestinations(), ~destinationSet ({}));
+    EXPECT_EQ (matrix.getOffsets()[Dst::Pitch], 0.0f) << "a slot switched off leaves no offset behind";
+    EXPECT_EQ (matrix.getLiveAmount (1), 0.0f);
 }

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -36,7 +38,7 @@ TEST (LinkwitzRileySplit, BandsMeetAtMinusSixDecibelsAndSumFlat)
     {
         auto measure = [crossover] (double frequency, int which)
         {
-            LinkwitzRileySplit split{ crossover };
+            LinkwitzRileySplit split { crossover };
             split.prepare (sampleRate);
             return decibels (gainAt ([&] (float x)
                                      {
@@ -59,7 +61,7 @@ TEST (LinkwitzRileySplit, HoldsItsFrequencyAndIgnoresTinyChanges)
     const auto input = congruentialNoise (4000, noiseSeed);
     auto render = [&input] (float initial, float changedTo)
     {
-        LinkwitzRileySplit split{ initial };
+        LinkwitzRileySplit split { initial };
         split.prepare (sampleRate);
         split.setFrequency (changedTo);
         std::vector<float> out;
@@ -72,6 +74,27 @@ TEST (LinkwitzRileySplit, HoldsItsFrequencyAndIgnoresTinyChanges)
     EXPECT_NE (render (500.0f, 500.5f), render (500.0f, 500.0f));
     EXPECT_EQ (render (500.0f, 5.0f), render (20.0f, 20.0f)) << "held at 20 Hz";
     EXPECT_EQ (render (500.0f, 1.0e6f), render (39690.0f, 39690.0f)) << "held at 0.45 x the rate";
+}
+
+TEST (LinkwitzRileySplit, APairRunTogetherGivesEachItsOwnBands)
+{
+    const auto input = stereoNoise (6000, noiseSeed, 2.0f);
+    LinkwitzRileySplit first { 150.0f }, second { 3000.0f }, firstAlone { 150.0f }, secondAlone { 3000.0f };
+    for (auto* split : { &first, &second, &firstAlone, &secondAlone })
+        split->prepare (sampleRate);
+
+    for (size_t i = 0; i < input.left.size(); ++i)
+    {
+        const auto x = input.left[i], y = input.right[i];
+        alignas (16) float bands[4];
+        _mm_store_ps (bands, LinkwitzRileySplit::splitPair (first, second, _mm_setr_ps (x, x, y, y)));
+        const auto firstBands = firstAlone.split (x);
+        const auto secondBands = secondAlone.split (y);
+        ASSERT_EQ (bands[0], firstBands.low) << "sample " << i;
+        ASSERT_EQ (bands[1], firstBands.high) << "sample " << i;
+        ASSERT_EQ (bands[2], secondBands.low) << "sample " << i;
+        ASSERT_EQ (bands[3], secondBands.high) << "sample " << i;
+    }
 }
 
 TEST (MultibandDrive, UndrivenBandsSumBackToTheInput)
@@ -90,7 +113,7 @@ TEST (MultibandDrive, UndrivenBandsSumBackToTheInput)
 TEST (MultibandDrive, DisabledOrDryLeavesTheSignalAndItsCrossoversAlone)
 {
     const auto input = congruentialNoise (6000, noiseSeed);
-    for (const auto& [enabled, mix] : { std::pair{ false, 1.0f }, std::pair{ true, 0.0f } })
+    for (const auto& [enabled, mix] : { std::pair { false, 1.0f }, std::pair { true, 0.0f } })
     {
         auto paused = makeDrive();
         auto fresh = makeDrive();
@@ -195,6 +218,148 @@ TEST (MultibandDrive, EveryModeAtFullDriveStaysFiniteAndBounded)
         EXPECT_LT (peak, 3.0f * amplitude) << "mode " << mode;
         EXPECT_TRUE (drive.hasFiniteState()) << "mode " << mode;
     }
+}
+
+// The drive is its two crossovers, one drive stage per band and the dry mix, in every mode and
+// with a band at 0 dB (where the diode bands run side by side).
+TEST (MultibandDrive, IsItsCrossoversBandStagesAndMix)
+{
+    struct DriveCase
+    {
+        int mode;
+        std::array<float, MultibandDrive::numBands> decibels;
+    };
+    const DriveCase cases[] = {
+        { DriveStage::softMode, { 6.0f, 4.0f, 9.0f } },
+        { DriveStage::diodeMode, { 6.0f, 4.0f, 9.0f } },
+        { DriveStage::diodeMode, { 0.0f, 24.0f, 1.0e-6f } },
+        { DriveStage::foldMode, { 6.0f, 0.0f, 9.0f } },
+    };
+    constexpr float mix = 0.7f;
+    const auto input = congruentialNoise (4000, noiseSeed);
+    for (const auto& c : cases)
+    {
+        auto drive = makeDrive();
+        drive.setMix (mix);
+        LinkwitzRileySplit lowSplit { 200.0f }, highSplit { 2200.0f };
+        std::array<DriveStage, MultibandDrive::numBands> stages;
+        lowSplit.prepare (sampleRate);
+        highSplit.prepare (sampleRate);
+        for (int band = 0; band < MultibandDrive::numBands; ++band)
+        {
+            const auto index = (size_t) band;
+            drive.setBandMode (band, c.mode);
+            drive.setBandDrive (band, c.decibels[index]);
+            stages[index].prepare (sampleRate);
+            stages[index].setMode (c.mode);
+            stages[index].setGain (DriveStage::gainForDrive (c.decibels[index]));
+        }
+
+        for (size_t i = 0; i < input.size(); ++i)
+        {
+            const auto x = 2.0f * input[i];
+            const auto [low, rest] = lowSplit.split (x);
+            const auto [mid, high] = highSplit.split (rest);
+            const auto driven = stages[0].process<FastMath> (low) + stages[1].process<FastMath> (mid) + stages[2].process<FastMath> (high);
+            ASSERT_EQ (drive.process<FastMath> (x), x + mix * (driven - x)) << "mode " << c.mode << ", sample " << i;
+        }
+    }
+}
+
+// A pair of drives run together (where the six bands play the diode curve side by side) gives,
+// sample for sample, what each drive gives alone, through mode fades, bands at 0 dB or a hair
+// above, a side switched off or dry, moved crossovers and a reset.
+struct PairChange
+{
+    size_t at;
+    std::function<void (MultibandDrive& left, MultibandDrive& right)> apply;
+};
+
+template <typename Math>
+void expectPairMatchesEachSideAlone (const std::vector<PairChange>& changes)
+{
+    const auto input = stereoNoise (9000, noiseSeed, 3.0f);
+    std::array<MultibandDrive, 2> pair { makeDrive(), makeDrive() }, alone { makeDrive(), makeDrive() };
+    for (auto* drives : { &pair, &alone })
+        for (auto& drive : *drives)
+            for (int band = 0; band < MultibandDrive::numBands; ++band)
+            {
+                drive.setBandMode (band, DriveStage::diodeMode);
+                drive.setBandDrive (band, 6.0f + 3.0f * (float) band);
+            }
+
+    auto next = changes.begin();
+    for (size_t i = 0; i < input.left.size(); ++i)
+    {
+        for (; next != changes.end() && next->at == i; ++next)
+            for (auto* drives : { &pair, &alone })
+                next->apply ((*drives)[0], (*drives)[1]);
+
+        auto left = input.left[i], right = input.right[i];
+        MultibandDrive::processSides<Math> (pair[0], pair[1], left, right);
+        ASSERT_EQ (left, alone[0].process<Math> (input.left[i])) << "left, sample " << i;
+        ASSERT_EQ (right, alone[1].process<Math> (input.right[i])) << "right, sample " << i;
+    }
+}
+
+TEST (MultibandDrive, BothSidesAtOnceMatchEachSideAlone)
+{
+    const std::vector<PairChange> changes {
+        { 600, [] (auto& l, auto& r)
+          { l.setBandMode (MultibandDrive::midBand, DriveStage::softMode); r.setBandMode (MultibandDrive::midBand, DriveStage::softMode); } },
+        { 1400, [] (auto& l, auto& r)
+          { l.setBandMode (MultibandDrive::midBand, DriveStage::diodeMode); r.setBandMode (MultibandDrive::midBand, DriveStage::diodeMode); } },
+        { 1600, [] (auto& l, auto&)
+          { l.setBandMode (MultibandDrive::highBand, DriveStage::foldMode); } },
+        { 1700, [] (auto& l, auto&)
+          { l.setBandMode (MultibandDrive::highBand, DriveStage::diodeMode); } },
+        { 1900, [] (auto& l, auto&)
+          { l.setBandDrive (MultibandDrive::lowBand, 0.0f); } },
+        { 2000, [] (auto& l, auto&)
+          { l.setBandMode (MultibandDrive::lowBand, DriveStage::softMode); } },
+        { 2100, [] (auto& l, auto&)
+          { l.setBandMode (MultibandDrive::lowBand, DriveStage::diodeMode); } },
+        { 2600, [] (auto& l, auto& r)
+          { l.setBandDrive (MultibandDrive::lowBand, 1.0e-6f); r.setBandDrive (MultibandDrive::lowBand, 0.0f); } },
+        { 2800, [] (auto& l, auto&)
+          { l.setBandDrive (MultibandDrive::lowBand, 6.0f); l.setBandDrive (MultibandDrive::midBand, 0.0f); l.setBandDrive (MultibandDrive::highBand, 0.0f); } },
+        { 2900, [] (auto& l, auto&)
+          { l.setBandDrive (MultibandDrive::lowBand, 0.0f); } },
+        { 2950, [] (auto& l, auto&)
+          { l.setBandDrive (MultibandDrive::midBand, 4.0f); l.setBandDrive (MultibandDrive::highBand, 9.0f); } },
+        { 3000, [] (auto&, auto& r)
+          { r.setBandDrive (MultibandDrive::lowBand, 12.0f); } },
+        { 3400, [] (auto& l, auto&)
+          { l.setEnabled (false); } },
+        { 3800, [] (auto& l, auto& r)
+          { l.setEnabled (true); r.setMix (0.5f); } },
+        { 4200, [] (auto& l, auto& r)
+          { l.setCrossovers (90.0f, 5000.0f); r.setCrossovers (400.0f, 1200.0f); } },
+        { 4600, [] (auto& l, auto&)
+          { l.setMix (0.0f); } },
+        { 5000, [] (auto& l, auto&)
+          { l.setMix (1.0f); } },
+        { 5200, [] (auto& l, auto& r)
+          { l.setBandMode (MultibandDrive::lowBand, DriveStage::softMode); r.setBandDrive (MultibandDrive::highBand, 24.0f); } },
+        { 5300, [] (auto& l, auto& r)
+          { l.reset(); r.reset(); } },
+        { 5400, [] (auto& l, auto&)
+          { l.setBandMode (MultibandDrive::lowBand, DriveStage::diodeMode); } },
+        { 5500, [] (auto& l, auto& r)
+          { l.setEnabled (false); r.setEnabled (false); } },
+        { 6500, [] (auto& l, auto& r)
+          { l.setBandMode (MultibandDrive::lowBand, DriveStage::foldMode); l.setEnabled (true); r.setEnabled (true); } },
+        { 6550, [] (auto& l, auto&)
+          { l.setBandMode (MultibandDrive::lowBand, DriveStage::diodeMode); } },
+        { 7200, [] (auto& l, auto&)
+          { l.setEnabled (false); l.setBandMode (MultibandDrive::midBand, DriveStage::softMode); } },
+        { 7600, [] (auto& l, auto&)
+          { l.setEnabled (true); } },
+        { 8100, [] (auto& l, auto&)
+          { l.setBandMode (MultibandDrive::midBand, DriveStage::diodeMode); } },
+    };
+    expectPairMatchesEachSideAlone<FastMath> (changes);
+    expectPairMatchesEachSideAlone<ExactMath> (changes);
 }
 
 TEST (MultibandDrive, ResetRecoversFromANonFiniteInput)

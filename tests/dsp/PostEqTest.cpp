@@ -122,6 +122,35 @@ TEST (PostEq, NotchAboveTheRatesLimitIsHeldThere)
     EXPECT_NEAR (gainDecibels (equaliser, 0.45 * 22050.0, 22050.0), -18.0, 0.2);
 }
 
+// The equaliser recomputes only the terms of the setting that moved: settings reached one change
+// at a time, across a change of rate, filter exactly as the same settings given at once.
+TEST (PostEq, SettingsReachedInStepsFilterAsSettingsGivenAtOnce)
+{
+    PostEq stepped;
+    stepped.prepare (48000.0);
+    stepped.setEnabled (true);
+    stepped.setNotch (800.0f, 0.2f);
+    stepped.setNotch (800.0f, 1.0f);
+    stepped.setNotch (2000.0f, 1.0f);
+    stepped.setNotch (2000.0f, 0.7f);
+    stepped.setTilt (3.0f);
+    stepped.setTilt (-6.0f);
+    stepped.setTilt (-6.0f);
+    stepped.prepare (96000.0);
+
+    PostEq direct;
+    direct.setEnabled (true);
+    direct.setTilt (-6.0f);
+    direct.setNotch (2000.0f, 0.7f);
+    direct.prepare (96000.0);
+
+    for (int i = 0; i < 4000; ++i)
+    {
+        const auto x = (float) std::sin (0.37 * i) * 0.5f + (i % 7 == 0 ? 0.3f : 0.0f);
+        ASSERT_EQ (stepped.process (x), direct.process (x)) << "sample " << i;
+    }
+}
+
 TEST (OnePole, HighPassRemovesDirectCurrentAndPassesTheBand)
 {
     OnePole blocker;
