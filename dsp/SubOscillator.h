@@ -4,9 +4,6 @@
 #include "OscillatorPhase.h"
 #include "PdWaveformShapes.h"
 
-#include <type_traits>
-#include <utility>
-
 namespace kestrix::dsp
 {
 
@@ -47,23 +44,6 @@ public:
         return value;
     }
 
-    // left.tick() then right.tick(), the same floats; with the fast functions both sines share
-    // one polynomial, and a phase-restart fade takes the single ticks.
-    template <typename Math = ExactMath>
-    [[nodiscard]] static std::pair<float, float> tickPair (SubOscillator& left, SubOscillator& right) noexcept
-    {
-        if constexpr (std::is_same_v<Math, FastMath>)
-            if (left.crossfadeRemaining <= 0 && right.crossfadeRemaining <= 0)
-            {
-                const auto sines = fastmath::sinOfQuarterTurnLanes (fastmath::FloatLanes { left.quarterTurn(), right.quarterTurn(), 0.0f, 0.0f });
-                return { left.finishPlainTick (sines[0]), right.finishPlainTick (sines[1]) };
-            }
-
-        const auto leftValue = left.tick<Math>();
-        const auto rightValue = right.tick<Math>();
-        return { leftValue, rightValue };
-    }
-
     [[nodiscard]] float getPhase() const noexcept { return phase; }
 
 private:
@@ -73,18 +53,6 @@ private:
         if (mode == phaseDistortionMode)
             return shape.valueAt<Math> (wave, dcw, atPhase) * gain;
         return Math::sinOfCycles (atPhase);
-    }
-
-    // valueAt<FastMath> in two halves around the shared polynomial (see CachedPdShape).
-    [[nodiscard]] float quarterTurn() noexcept
-    {
-        return mode == phaseDistortionMode ? shape.quarterTurnAt (wave, dcw, phase) : pdshapes::sineQuarterTurn (phase);
-    }
-    [[nodiscard]] float finishPlainTick (float sine) noexcept
-    {
-        const auto value = mode == phaseDistortionMode ? CachedPdShape::fromQuarterTurnSine (wave, phase, sine) * gain : sine;
-        phase = advancedPhase (phase, increment);
-        return value;
     }
 
     // Only called while a phase-restart fade runs.

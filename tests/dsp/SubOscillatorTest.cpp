@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace kestrix::dsp
@@ -111,66 +109,6 @@ TEST_F (SubOscillatorTest, PrepareRestartsFromPhaseZero)
     sub.prepare (sampleRate);
     EXPECT_EQ (sub.getPhase(), 0.0f);
     EXPECT_EQ (sub.tick(), 0.0f) << "nothing plays until a frequency is set again";
-}
-
-struct SubPairCase
-{
-    const char* name;
-    int mode, wave;
-    float dcw, leftFrequency, rightFrequency;
-    int restartAt; // a phase restart of the right side (-1: none)
-};
-
-uint32_t bitsOf (float value)
-{
-    uint32_t bits;
-    std::memcpy (&bits, &value, sizeof (bits));
-    return bits;
-}
-
-template <typename Math>
-void expectPairTickMatchesSingleTicks (const SubPairCase& c, const char* mathName)
-{
-    SubOscillator subs[4]; // two sides ticked singly, two as a pair
-    for (int i = 0; i < 4; ++i)
-    {
-        subs[i].prepare (sampleRate);
-        subs[i].setMode (c.mode);
-        subs[i].setWave (c.wave);
-        subs[i].setDcw (c.dcw);
-        subs[i].setFrequency (i % 2 == 0 ? c.leftFrequency : c.rightFrequency);
-    }
-    for (int n = 0; n < 6000; ++n)
-    {
-        if (n == c.restartAt)
-        {
-            subs[1].resetPhase();
-            subs[3].resetPhase();
-        }
-        const auto left = subs[0].tick<Math>();
-        const auto right = subs[1].tick<Math>();
-        const auto [pairLeft, pairRight] = SubOscillator::tickPair<Math> (subs[2], subs[3]);
-        ASSERT_EQ (bitsOf (pairLeft), bitsOf (left)) << c.name << ", " << mathName << ", sample " << n;
-        ASSERT_EQ (bitsOf (pairRight), bitsOf (right)) << c.name << ", " << mathName << ", sample " << n;
-    }
-}
-
-TEST (SubOscillatorPairTest, APairTickGivesTheSameFloatsAsTwoSingleTicks)
-{
-    const SubPairCase cases[] = {
-        { "sine, equal", SubOscillator::sineMode, 0, 0.0f, 55.0f, 55.0f, -1 },
-        { "sine, detuned and negative", SubOscillator::sineMode, 0, 0.0f, 41.0f, -43.0f, -1 },
-        { "res saw", SubOscillator::phaseDistortionMode, resSawWave, 0.6f, 55.0f, 55.3f, -1 },
-        { "res trapezoid", SubOscillator::phaseDistortionMode, resTrapezoidWave, 0.4f, 70.0f, 71.0f, -1 },
-        { "square", SubOscillator::phaseDistortionMode, squareWave, 0.8f, 110.0f, 109.0f, -1 },
-        { "pwm", SubOscillator::phaseDistortionMode, pwmWave, 0.5f, 110.0f, 111.0f, -1 },
-        { "restart fade", SubOscillator::phaseDistortionMode, halfSineWave, 0.7f, 65.0f, 65.0f, 1500 },
-    };
-    for (const auto& c : cases)
-    {
-        expectPairTickMatchesSingleTicks<ExactMath> (c, "exact");
-        expectPairTickMatchesSingleTicks<FastMath> (c, "fast");
-    }
 }
 } // namespace
 } // namespace kestrix::dsp
