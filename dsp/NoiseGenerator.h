@@ -57,7 +57,11 @@ private:
 
     std::uint32_t state = leftSeed;
     int colour = static_cast<int> (Colour::white);
-    float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, b3 = 0.0f, b4 = 0.0f, b5 = 0.0f, b6 = 0.0f;
+    // Four floats, one SSE2 register: the pink filter's sections b0..b3, and b4 and b5 (with two
+    // unused lanes that stay 0).
+    using PinkLanes = float __attribute__ ((vector_size (16)));
+    PinkLanes pinkPoles {}, pinkPolesFast {};
+    float b6 = 0.0f;
     float brownState = 0.0f;
     float brownCoefficient = 0.0f;
 };

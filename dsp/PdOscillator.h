@@ -7,6 +7,8 @@
 #include "PdWaveformShapes.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <utility>
 
 namespace kestrix::dsp
 {
@@ -71,7 +73,7 @@ public:
         auto value = wave == pwmWave ? bandLimitedPulse() : shape.valueAt<Math> (wave, effectiveDcw, phase);
         value *= gain;
         // A NaN morph still morphs, as it always has.
-        if (!(morph <= 0.0f) && morphable)
+        if (isMorphing())
             value = morphed<Math> (value);
 
         // The half of the last reset's correction that belongs to this sample (0 without one).
@@ -83,6 +85,22 @@ public:
             value = crossfadeFromOldPhase<Math> (value);
         advancePhase();
         return value;
+    }
+
+    // first.tick() then second.tick(), the same floats, for two oscillators the voice ticks one
+    // after the other (left and right, or osc 1 and osc 2 of one side, either synced to the
+    // other). With the fast functions the cosines of both, and of their morph targets, share one
+    // four-lane polynomial; sync resets and phase-restart fades take the single ticks.
+    template <typename Math = ExactMath>
+    [[nodiscard]] static std::pair<float, float> tickPair (PdOscillator& first, PdOscillator& second) noexcept
+    {
+        if constexpr (std::is_same_v<Math, FastMath>)
+            if (canTickSideBySide (first, second))
+                return tickSideBySide (first, second);
+
+        const auto firstValue = first.tick<Math>();
+        const auto secondValue = second.tick<Math>();
+        return { firstValue, secondValue };
     }
 
     // What a slave reads: whether the phase wrapped upwards in the last tick, and how much of
@@ -136,6 +154,61 @@ private:
     // Only called while a phase-restart fade runs.
     template <typename Math>
     [[nodiscard]] float crossfadeFromOldPhase (float value) noexcept;
+    // Whether the next tick's advance will wrap upwards (the comparison advancePhase makes).
+    [[nodiscard]] bool wrapsInNextTick() const noexcept { return phase + increment >= 1.0f; }
+    // Neither tick resets the phase by sync nor fades from a restart. The second reads the first's
+    // wrap of this very tick when the first is its master.
+    [[nodiscard]] static bool canTickSideBySide (const PdOscillator& first, const PdOscillator& second) noexcept
+    {
+        const auto secondSyncs = second.syncEnabled && second.syncMaster != nullptr && (second.syncMaster == &first ? first.wrapsInNextTick() : second.syncMaster->hasWrapped());
+        return !first.masterJustWrapped() && !secondSyncs && first.crossfadeRemaining <= 0 && second.crossfadeRemaining <= 0;
+    }
+    [[nodiscard]] bool isMorphing() const noexcept { return !(morph <= 0.0f) && morphable; }
+
+    // The first half of a plain tick (no sync reset, no fade): the DCW and the quarter-turn
+    // arguments of the shape and of its morph target.
+    struct QuarterTurns
+    {
+        float shape = 0.0f, morphTarget = 0.0f;
+    };
+    [[nodiscard, gnu::always_inline]] QuarterTurns beginPlainTick() noexcept
+    {
+        const auto dcw = std::clamp (dcwEnvelope.tick() * dcwDepth, 0.0f, 1.0f);
+        effectiveDcw = std::min (dcwLimit, dcw);
+        QuarterTurns turns;
+        if (wave != pwmWave)
+            turns.shape = shape.quarterTurnAt (wave, effectiveDcw, phase);
+        if (isMorphing() && morphTargetWave != pwmWave)
+            turns.morphTarget = morphTarget.quarterTurnAt (morphTargetWave, effectiveDcw, phase);
+        return turns;
+    }
+    // The second half, from the sines of those arguments.
+    [[nodiscard, gnu::always_inline]] float finishPlainTick (float shapeSine, float morphTargetSine) noexcept
+    {
+        auto value = wave == pwmWave ? bandLimitedPulse() : CachedPdShape::fromQuarterTurnSine (wave, phase, shapeSine);
+        value *= gain;
+        if (isMorphing())
+        {
+            const auto target = morphTargetWave == pwmWave ? offsetPulse (phase)
+                                                           : CachedPdShape::fromQuarterTurnSine (morphTargetWave, phase, morphTargetSine);
+            value = value + (target * morphTargetGain - value) * morph;
+        }
+        value += pendingSyncCorrection;
+        pendingSyncCorrection = 0.0f;
+        advancePhase();
+        return value;
+    }
+    [[nodiscard]] static std::pair<float, float> tickSideBySide (PdOscillator& first, PdOscillator& second) noexcept
+    {
+        const auto firstTurns = first.beginPlainTick();
+        const auto secondTurns = second.beginPlainTick();
+        const auto sines = fastmath::sinOfQuarterTurnLanes (
+            fastmath::FloatLanes { firstTurns.shape, firstTurns.morphTarget, secondTurns.shape, secondTurns.morphTarget });
+        const auto firstValue = first.finishPlainTick (sines[0], sines[1]);
+        const auto secondValue = second.finishPlainTick (sines[2], sines[3]);
+        return { firstValue, secondValue };
+    }
+
     void advancePhase() noexcept
     {
         phase += increment;

@@ -91,70 +91,128 @@ inline float resonanceMultiple (float a, float r) noexcept
     return std::max (1.0f + (r - 1.0f) * a, 1.0f);
 }
 
+// Each shape is a cosine (or, for the resonant trapezoid, a sine) of an angle in cycles worked
+// out from the phase, then, for the resonant shapes, a window over that cosine. The angles and
+// the windows are kept apart so that several oscillators can share one polynomial.
+inline float sawCycles (float p, WarpSlopes slopes) noexcept
+{
+    return warpedPhase (p, slopes);
+}
+
+inline float squareCycles (float p, float squeeze) noexcept
+{
+    const auto s = fractionalPart (2.0f * p + 1.0f);
+    const auto t = s - std::min (squeeze * (1.0f - s), s);
+    const auto half = p < 0.5f ? 0.0f : 1.0f;
+    return (t + half) * 0.5f;
+}
+
+inline float pulseCycles (float p, float squeeze) noexcept
+{
+    return p - std::min (squeeze * (1.0f - p), p);
+}
+
+inline float sinePulseCycles (float p, WarpSlopes slopes) noexcept
+{
+    return 2.0f * warpedPhase (p, slopes);
+}
+
+inline float halfSineCycles (float p, float w) noexcept
+{
+    return p < 0.5f ? p : std::min (0.5f + 0.5f * (p - 0.5f) / w, 1.0f);
+}
+
+inline float resonantCycles (float p, float multiple) noexcept
+{
+    return fractionalPart (multiple * p);
+}
+
+inline float resSawWindow (float p, float c) noexcept
+{
+    return 1.0f - (1.0f - p) * (1.0f - c);
+}
+
+inline float resTriangleWindow (float p, float c) noexcept
+{
+    const auto triangle = p < 0.5f ? 2.0f * p : 2.0f - 2.0f * p;
+    return triangle * (1.0f + c) - 1.0f;
+}
+
+inline float resTrapezoidWindow (float p, float s) noexcept
+{
+    return s * std::min (2.0f * (1.0f - p), 1.0f);
+}
+
+inline float resPulseWindow (float p, float c) noexcept
+{
+    return p < 0.5f ? c * (1.0f - 2.0f * p) : c * (2.0f * p - 1.0f);
+}
+
+// The argument fastmath::cosOfCycles and sinOfCycles hand to sinOfQuarterTurn, the same floats.
+inline float cosineQuarterTurn (float x) noexcept
+{
+    const auto r = x - fastmath::nearestInteger (x);
+    return 0.25f - std::abs (r);
+}
+
+inline float sineQuarterTurn (float x) noexcept
+{
+    const auto r = x - fastmath::nearestInteger (x);
+    return r > 0.25f ? 0.5f - r : (r < -0.25f ? -0.5f - r : r);
+}
+
 template <typename Math>
 float saw (float p, WarpSlopes slopes) noexcept
 {
-    return Math::cosOfCycles (warpedPhase (p, slopes));
+    return Math::cosOfCycles (sawCycles (p, slopes));
 }
 
 template <typename Math>
 float square (float p, float squeeze) noexcept
 {
-    const auto s = fractionalPart (2.0f * p + 1.0f);
-    const auto t = s - std::min (squeeze * (1.0f - s), s);
-    const auto half = p < 0.5f ? 0.0f : 1.0f;
-    return Math::cosOfCycles ((t + half) * 0.5f);
+    return Math::cosOfCycles (squareCycles (p, squeeze));
 }
 
 template <typename Math>
 float pulse (float p, float squeeze) noexcept
 {
-    const auto t = p - std::min (squeeze * (1.0f - p), p);
-    return Math::cosOfCycles (t);
+    return Math::cosOfCycles (pulseCycles (p, squeeze));
 }
 
 template <typename Math>
 float sinePulse (float p, WarpSlopes slopes) noexcept
 {
-    return Math::cosOfCycles (2.0f * warpedPhase (p, slopes));
+    return Math::cosOfCycles (sinePulseCycles (p, slopes));
 }
 
 template <typename Math>
 float halfSine (float p, float w) noexcept
 {
-    if (p < 0.5f)
-        return Math::cosOfCycles (p);
-
-    return Math::cosOfCycles (std::min (0.5f + 0.5f * (p - 0.5f) / w, 1.0f));
+    return Math::cosOfCycles (halfSineCycles (p, w));
 }
 
 template <typename Math>
 float resSaw (float p, float multiple) noexcept
 {
-    const auto c = Math::cosOfCycles (fractionalPart (multiple * p));
-    return 1.0f - (1.0f - p) * (1.0f - c);
+    return resSawWindow (p, Math::cosOfCycles (resonantCycles (p, multiple)));
 }
 
 template <typename Math>
 float resTriangle (float p, float multiple) noexcept
 {
-    const auto c = Math::cosOfCycles (fractionalPart (multiple * p));
-    const auto triangle = p < 0.5f ? 2.0f * p : 2.0f - 2.0f * p;
-    return triangle * (1.0f + c) - 1.0f;
+    return resTriangleWindow (p, Math::cosOfCycles (resonantCycles (p, multiple)));
 }
 
 template <typename Math>
 float resTrapezoid (float p, float multiple) noexcept
 {
-    const auto s = Math::sinOfCycles (fractionalPart (multiple * p));
-    return s * std::min (2.0f * (1.0f - p), 1.0f);
+    return resTrapezoidWindow (p, Math::sinOfCycles (resonantCycles (p, multiple)));
 }
 
 template <typename Math>
 float resPulse (float p, float multiple) noexcept
 {
-    const auto c = Math::cosOfCycles (fractionalPart (multiple * p));
-    return p < 0.5f ? c * (1.0f - 2.0f * p) : c * (2.0f * p - 1.0f);
+    return resPulseWindow (p, Math::cosOfCycles (resonantCycles (p, multiple)));
 }
 } // namespace pdshapes
 
@@ -171,57 +229,71 @@ public:
     [[nodiscard]] float valueAt (int wave, float dcw, float p, float resonanceFactor = voiceResonanceFactor) noexcept
     {
         using namespace pdshapes;
-        constexpr auto fast = std::is_same_v<Math, FastMath>;
-        const auto stale = wave != madeForWave || !(dcw == madeForDcw) || fast != madeFast;
-        if (stale)
+        const auto stale = takeStale<Math> (wave, dcw);
+        // Each case remakes its own terms, so the remaking compiles into the shape's own branch.
+        const auto remake = [&] (int knownWave)
         {
-            madeForWave = wave;
-            madeForDcw = dcw;
-            madeFast = fast;
+            if (stale)
+                makeTerms<Math> (knownWave, dcw, resonanceFactor);
+        };
+        switch (wave)
+        {
+            case sawWave: remake (sawWave); return saw<Math> (p, slopes);
+            case squareWave: remake (squareWave); return square<Math> (p, term);
+            case pulseWave: remake (pulseWave); return pulse<Math> (p, term);
+            case sinePulseWave: remake (sinePulseWave); return sinePulse<Math> (p, slopes);
+            case halfSineWave: remake (halfSineWave); return halfSine<Math> (p, term);
+            case resSawWave: remake (resSawWave); return resSaw<Math> (p, term);
+            case resTriangleWave: remake (resTriangleWave); return resTriangle<Math> (p, term);
+            case resTrapezoidWave: remake (resTrapezoidWave); return resTrapezoid<Math> (p, term);
+            case pwmWave: return p < 0.5f ? 1.0f : -1.0f;
+            case resPulseWave: remake (resPulseWave); return resPulse<Math> (p, term);
+            default: return 0.0f;
         }
+    }
 
-        // The DCW held within 0..1, taken only where the terms are remade.
-        const auto a = [dcw]
-        { return clampTo (dcw, 0.0f, 1.0f); };
+    // valueAt<FastMath> in two halves, so that several shapes can share one polynomial: the
+    // argument z of sinOfQuarterTurn here, and the shape from s = sin (2 pi z) in
+    // fromQuarterTurnSine. The pwm shape and unknown waves need no sine and ignore s.
+    [[nodiscard, gnu::always_inline]] float quarterTurnAt (int wave, float dcw, float p, float resonanceFactor = voiceResonanceFactor) noexcept
+    {
+        using namespace pdshapes;
+        const auto stale = takeStale<FastMath> (wave, dcw);
+        const auto remake = [&] (int knownWave)
+        {
+            if (stale)
+                makeTerms<FastMath> (knownWave, dcw, resonanceFactor);
+        };
+        switch (wave)
+        {
+            case sawWave: remake (sawWave); return cosineQuarterTurn (sawCycles (p, slopes));
+            case squareWave: remake (squareWave); return cosineQuarterTurn (squareCycles (p, term));
+            case pulseWave: remake (pulseWave); return cosineQuarterTurn (pulseCycles (p, term));
+            case sinePulseWave: remake (sinePulseWave); return cosineQuarterTurn (sinePulseCycles (p, slopes));
+            case halfSineWave: remake (halfSineWave); return cosineQuarterTurn (halfSineCycles (p, term));
+            case resSawWave: remake (resSawWave); return cosineQuarterTurn (resonantCycles (p, term));
+            case resTriangleWave: remake (resTriangleWave); return cosineQuarterTurn (resonantCycles (p, term));
+            case resTrapezoidWave: remake (resTrapezoidWave); return sineQuarterTurn (resonantCycles (p, term));
+            case resPulseWave: remake (resPulseWave); return cosineQuarterTurn (resonantCycles (p, term));
+            default: return 0.0f;
+        }
+    }
+
+    [[nodiscard, gnu::always_inline]] static float fromQuarterTurnSine (int wave, float p, float s) noexcept
+    {
+        using namespace pdshapes;
         switch (wave)
         {
             case sawWave:
-                if (stale)
-                    slopes = warpSlopes (sawWidth (a()));
-                return saw<Math> (p, slopes);
             case squareWave:
-                if (stale)
-                    term = squareSqueeze (fourthRootWith<Math> (a()));
-                return square<Math> (p, term);
             case pulseWave:
-                if (stale)
-                    term = pulseSqueeze (a());
-                return pulse<Math> (p, term);
             case sinePulseWave:
-                if (stale)
-                    slopes = warpSlopes (sinePulseWidth (a()));
-                return sinePulse<Math> (p, slopes);
-            case halfSineWave:
-                if (stale)
-                    term = sawWidth (a());
-                return halfSine<Math> (p, term);
-            case resSawWave:
-                if (stale)
-                    term = resonanceMultiple (a(), resonanceFactor);
-                return resSaw<Math> (p, term);
-            case resTriangleWave:
-                if (stale)
-                    term = resonanceMultiple (a(), resonanceFactor);
-                return resTriangle<Math> (p, term);
-            case resTrapezoidWave:
-                if (stale)
-                    term = resonanceMultiple (a(), resonanceFactor);
-                return resTrapezoid<Math> (p, term);
+            case halfSineWave: return s;
+            case resSawWave: return resSawWindow (p, s);
+            case resTriangleWave: return resTriangleWindow (p, s);
+            case resTrapezoidWave: return resTrapezoidWindow (p, s);
             case pwmWave: return p < 0.5f ? 1.0f : -1.0f;
-            case resPulseWave:
-                if (stale)
-                    term = resonanceMultiple (a(), resonanceFactor);
-                return resPulse<Math> (p, term);
+            case resPulseWave: return resPulseWindow (p, s);
             default: return 0.0f;
         }
     }
@@ -235,6 +307,43 @@ private:
     bool madeFast = false;
     pdshapes::WarpSlopes slopes {};
     float term = 0.0f;
+
+    // Whether the DCW's terms must be remade (the wave, the DCW or the set of functions changed),
+    // noting what they will be made for.
+    template <typename Math>
+    [[nodiscard]] bool takeStale (int wave, float dcw) noexcept
+    {
+        constexpr auto fast = std::is_same_v<Math, FastMath>;
+        const auto stale = wave != madeForWave || !(dcw == madeForDcw) || fast != madeFast;
+        if (stale)
+        {
+            madeForWave = wave;
+            madeForDcw = dcw;
+            madeFast = fast;
+        }
+        return stale;
+    }
+
+    // The terms of one wave from the DCW, held within 0..1.
+    template <typename Math>
+    void makeTerms (int wave, float dcw, float resonanceFactor) noexcept
+    {
+        using namespace pdshapes;
+        const auto a = clampTo (dcw, 0.0f, 1.0f);
+        switch (wave)
+        {
+            case sawWave: slopes = warpSlopes (sawWidth (a)); break;
+            case squareWave: term = squareSqueeze (fourthRootWith<Math> (a)); break;
+            case pulseWave: term = pulseSqueeze (a); break;
+            case sinePulseWave: slopes = warpSlopes (sinePulseWidth (a)); break;
+            case halfSineWave: term = sawWidth (a); break;
+            case resSawWave:
+            case resTriangleWave:
+            case resTrapezoidWave:
+            case resPulseWave: term = resonanceMultiple (a, resonanceFactor); break;
+            default: break;
+        }
+    }
 };
 
 // pdWaveform computed with the given set of functions.

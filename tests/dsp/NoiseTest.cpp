@@ -110,9 +110,9 @@ TEST_P (NoiseSpectralSlope, FallsAtTheColoursRate)
 
 // Pink: -10 dB per decade is -3.01 dB per octave. Brown: -6.02 dB per octave above its 16 Hz corner.
 INSTANTIATE_TEST_SUITE_P (Colours, NoiseSpectralSlope,
-                          ::testing::Values (SlopeCase{ Colour::white, 0.0, 0.2, 50.0, 16000.0 },
-                                             SlopeCase{ Colour::pink, -10.0 * std::log10 (2.0), 0.2, 50.0, 16000.0 },
-                                             SlopeCase{ Colour::brown, -20.0 * std::log10 (2.0), 0.3, 100.0, 4000.0 }));
+                          ::testing::Values (SlopeCase { Colour::white, 0.0, 0.2, 50.0, 16000.0 },
+                                             SlopeCase { Colour::pink, -10.0 * std::log10 (2.0), 0.2, 50.0, 16000.0 },
+                                             SlopeCase { Colour::brown, -20.0 * std::log10 (2.0), 0.3, 100.0, 4000.0 }));
 
 TEST (NoiseGenerator, WhiteIsZeroMeanAndInsideMinusOneToOne)
 {
@@ -209,4 +209,26 @@ TEST (NoiseGenerator, LeftAndRightAreUncorrelated)
     const auto cross = std::inner_product (left.begin(), left.end(), right.begin(), 0.0);
     const auto energy = std::inner_product (left.begin(), left.end(), left.begin(), 0.0);
     EXPECT_LT (std::abs (cross / energy), 0.01);
+}
+
+// The pink filter's six sections run side by side in vectors: each sample must be the filter
+// written out one section at a time, to the bit.
+TEST (NoiseGenerator, PinkIsKelletsFilterOfTheWhiteDraws)
+{
+    const auto white = render (Colour::white, 20000);
+    const auto pink = render (Colour::pink, 20000);
+    float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, b3 = 0.0f, b4 = 0.0f, b5 = 0.0f, b6 = 0.0f;
+    for (size_t i = 0; i < white.size(); ++i)
+    {
+        const auto w = white[i];
+        b0 = 0.99886f * b0 + 0.0555179f * w;
+        b1 = 0.99332f * b1 + 0.0750759f * w;
+        b2 = 0.969f * b2 + 0.153852f * w;
+        b3 = 0.8665f * b3 + 0.3104856f * w;
+        b4 = 0.55f * b4 + 0.5329522f * w;
+        b5 = -0.7616f * b5 - 0.016898f * w;
+        const auto expected = (b0 + b1 + b2 + b3 + b4 + b5 + b6 + 0.5362f * w) * 0.11f;
+        b6 = 0.115926f * w;
+        ASSERT_EQ (pink[i], expected) << "sample " << i;
+    }
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -488,6 +490,94 @@ TEST_F (PdOscillatorTest, PhaseResetLandsOnTheNewPhaseAfterFiveMilliseconds)
 
     for (int i = 0; i < 1000; ++i)
         ASSERT_NEAR (restarted.tick(), fresh.tick(), 1.0e-5f) << "sample " << i;
+}
+
+// Two oscillators set up as the voice pairs them: each may be synced to the other.
+struct PairCase
+{
+    const char* name;
+    int firstWave, secondWave;
+    float firstFrequency, secondFrequency;
+    float morph;
+    bool firstSyncedToSecond, secondSyncedToFirst;
+    float dcwAttack; // 0 holds the DCW still
+    int restartAt;   // a phase restart of the second (-1: none)
+};
+
+struct OscillatorPair
+{
+    PdOscillator first, second;
+
+    explicit OscillatorPair (const PairCase& c)
+    {
+        for (auto* osc : { &first, &second })
+        {
+            osc->prepare (sampleRate);
+            osc->getDcwEnvelope().setSettings ({ c.dcwAttack, 0.05f, 0.6f, 0.1f });
+            osc->getDcwEnvelope().updateRates();
+            osc->getDcwEnvelope().start();
+            osc->setDcwDepth (0.9f);
+            osc->setMorph (c.morph);
+            osc->setPulseWidth (0.3f);
+        }
+        first.setWave (c.firstWave);
+        second.setWave (c.secondWave);
+        first.setFrequency (c.firstFrequency);
+        second.setFrequency (c.secondFrequency);
+        first.setSyncMaster (&second);
+        second.setSyncMaster (&first);
+        first.setSyncEnabled (c.firstSyncedToSecond);
+        second.setSyncEnabled (c.secondSyncedToFirst);
+    }
+};
+
+uint32_t bitsOf (float value)
+{
+    uint32_t bits;
+    std::memcpy (&bits, &value, sizeof (bits));
+    return bits;
+}
+
+template <typename Math>
+void expectPairTickMatchesSingleTicks (const PairCase& c, const char* mathName)
+{
+    OscillatorPair single (c), paired (c);
+    for (int i = 0; i < 6000; ++i)
+    {
+        if (i == c.restartAt)
+        {
+            single.second.resetPhase (0.3f);
+            paired.second.resetPhase (0.3f);
+        }
+        const auto first = single.first.tick<Math>();
+        const auto second = single.second.tick<Math>();
+        const auto [pairFirst, pairSecond] = PdOscillator::tickPair<Math> (paired.first, paired.second);
+        ASSERT_EQ (bitsOf (pairFirst), bitsOf (first)) << c.name << ", " << mathName << ", sample " << i;
+        ASSERT_EQ (bitsOf (pairSecond), bitsOf (second)) << c.name << ", " << mathName << ", sample " << i;
+    }
+}
+
+TEST (PdOscillatorPairTest, APairTickGivesTheSameFloatsAsTwoSingleTicks)
+{
+    const PairCase cases[] = {
+        { "equal saws", sawWave, sawWave, 220.0f, 220.0f, 0.0f, false, false, 0.0f, -1 },
+        { "detuned res saws, DCW moving", resSawWave, resSawWave, 110.0f, 110.7f, 0.0f, false, false, 0.02f, -1 },
+        { "each wave with morph", squareWave, pulseWave, 330.0f, 329.0f, 0.4f, false, false, 0.01f, -1 },
+        { "sine pulse, half sine", sinePulseWave, halfSineWave, 97.0f, 151.0f, 0.7f, false, false, 0.03f, -1 },
+        { "res triangle, res trapezoid", resTriangleWave, resTrapezoidWave, 61.0f, 62.0f, 0.25f, false, false, 0.02f, -1 },
+        { "res pulse morphs round to saw", resPulseWave, resPulseWave, 440.0f, -440.0f, 1.0f, false, false, 0.0f, -1 },
+        { "pwm and towards pwm", pwmWave, resTrapezoidWave, 200.0f, 201.0f, 0.5f, false, false, 0.0f, -1 },
+        { "second synced to first", resSawWave, squareWave, 110.0f, 287.0f, 0.4f, false, true, 0.01f, -1 },
+        { "first synced to second", resSawWave, squareWave, 287.0f, 110.0f, 0.4f, true, false, 0.01f, -1 },
+        { "mutual sync", sawWave, resTriangleWave, 173.0f, 251.0f, 0.0f, true, true, 0.0f, -1 },
+        { "restart fade", halfSineWave, resSawWave, 300.0f, 300.0f, 0.2f, false, false, 0.0f, 1000 },
+        { "high pitch, no warp left", sawWave, squareWave, 3000.0f, 3001.0f, 0.5f, false, false, 0.0f, -1 },
+    };
+    for (const auto& c : cases)
+    {
+        expectPairTickMatchesSingleTicks<ExactMath> (c, "exact");
+        expectPairTickMatchesSingleTicks<FastMath> (c, "fast");
+    }
 }
 } // namespace
 } // namespace kestrix::dsp
