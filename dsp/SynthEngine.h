@@ -113,6 +113,9 @@ private:
     {
         float osc1Gain = 0.0f, osc2Gain = 0.0f, subGain = 0.0f;
         float preFilterNoise = 0.0f;
+        // Whether the noise generators draw: not while the noise is silent before and after the
+        // filter. They then stand still, and their streams go on where they stopped.
+        bool noiseDraws = true;
         // Share of the sub that enters the drive/filter block under the current routing, and
         // under the routing it fades from while the routing changes.
         float subSend = 0.0f, previousSubSend = 0.0f;

@@ -218,10 +218,16 @@ SynthEngine::SubSampleSettings SynthEngine::computeControls (HostSampleFrame& fr
         noiseRouting = std::clamp (smoothedReads.next (SD::NoiseRouting), 0.0f, 1.0f);
         noiseLevel = smoothedReads.next (SD::NoiseLevel) * levelFactor (offsets, MD::NoiseLevel);
         controls.preFilterNoise = (1.0f - noiseRouting) * noiseLevel;
+        controls.noiseDraws = !(controls.preFilterNoise == 0.0f && noiseLevel * noiseRouting == 0.0f);
+        if (!controls.noiseDraws)
+            controlFrame.noiseLeft = controlFrame.noiseRight = 0.0f;
         sidesMayHaveParted = true;
     }
-    controlFrame.noiseLeft = noiseLeft.next() * noiseLevel * noiseRouting;
-    controlFrame.noiseRight = noiseRight.next() * noiseLevel * noiseRouting;
+    if (controls.noiseDraws)
+    {
+        controlFrame.noiseLeft = noiseLeft.next() * noiseLevel * noiseRouting;
+        controlFrame.noiseRight = noiseRight.next() * noiseLevel * noiseRouting;
+    }
 
     // The routings change only at a chunk's start; the fade between them counts down per sample.
     const bool routingFades = routingFadeRemaining > 0;
@@ -481,8 +487,8 @@ StereoSample SynthEngine::renderSubSample (const SubSampleSettings& settings) no
     const auto osc2R = osc2Right.tick<Math>();
     const auto subL = settings.subGain * subLeft.tick<Math>();
     const auto subR = settings.subGain * subRight.tick<Math>();
-    const auto noiseL = noiseLeft.next() * settings.preFilterNoise;
-    const auto noiseR = noiseRight.next() * settings.preFilterNoise;
+    const auto noiseL = settings.noiseDraws ? noiseLeft.next() * settings.preFilterNoise : 0.0f;
+    const auto noiseR = settings.noiseDraws ? noiseRight.next() * settings.preFilterNoise : 0.0f;
 
     StereoSample voice;
     if (mixMode == ringMode)
@@ -527,15 +533,19 @@ StereoSample SynthEngine::renderSubSample (const SubSampleSettings& settings) no
 }
 
 // renderSubSample's left side alone, for while both sides are alike. Both noise generators
-// still draw, so that they stay where the stereo path would leave them.
+// still draw when they draw at all, so that they stay where the stereo path would leave them.
 template <typename Math>
 float SynthEngine::renderLeftSubSample (const SubSampleSettings& settings) noexcept
 {
     const auto osc1 = osc1Left.tick<Math>();
     const auto osc2 = osc2Left.tick<Math>();
     const auto sub = settings.subGain * subLeft.tick<Math>();
-    const auto noise = noiseLeft.next() * settings.preFilterNoise;
-    (void) noiseRight.next();
+    auto noise = 0.0f;
+    if (settings.noiseDraws)
+    {
+        noise = noiseLeft.next() * settings.preFilterNoise;
+        (void) noiseRight.next();
+    }
 
     auto voice = mixMode == ringMode ? noise + (settings.osc2Gain * osc2) * (settings.osc1Gain * osc1)
                                      : noise + settings.osc2Gain * osc2 + settings.osc1Gain * osc1;
