@@ -164,7 +164,7 @@ private:
     template <typename Math>
     [[nodiscard]] float renderLeftSubSample (const SubSampleSettings& settings) noexcept;
     void copyLeftSideToRight() noexcept;
-    [[nodiscard]] float updateLfo (float modulatedRate, float rate, float phaseDegrees) noexcept;
+    [[nodiscard]] float updateLfo() noexcept;
 
     // After down-sampling (SynthEngineOutputStage.cpp).
     template <typename Math>
@@ -226,6 +226,7 @@ private:
     // Matrix offsets of the last rendered sample that act later: the LFO's rate and depth in
     // the next sample, the oscillator-2 phase at the next phase reset.
     float lfoRateOffset = 0.0f, lfoDepthOffset = 0.0f, osc2PhaseOffsetDegrees = 0.0f;
+    bool lfoRateOffsetMoved = true; // in the last sample
 
     // Read once per chunk.
     int mixMode = 0, detuneMode = 0;

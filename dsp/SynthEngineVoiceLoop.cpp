@@ -125,6 +125,8 @@ constexpr auto feedbackOffsets = destinationSet ({ MD::Feedback });
 
 constexpr auto sendSmoothed = smoothedSet ({ SD::SubDriveSend });
 
+constexpr auto lfoSettingsSmoothed = smoothedSet ({ SD::Lfo1Rate, SD::Lfo1Phase });
+
 constexpr auto everyOffset = ~ModulationDestinationSet { 0 };
 constexpr auto everyGroupSmoothed = pitchSmoothed | shapeSmoothed | levelSmoothed | driveSmoothed | filterSmoothed | multibandSmoothed | outputStageSmoothed | gainSmoothed | noiseSmoothed | feedbackSmoothed;
 
@@ -147,9 +149,7 @@ SynthEngine::SubSampleSettings SynthEngine::computeControls (HostSampleFrame& fr
     const auto dcw1 = dcwSource1.tick();
     const auto dcw2 = dcwSource2.tick();
 
-    const auto lfoRate = smoothedReads.next (SD::Lfo1Rate);
-    const auto lfoPhase = smoothedReads.next (SD::Lfo1Phase);
-    const auto lfoValue = updateLfo (std::clamp (lfoRate + lfoRateOffset, Lfo::minimumRateHz, Lfo::maximumRateHz), lfoRate, lfoPhase);
+    const auto lfoValue = updateLfo();
 
     smoothRandom.tick();
 
@@ -161,6 +161,7 @@ SynthEngine::SubSampleSettings SynthEngine::computeControls (HostSampleFrame& fr
     osc2PhaseOffsetDegrees = offsets[MD::Osc2Phase];
 
     const auto changed = controlsStale ? everyOffset : matrix.getChangedDestinations();
+    lfoRateOffsetMoved = (changed & destinationSet ({ MD::Lfo1Rate })) != 0;
 
     // Held notes mostly leave every smoothed value and matrix offset still: one test then
     // answers for all the groups.
@@ -255,11 +256,18 @@ SynthEngine::SubSampleSettings SynthEngine::computeControls (HostSampleFrame& fr
 }
 
 // The matrix offsets of the LFO's rate and depth are those of the previous sample: the LFO runs
-// before the matrix that it feeds.
-float SynthEngine::updateLfo (float modulatedRate, float rate, float phaseDegrees) noexcept
+// before the matrix that it feeds. Its rate and phase are looked at only when they, or the rate's
+// offset, may have moved since the last look (at a chunk's start, always).
+float SynthEngine::updateLfo() noexcept
 {
-    if (lfoSettingsChange.changed (modulatedRate, rate, phaseDegrees))
-        lfo.update (modulatedRate, rate, phaseDegrees, chunkSwitches.lfoShape, chunkSwitches.lfoSynced);
+    if (controlsStale || lfoRateOffsetMoved || smoothedReads.anyRamping (lfoSettingsSmoothed))
+    {
+        const auto rate = smoothedReads.next (SD::Lfo1Rate);
+        const auto phaseDegrees = smoothedReads.next (SD::Lfo1Phase);
+        const auto modulatedRate = std::clamp (rate + lfoRateOffset, Lfo::minimumRateHz, Lfo::maximumRateHz);
+        if (lfoSettingsChange.changed (modulatedRate, rate, phaseDegrees))
+            lfo.update (modulatedRate, rate, phaseDegrees, chunkSwitches.lfoShape, chunkSwitches.lfoSynced);
+    }
 
     return lfo.tick (smoothedReads.next (SD::Lfo1Depth) + lfoDepthOffset);
 }
