@@ -128,6 +128,9 @@ constexpr auto sendSmoothed = smoothedSet ({ SD::SubDriveSend });
 constexpr auto lfoSettingsSmoothed = smoothedSet ({ SD::Lfo1Rate, SD::Lfo1Phase });
 
 constexpr auto everyOffset = ~ModulationDestinationSet { 0 };
+
+// The sources that change only at a note-on, between chunks.
+constexpr std::uint32_t noteSources = (1u << static_cast<int> (ModulationSource::Velocity)) | (1u << static_cast<int> (ModulationSource::Key)) | (1u << static_cast<int> (ModulationSource::NoteRandom));
 constexpr auto everyGroupSmoothed = pitchSmoothed | shapeSmoothed | levelSmoothed | driveSmoothed | filterSmoothed | multibandSmoothed | outputStageSmoothed | gainSmoothed | noiseSmoothed | feedbackSmoothed;
 
 // Bit for bit: a NaN that stands still counts as standing still, and -0 differs from +0.
@@ -153,14 +156,18 @@ SynthEngine::SubSampleSettings SynthEngine::computeControls (HostSampleFrame& fr
 
     smoothRandom.tick();
 
-    // An empty matrix reads no source.
-    const auto& offsets = matrix.evaluate (matrix.readsAnySource() ? sourceValues (lfoValue, filterEnvelopeValue, ampEnvelopeValue, dcw1, dcw2, wheel, pressure)
-                                                                   : ModulationSourceValues {});
+    // An empty matrix reads no source. A matrix that reads only sources set at a note-on keeps
+    // the result it had at the chunk's start.
+    const bool matrixStill = !controlsStale && matrix.readsOnly (noteSources);
+    const auto& offsets = matrixStill ? matrix.getOffsets()
+                                      : matrix.evaluate (matrix.readsAnySource() ? sourceValues (lfoValue, filterEnvelopeValue, ampEnvelopeValue, dcw1, dcw2, wheel, pressure)
+                                                                                 : ModulationSourceValues {});
     lfoRateOffset = offsets[MD::Lfo1Rate];
     lfoDepthOffset = offsets[MD::Lfo1Depth];
     osc2PhaseOffsetDegrees = offsets[MD::Osc2Phase];
 
-    const auto changed = controlsStale ? everyOffset : matrix.getChangedDestinations();
+    const auto changed = controlsStale ? everyOffset : matrixStill ? ModulationDestinationSet { 0 }
+                                                                   : matrix.getChangedDestinations();
     lfoRateOffsetMoved = (changed & destinationSet ({ MD::Lfo1Rate })) != 0;
 
     // Held notes mostly leave every smoothed value and matrix offset still: one test then
