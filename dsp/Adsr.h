@@ -98,6 +98,13 @@ private:
 
 inline float Adsr::tick() noexcept
 {
+    // A held note spends most of its samples in the sustain: tested first, before the switch.
+    if (stage == Stage::sustain)
+    {
+        level = settings.sustain;
+        return level;
+    }
+
     switch (stage)
     {
         case Stage::idle:

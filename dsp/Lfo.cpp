@@ -62,28 +62,18 @@ void Lfo::reset() noexcept
     heldValue = shape == Shape::sampleAndHold ? drawHeldValue() : 0.0f;
 }
 
-float Lfo::tick (float depth) noexcept
+float Lfo::valueAtPhase() const noexcept
 {
-    // At depth 0 the shape is not needed: the product is 0 either way (up to the sign of the
-    // zero, which no use of the value can tell).
-    const auto amount = juce::jlimit (0.0f, 1.0f, depth);
-    auto value = 0.0f;
-    if (amount != 0.0f)
-    {
-        auto cyclePosition = phase + phaseOffset;
-        cyclePosition -= std::floor (cyclePosition);
-        value = shapeValue (cyclePosition);
-    }
+    auto cyclePosition = phase + phaseOffset;
+    cyclePosition -= std::floor (cyclePosition);
+    return shapeValue (cyclePosition);
+}
 
-    phase += increment;
-    if (phase >= 1.0f)
-    {
-        phase -= std::floor (phase);
-        if (shape == Shape::sampleAndHold)
-            heldValue = drawHeldValue();
-    }
-
-    return amount * value;
+void Lfo::wrapPhase() noexcept
+{
+    phase -= std::floor (phase);
+    if (shape == Shape::sampleAndHold)
+        heldValue = drawHeldValue();
 }
 
 float Lfo::shapeValue (float x) const noexcept

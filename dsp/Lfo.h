@@ -47,8 +47,21 @@ public:
     void reset() noexcept;
 
     // One host sample: the shape at the current phase x depth (clamped 0..1), then the phase
-    // advances; sample-and-hold draws its next value as the phase wraps.
-    [[nodiscard]] float tick (float depth) noexcept;
+    // advances; sample-and-hold draws its next value as the phase wraps. Inline: at depth 0,
+    // the common case, only the phase moves.
+    [[nodiscard]] float tick (float depth) noexcept
+    {
+        // At depth 0 the shape is not needed: the product is 0 either way (up to the sign of the
+        // zero, which no use of the value can tell).
+        const auto amount = juce::jlimit (0.0f, 1.0f, depth);
+        const auto value = amount != 0.0f ? valueAtPhase() : 0.0f;
+
+        phase += increment;
+        if (phase >= 1.0f)
+            wrapPhase();
+
+        return amount * value;
+    }
 
     [[nodiscard]] float getPhase() const noexcept { return phase; }
     [[nodiscard]] float getIncrement() const noexcept { return increment; }
@@ -56,6 +69,8 @@ public:
     [[nodiscard]] bool isSynced() const noexcept { return sync; }
 
 private:
+    [[nodiscard]] float valueAtPhase() const noexcept;
+    void wrapPhase() noexcept;
     [[nodiscard]] float shapeValue (float cyclePosition) const noexcept;
     [[nodiscard]] float drawHeldValue() noexcept;
     [[nodiscard]] float syncedIncrement() const noexcept;
@@ -73,7 +88,7 @@ private:
     Shape shape = Shape::sine;
     float beats = 0.5f;
     bool sync = false;
-    juce::Random random{ sampleAndHoldSeed };
+    juce::Random random { sampleAndHoldSeed };
     juce::NormalisableRange<float> rateRange;
 };
 

@@ -198,6 +198,9 @@ public:
 
     [[nodiscard]] bool readsAnySource() const noexcept { return sourcesRead != 0; }
 
+    // Whether the slots that take part read none but these sources (bit 1 << source each).
+    [[nodiscard]] bool readsOnly (std::uint32_t sources) const noexcept { return (sourcesRead & ~sources) == 0; }
+
     // Whether a slot that takes part reads this source.
     [[nodiscard]] bool readsSource (ModulationSource source) const noexcept
     {

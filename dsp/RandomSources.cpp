@@ -44,17 +44,10 @@ void RandomWalk::prepare (double hostSampleRate) noexcept
                                             : 1.0f;
 }
 
-float RandomWalk::tick() noexcept
+void RandomWalk::drawTarget() noexcept
 {
-    if (counter < 1)
-    {
-        target = bipolar (random);
-        counter = holdLength;
-    }
-
-    --counter;
-    value += (target - value) * glideCoefficient;
-    return value;
+    target = bipolar (random);
+    counter = holdLength;
 }
 
 float PitchDrift::tick (float amount) noexcept

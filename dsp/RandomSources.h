@@ -37,11 +37,22 @@ public:
     // Reseeds and clears value, target and counter; hold length and glide follow the rate.
     void prepare (double hostSampleRate) noexcept;
 
-    float tick() noexcept;
+    // Inline: it runs every host sample; the draw of a new target, a few times a second, does not.
+    float tick() noexcept
+    {
+        if (counter < 1)
+            drawTarget();
+
+        --counter;
+        value += (target - value) * glideCoefficient;
+        return value;
+    }
 
     [[nodiscard]] float getValue() const noexcept { return value; }
 
 private:
+    void drawTarget() noexcept;
+
     juce::Random random;
     juce::int64 seed;
     double holdSeconds;

@@ -113,6 +113,9 @@ private:
     {
         float osc1Gain = 0.0f, osc2Gain = 0.0f, subGain = 0.0f;
         float preFilterNoise = 0.0f;
+        // Whether the noise generators draw: not while the noise is silent before and after the
+        // filter. They then stand still, and their streams go on where they stopped.
+        bool noiseDraws = true;
         // Share of the sub that enters the drive/filter block under the current routing, and
         // under the routing it fades from while the routing changes.
         float subSend = 0.0f, previousSubSend = 0.0f;
@@ -161,7 +164,7 @@ private:
     template <typename Math>
     [[nodiscard]] float renderLeftSubSample (const SubSampleSettings& settings) noexcept;
     void copyLeftSideToRight() noexcept;
-    [[nodiscard]] float updateLfo (float modulatedRate, float rate, float phaseDegrees) noexcept;
+    [[nodiscard]] float updateLfo() noexcept;
 
     // After down-sampling (SynthEngineOutputStage.cpp).
     template <typename Math>
@@ -223,6 +226,7 @@ private:
     // Matrix offsets of the last rendered sample that act later: the LFO's rate and depth in
     // the next sample, the oscillator-2 phase at the next phase reset.
     float lfoRateOffset = 0.0f, lfoDepthOffset = 0.0f, osc2PhaseOffsetDegrees = 0.0f;
+    bool lfoRateOffsetMoved = true; // in the last sample
 
     // Read once per chunk.
     int mixMode = 0, detuneMode = 0;

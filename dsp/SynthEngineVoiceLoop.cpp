@@ -125,7 +125,12 @@ constexpr auto feedbackOffsets = destinationSet ({ MD::Feedback });
 
 constexpr auto sendSmoothed = smoothedSet ({ SD::SubDriveSend });
 
+constexpr auto lfoSettingsSmoothed = smoothedSet ({ SD::Lfo1Rate, SD::Lfo1Phase });
+
 constexpr auto everyOffset = ~ModulationDestinationSet { 0 };
+
+// The sources that change only at a note-on, between chunks.
+constexpr std::uint32_t noteSources = (1u << static_cast<int> (ModulationSource::Velocity)) | (1u << static_cast<int> (ModulationSource::Key)) | (1u << static_cast<int> (ModulationSource::NoteRandom));
 constexpr auto everyGroupSmoothed = pitchSmoothed | shapeSmoothed | levelSmoothed | driveSmoothed | filterSmoothed | multibandSmoothed | outputStageSmoothed | gainSmoothed | noiseSmoothed | feedbackSmoothed;
 
 // Bit for bit: a NaN that stands still counts as standing still, and -0 differs from +0.
@@ -147,20 +152,23 @@ SynthEngine::SubSampleSettings SynthEngine::computeControls (HostSampleFrame& fr
     const auto dcw1 = dcwSource1.tick();
     const auto dcw2 = dcwSource2.tick();
 
-    const auto lfoRate = smoothedReads.next (SD::Lfo1Rate);
-    const auto lfoPhase = smoothedReads.next (SD::Lfo1Phase);
-    const auto lfoValue = updateLfo (std::clamp (lfoRate + lfoRateOffset, Lfo::minimumRateHz, Lfo::maximumRateHz), lfoRate, lfoPhase);
+    const auto lfoValue = updateLfo();
 
     smoothRandom.tick();
 
-    // An empty matrix reads no source.
-    const auto& offsets = matrix.evaluate (matrix.readsAnySource() ? sourceValues (lfoValue, filterEnvelopeValue, ampEnvelopeValue, dcw1, dcw2, wheel, pressure)
-                                                                   : ModulationSourceValues {});
+    // An empty matrix reads no source. A matrix that reads only sources set at a note-on keeps
+    // the result it had at the chunk's start.
+    const bool matrixStill = !controlsStale && matrix.readsOnly (noteSources);
+    const auto& offsets = matrixStill ? matrix.getOffsets()
+                                      : matrix.evaluate (matrix.readsAnySource() ? sourceValues (lfoValue, filterEnvelopeValue, ampEnvelopeValue, dcw1, dcw2, wheel, pressure)
+                                                                                 : ModulationSourceValues {});
     lfoRateOffset = offsets[MD::Lfo1Rate];
     lfoDepthOffset = offsets[MD::Lfo1Depth];
     osc2PhaseOffsetDegrees = offsets[MD::Osc2Phase];
 
-    const auto changed = controlsStale ? everyOffset : matrix.getChangedDestinations();
+    const auto changed = controlsStale ? everyOffset : matrixStill ? ModulationDestinationSet { 0 }
+                                                                   : matrix.getChangedDestinations();
+    lfoRateOffsetMoved = (changed & destinationSet ({ MD::Lfo1Rate })) != 0;
 
     // Held notes mostly leave every smoothed value and matrix offset still: one test then
     // answers for all the groups.
@@ -218,10 +226,16 @@ SynthEngine::SubSampleSettings SynthEngine::computeControls (HostSampleFrame& fr
         noiseRouting = std::clamp (smoothedReads.next (SD::NoiseRouting), 0.0f, 1.0f);
         noiseLevel = smoothedReads.next (SD::NoiseLevel) * levelFactor (offsets, MD::NoiseLevel);
         controls.preFilterNoise = (1.0f - noiseRouting) * noiseLevel;
+        controls.noiseDraws = !(controls.preFilterNoise == 0.0f && noiseLevel * noiseRouting == 0.0f);
+        if (!controls.noiseDraws)
+            controlFrame.noiseLeft = controlFrame.noiseRight = 0.0f;
         sidesMayHaveParted = true;
     }
-    controlFrame.noiseLeft = noiseLeft.next() * noiseLevel * noiseRouting;
-    controlFrame.noiseRight = noiseRight.next() * noiseLevel * noiseRouting;
+    if (controls.noiseDraws)
+    {
+        controlFrame.noiseLeft = noiseLeft.next() * noiseLevel * noiseRouting;
+        controlFrame.noiseRight = noiseRight.next() * noiseLevel * noiseRouting;
+    }
 
     // The routings change only at a chunk's start; the fade between them counts down per sample.
     const bool routingFades = routingFadeRemaining > 0;
@@ -249,11 +263,18 @@ SynthEngine::SubSampleSettings SynthEngine::computeControls (HostSampleFrame& fr
 }
 
 // The matrix offsets of the LFO's rate and depth are those of the previous sample: the LFO runs
-// before the matrix that it feeds.
-float SynthEngine::updateLfo (float modulatedRate, float rate, float phaseDegrees) noexcept
+// before the matrix that it feeds. Its rate and phase are looked at only when they, or the rate's
+// offset, may have moved since the last look (at a chunk's start, always).
+float SynthEngine::updateLfo() noexcept
 {
-    if (lfoSettingsChange.changed (modulatedRate, rate, phaseDegrees))
-        lfo.update (modulatedRate, rate, phaseDegrees, chunkSwitches.lfoShape, chunkSwitches.lfoSynced);
+    if (controlsStale || lfoRateOffsetMoved || smoothedReads.anyRamping (lfoSettingsSmoothed))
+    {
+        const auto rate = smoothedReads.next (SD::Lfo1Rate);
+        const auto phaseDegrees = smoothedReads.next (SD::Lfo1Phase);
+        const auto modulatedRate = std::clamp (rate + lfoRateOffset, Lfo::minimumRateHz, Lfo::maximumRateHz);
+        if (lfoSettingsChange.changed (modulatedRate, rate, phaseDegrees))
+            lfo.update (modulatedRate, rate, phaseDegrees, chunkSwitches.lfoShape, chunkSwitches.lfoSynced);
+    }
 
     return lfo.tick (smoothedReads.next (SD::Lfo1Depth) + lfoDepthOffset);
 }
@@ -481,8 +502,8 @@ StereoSample SynthEngine::renderSubSample (const SubSampleSettings& settings) no
     const auto osc2R = osc2Right.tick<Math>();
     const auto subL = settings.subGain * subLeft.tick<Math>();
     const auto subR = settings.subGain * subRight.tick<Math>();
-    const auto noiseL = noiseLeft.next() * settings.preFilterNoise;
-    const auto noiseR = noiseRight.next() * settings.preFilterNoise;
+    const auto noiseL = settings.noiseDraws ? noiseLeft.next() * settings.preFilterNoise : 0.0f;
+    const auto noiseR = settings.noiseDraws ? noiseRight.next() * settings.preFilterNoise : 0.0f;
 
     StereoSample voice;
     if (mixMode == ringMode)
@@ -527,15 +548,19 @@ StereoSample SynthEngine::renderSubSample (const SubSampleSettings& settings) no
 }
 
 // renderSubSample's left side alone, for while both sides are alike. Both noise generators
-// still draw, so that they stay where the stereo path would leave them.
+// still draw when they draw at all, so that they stay where the stereo path would leave them.
 template <typename Math>
 float SynthEngine::renderLeftSubSample (const SubSampleSettings& settings) noexcept
 {
     const auto osc1 = osc1Left.tick<Math>();
     const auto osc2 = osc2Left.tick<Math>();
     const auto sub = settings.subGain * subLeft.tick<Math>();
-    const auto noise = noiseLeft.next() * settings.preFilterNoise;
-    (void) noiseRight.next();
+    auto noise = 0.0f;
+    if (settings.noiseDraws)
+    {
+        noise = noiseLeft.next() * settings.preFilterNoise;
+        (void) noiseRight.next();
+    }
 
     auto voice = mixMode == ringMode ? noise + (settings.osc2Gain * osc2) * (settings.osc1Gain * osc1)
                                      : noise + settings.osc2Gain * osc2 + settings.osc1Gain * osc1;

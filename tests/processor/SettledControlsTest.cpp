@@ -256,3 +256,22 @@ TEST (SettledControls, AReleaseAfterALongSustainFallsFromItsFirstSample)
     EXPECT_EQ (firstDifference (held, released), releaseAt);
     EXPECT_LT (peakOf (released, releaseAt + 960, releaseAt + 1200), 0.85f * peakOf (held, releaseAt + 960, releaseAt + 1200));
 }
+
+// While the noise is at its floor its generators stand still; raised after a long silent
+// stretch, it is heard from the first sample of the change, at its level once the ramp is over,
+// and the same every time.
+TEST (SettledControls, NoiseRaisedFromItsFloorAfterASilentStretchComesInAtOnceAndRepeatably)
+{
+    size_t changeAt = 0;
+    const auto [steady, withNoise] = settledNoteWithAndWithout ("noiseLevel", -12.0f, changeAt);
+    const auto again = settledNoteWithAndWithout ("noiseLevel", -12.0f, changeAt).second;
+
+    EXPECT_EQ (firstDifference (steady, withNoise), changeAt);
+    EXPECT_EQ (firstDifference (withNoise, again), withNoise.size());
+
+    std::vector<float> added (withNoise.size());
+    for (size_t i = 0; i < added.size(); ++i)
+        added[i] = withNoise[i] - steady[i];
+    const auto afterRamp = changeAt + 480;
+    EXPECT_GT (rmsOf (added, afterRamp, added.size()), 0.01);
+}
