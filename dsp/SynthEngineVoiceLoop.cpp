@@ -496,10 +496,8 @@ void SynthEngine::setFeedback (const ModulationOffsets& offsets) noexcept
 template <typename Math>
 StereoSample SynthEngine::renderSubSample (const SubSampleSettings& settings) noexcept
 {
-    const auto osc1L = osc1Left.tick<Math>();
-    const auto osc1R = osc1Right.tick<Math>();
-    const auto osc2L = osc2Left.tick<Math>();
-    const auto osc2R = osc2Right.tick<Math>();
+    const auto [osc1L, osc1R] = PdOscillator::tickPair<Math> (osc1Left, osc1Right);
+    const auto [osc2L, osc2R] = PdOscillator::tickPair<Math> (osc2Left, osc2Right);
     const auto subL = settings.subGain * subLeft.tick<Math>();
     const auto subR = settings.subGain * subRight.tick<Math>();
     const auto noiseL = settings.noiseDraws ? noiseLeft.next() * settings.preFilterNoise : 0.0f;
