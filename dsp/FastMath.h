@@ -202,9 +202,7 @@ struct FastMath
     [[nodiscard]] static float tanOfRadians (float x) noexcept { return fastmath::tanOfRadians (x); }
     [[nodiscard]] static float pow (float x, float y) noexcept { return fastmath::pow (x, y); }
     [[nodiscard]] static float asinh (float x) noexcept { return fastmath::asinh (x); }
-    // The square's warp divides by 1 - x^(1/4) near 0.001: a change in the last bit of the root
-    // would move the wave by 1e-4, so this one stays the standard function.
-    [[nodiscard]] static float fourthRoot (float x) noexcept { return std::pow (x, 0.25f); }
+    [[nodiscard]] static float fourthRoot (float x) noexcept { return fastmath::fourthRoot (x); }
 };
 
 // tanOfRadiansLanes: four tangents at once, for the phaser's four allpass stages.

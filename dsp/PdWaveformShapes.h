@@ -64,17 +64,6 @@ inline float squeezeOf (float k) noexcept
     return k / (1.0f - k);
 }
 
-// FastMath keeps the standard fourth root for the pow it stands for elsewhere; the square
-// takes its own, as its DCW terms are remade per sample while the DCW envelope moves.
-template <typename Math>
-float fourthRootWith (float a) noexcept
-{
-    if constexpr (std::is_same_v<Math, FastMath>)
-        return fastmath::fourthRoot (a);
-    else
-        return Math::fourthRoot (a);
-}
-
 inline float squareSqueeze (float rootOfA) noexcept
 {
     return squeezeOf (std::min (std::max (rootOfA, 0.0f), 0.999f));
@@ -333,7 +322,7 @@ private:
         switch (wave)
         {
             case sawWave: slopes = warpSlopes (sawWidth (a)); break;
-            case squareWave: term = squareSqueeze (fourthRootWith<Math> (a)); break;
+            case squareWave: term = squareSqueeze (Math::fourthRoot (a)); break;
             case pulseWave: term = pulseSqueeze (a); break;
             case sinePulseWave: slopes = warpSlopes (sinePulseWidth (a)); break;
             case halfSineWave: term = sawWidth (a); break;
