@@ -114,7 +114,7 @@ TEST_F (EditorWindowTest, FocusComesBackToTheEditorAfterEachViewCloses)
                 << "the shown panel did not take the focus";
             // A view may move the focus on within itself by a posted call (the browser's search
             // box): let that land before the key, as a user's pause would.
-            window::runLoopFor (200);
+            EXPECT_TRUE (window::runLoopUntilFocusStaysPut());
 
             closing.close (*editor);
             EXPECT_TRUE (window::runLoopUntil ([this]

@@ -32,6 +32,31 @@ inline void runLoopFor (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+// Runs the message loop until the keyboard focus has stayed on one component for stillMs (at most
+// timeoutMs): a view may pass the focus on by a posted call, which lands late on a loaded machine.
+inline bool runLoopUntilFocusStaysPut (int stillMs = 300, int timeoutMs = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    auto stillSince = juce::Time::getMillisecondCounter();
+
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        const auto now = juce::Time::getMillisecondCounter();
+        if (auto* nowFocused = juce::Component::getCurrentlyFocusedComponent(); nowFocused != focused)
+        {
+            focused = nowFocused;
+            stillSince = now;
+        }
+        else if (now - stillSince >= (juce::uint32) stillMs)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Runs xdotool and waits for it; true when it succeeded. Its output goes to `output` if given.
 inline bool xdotool (const juce::StringArray& arguments, juce::String* output = nullptr)
 {
