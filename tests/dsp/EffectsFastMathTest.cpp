@@ -4,6 +4,7 @@
 #include "dsp/StereoDelay.h"
 
 #include "SignalTestSupport.h"
+#include "support/StereoResidual.h"
 
 #include <gtest/gtest.h>
 
@@ -107,20 +108,6 @@ Stereo renderChain (double sampleRate, const Setup& setup, const Stereo& input)
     return output;
 }
 
-// The residual of the fast output against the reference, in dB relative to the reference's RMS.
-double residualDecibels (const Stereo& fast, const Stereo& exact)
-{
-    double signal = 0.0, residual = 0.0;
-    for (size_t i = 0; i < exact.left.size(); ++i)
-    {
-        signal += (double) exact.left[i] * exact.left[i] + (double) exact.right[i] * exact.right[i];
-        const auto dl = (double) fast.left[i] - exact.left[i];
-        const auto dr = (double) fast.right[i] - exact.right[i];
-        residual += dl * dl + dr * dr;
-    }
-    return 10.0 * std::log10 ((residual + 1.0e-30) / (signal + 1.0e-30));
-}
-
 struct PrecisionCase
 {
     const char* name;
@@ -152,7 +139,7 @@ TEST (EffectsFastMath, FastOutputMatchesTheReference)
         const auto input = stereoNoise ((int) (2.0 * sampleRate), 11, 0.5f);
         for (const auto& c : cases)
         {
-            const auto residual = residualDecibels (renderChain<FastMath> (sampleRate, c.setup, input),
+            const auto residual = kestrix::test::stereoResidualDecibels (renderChain<FastMath> (sampleRate, c.setup, input),
                                                     renderChain<ExactMath> (sampleRate, c.setup, input));
             std::printf ("%-28s %6.0f Hz  residual %7.1f dB (bound %.0f)\n", c.name, sampleRate, residual, c.boundDecibels);
             EXPECT_LT (residual, c.boundDecibels) << c.name << " at " << sampleRate << " Hz";
@@ -188,7 +175,7 @@ TEST (EffectsFastMath, ModulationEffectFollowsARateThatMovesEverySampleOrHolds)
             fast.process<FastMath> (fastOut.left[i], fastOut.right[i]);
             exact.process<ExactMath> (exactOut.left[i], exactOut.right[i]);
         }
-        const auto residual = residualDecibels (fastOut, exactOut);
+        const auto residual = kestrix::test::stereoResidualDecibels (fastOut, exactOut);
         std::printf ("mode %d, moving rate  residual %7.1f dB (bound -80)\n", mode, residual);
         EXPECT_LT (residual, -80.0) << "mode " << mode;
     }

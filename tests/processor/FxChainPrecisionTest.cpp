@@ -1,5 +1,6 @@
 #include "ProcessorTestSupport.h"
 #include "processor/KestrixAudioProcessor.h"
+#include "support/StereoResidual.h"
 
 #include <gtest/gtest.h>
 
@@ -52,15 +53,7 @@ double residualDecibels (const Settings& settings, double sampleRate)
 {
     const auto fast = playHeldNote (settings, Precision::fast, sampleRate);
     const auto exact = playHeldNote (settings, Precision::exact, sampleRate);
-    double signal = 0.0, residual = 0.0;
-    for (size_t i = 0; i < exact.left.size(); ++i)
-    {
-        signal += (double) exact.left[i] * exact.left[i] + (double) exact.right[i] * exact.right[i];
-        const auto dl = (double) fast.left[i] - exact.left[i];
-        const auto dr = (double) fast.right[i] - exact.right[i];
-        residual += dl * dl + dr * dr;
-    }
-    return 10.0 * std::log10 ((residual + 1.0e-30) / (signal + 1.0e-30));
+    return kestrix::test::stereoResidualDecibels (fast, exact);
 }
 
 struct ChainCase
