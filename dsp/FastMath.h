@@ -51,20 +51,32 @@ namespace fastmath
     return p * z;
 }
 
-// cos (2 pi x), x in cycles (|x| < 2^22): cos (2 pi r) = sin (2 pi (1/4 - |r|)) with r the
-// distance to the nearest whole cycle.
-[[nodiscard]] inline float cosOfCycles (float x) noexcept
+// The quarter-turn argument z with cos (2 pi x) = sin (2 pi z), x in cycles (|x| < 2^22):
+// cos (2 pi r) = sin (2 pi (1/4 - |r|)) with r the distance to the nearest whole cycle.
+[[nodiscard]] inline float cosineQuarterTurn (float x) noexcept
 {
     const auto r = x - nearestInteger (x);
-    return sinOfQuarterTurn (0.25f - std::abs (r));
+    return 0.25f - std::abs (r);
 }
 
-// sin (2 pi x), x in cycles (|x| < 2^22); beyond a quarter cycle sin (2 pi r) = sin (2 pi (1/2 - r)).
-[[nodiscard]] inline float sinOfCycles (float x) noexcept
+// The quarter-turn argument z with sin (2 pi x) = sin (2 pi z): beyond a quarter cycle
+// sin (2 pi r) = sin (2 pi (1/2 - r)).
+[[nodiscard]] inline float sineQuarterTurn (float x) noexcept
 {
     const auto r = x - nearestInteger (x);
-    const auto folded = r > 0.25f ? 0.5f - r : (r < -0.25f ? -0.5f - r : r);
-    return sinOfQuarterTurn (folded);
+    return r > 0.25f ? 0.5f - r : (r < -0.25f ? -0.5f - r : r);
+}
+
+// cos (2 pi x), x in cycles (|x| < 2^22).
+[[nodiscard]] inline float cosOfCycles (float x) noexcept
+{
+    return sinOfQuarterTurn (cosineQuarterTurn (x));
+}
+
+// sin (2 pi x), x in cycles (|x| < 2^22).
+[[nodiscard]] inline float sinOfCycles (float x) noexcept
+{
+    return sinOfQuarterTurn (sineQuarterTurn (x));
 }
 
 // 2^n for a whole n within -126..127, built from its bits.
@@ -205,7 +217,8 @@ struct FastMath
     [[nodiscard]] static float fourthRoot (float x) noexcept { return fastmath::fourthRoot (x); }
 };
 
-// tanOfRadiansLanes: four tangents at once, for the phaser's four allpass stages.
+// tanOfRadiansLanes: four tangents at once, for the phaser's four allpass stages and the phase
+// filter's prewarped break frequencies; each lane is the scalar tanOfRadians' float (FastMathLanesTest).
 namespace fastmath
 {
 using FloatLanes = float __attribute__ ((vector_size (16)));

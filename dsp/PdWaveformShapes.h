@@ -137,19 +137,6 @@ inline float resPulseWindow (float p, float c) noexcept
     return p < 0.5f ? c * (1.0f - 2.0f * p) : c * (2.0f * p - 1.0f);
 }
 
-// The argument fastmath::cosOfCycles and sinOfCycles hand to sinOfQuarterTurn, the same floats.
-inline float cosineQuarterTurn (float x) noexcept
-{
-    const auto r = x - fastmath::nearestInteger (x);
-    return 0.25f - std::abs (r);
-}
-
-inline float sineQuarterTurn (float x) noexcept
-{
-    const auto r = x - fastmath::nearestInteger (x);
-    return r > 0.25f ? 0.5f - r : (r < -0.25f ? -0.5f - r : r);
-}
-
 template <typename Math>
 float saw (float p, WarpSlopes slopes) noexcept
 {
@@ -255,15 +242,15 @@ public:
         };
         switch (wave)
         {
-            case sawWave: remake (sawWave); return cosineQuarterTurn (sawCycles (p, slopes));
-            case squareWave: remake (squareWave); return cosineQuarterTurn (squareCycles (p, term));
-            case pulseWave: remake (pulseWave); return cosineQuarterTurn (pulseCycles (p, term));
-            case sinePulseWave: remake (sinePulseWave); return cosineQuarterTurn (sinePulseCycles (p, slopes));
-            case halfSineWave: remake (halfSineWave); return cosineQuarterTurn (halfSineCycles (p, term));
-            case resSawWave: remake (resSawWave); return cosineQuarterTurn (resonantCycles (p, term));
-            case resTriangleWave: remake (resTriangleWave); return cosineQuarterTurn (resonantCycles (p, term));
-            case resTrapezoidWave: remake (resTrapezoidWave); return sineQuarterTurn (resonantCycles (p, term));
-            case resPulseWave: remake (resPulseWave); return cosineQuarterTurn (resonantCycles (p, term));
+            case sawWave: remake (sawWave); return fastmath::cosineQuarterTurn (sawCycles (p, slopes));
+            case squareWave: remake (squareWave); return fastmath::cosineQuarterTurn (squareCycles (p, term));
+            case pulseWave: remake (pulseWave); return fastmath::cosineQuarterTurn (pulseCycles (p, term));
+            case sinePulseWave: remake (sinePulseWave); return fastmath::cosineQuarterTurn (sinePulseCycles (p, slopes));
+            case halfSineWave: remake (halfSineWave); return fastmath::cosineQuarterTurn (halfSineCycles (p, term));
+            case resSawWave: remake (resSawWave); return fastmath::cosineQuarterTurn (resonantCycles (p, term));
+            case resTriangleWave: remake (resTriangleWave); return fastmath::cosineQuarterTurn (resonantCycles (p, term));
+            case resTrapezoidWave: remake (resTrapezoidWave); return fastmath::sineQuarterTurn (resonantCycles (p, term));
+            case resPulseWave: remake (resPulseWave); return fastmath::cosineQuarterTurn (resonantCycles (p, term));
             default: return 0.0f;
         }
     }

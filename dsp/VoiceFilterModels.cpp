@@ -1,6 +1,5 @@
 #include "VoiceFilterModels.h"
 
-#include "FastMathLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -118,7 +117,7 @@ void PhaseModel::updateCoefficients() noexcept
         for (size_t r = 0; r < lanes.size(); r += 4)
         {
             const auto hz = _mm_max_ps (lowestHz, _mm_min_ps (highestHz, _mm_load_ps (frequencies.data() + r)));
-            const auto t = fastmathlanes::tanOfPrewarpAngle (_mm_div_ps (_mm_mul_ps (_mm_set1_ps (voicefilter::pi), hz), rate));
+            const auto t = (__m128) fastmath::tanOfRadiansLanes ((fastmath::FloatLanes) _mm_div_ps (_mm_mul_ps (_mm_set1_ps (voicefilter::pi), hz), rate));
             _mm_store_ps (lanes.data() + r, _mm_div_ps (_mm_sub_ps (one, t), _mm_add_ps (one, t)));
         }
         std::copy_n (lanes.begin(), coefficients.size(), coefficients.begin());

@@ -1,9 +1,8 @@
-#include "dsp/FastMathLanes.h"
+#include "dsp/FastMath.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 namespace kestrix::dsp
@@ -23,12 +22,12 @@ TEST (FastMathLanes, PrewarpTangentMatchesTheScalarFormToTheBitOverItsAngles)
     constexpr int steps = 400000;
     for (int i = 0; i <= steps; i += 4)
     {
-        alignas (16) std::array<float, 4> x {}, lanes {};
+        fastmath::FloatLanes x {};
         for (int lane = 0; lane < 4; ++lane)
-            x[(size_t) lane] = 0.45f * pi * ((float) std::min (i + lane, steps) / (float) steps);
-        _mm_store_ps (lanes.data(), fastmathlanes::tanOfPrewarpAngle (_mm_load_ps (x.data())));
+            x[lane] = 0.45f * pi * ((float) std::min (i + lane, steps) / (float) steps);
+        const auto lanes = fastmath::tanOfRadiansLanes (x);
 
-        for (size_t lane = 0; lane < 4; ++lane)
+        for (int lane = 0; lane < 4; ++lane)
             ASSERT_TRUE (sameBits (lanes[lane], fastmath::tanOfRadians (x[lane]))) << "x = " << x[lane];
     }
 }
