@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FastMath.h"
+#include "FastMathPairLanes.h"
 
 #include <algorithm>
 #include <array>
@@ -60,29 +61,14 @@ inline __m128 absolute (__m128 x) noexcept
     return _mm_andnot_ps (_mm_set1_ps (-0.0f), x);
 }
 
-// fastmath::nearestInteger and powerOfTwo, four at a time.
-inline __m128i nearestIntegers (__m128 x) noexcept
-{
-    return _mm_cvtps_epi32 (x);
-}
-
-inline __m128 powersOfTwo (__m128i n) noexcept
-{
-    return _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (n, _mm_set1_epi32 (127)), 23));
-}
-
 // fastmath::exp for x within -87..88, where its hold to that range changes nothing.
 inline __m128 expWithinRange (__m128 x) noexcept
 {
-    const auto n = nearestIntegers (_mm_mul_ps (x, _mm_set1_ps (1.4426950408889634f)));
-    const auto nf = _mm_cvtepi32_ps (n);
-    const auto r = _mm_add_ps (_mm_sub_ps (x, _mm_mul_ps (nf, _mm_set1_ps (0.693359375f))), _mm_mul_ps (nf, _mm_set1_ps (2.12194440e-4f)));
-    const auto r2 = _mm_mul_ps (r, r);
-    const auto r4 = _mm_mul_ps (r2, r2);
-    const auto low = _mm_add_ps (_mm_add_ps (_mm_set1_ps (1.0f), r), _mm_mul_ps (r2, _mm_add_ps (_mm_set1_ps (0.5f), _mm_mul_ps (r, _mm_set1_ps (0.16666666666666666f)))));
-    const auto high = _mm_add_ps (_mm_add_ps (_mm_set1_ps (4.166666666666666e-2f), _mm_mul_ps (r, _mm_set1_ps (8.333333333333333e-3f))),
-                                  _mm_mul_ps (r2, _mm_add_ps (_mm_set1_ps (1.388888888888889e-3f), _mm_mul_ps (r, _mm_set1_ps (1.984126984126984e-4f)))));
-    return _mm_mul_ps (_mm_add_ps (low, _mm_mul_ps (r4, high)), powersOfTwo (n));
+    using namespace fastmath;
+    const auto lanes = (FloatLanes) x;
+    const auto n = nearestIntegerLanes (lanes * 1.4426950408889634f);
+    const auto r = (lanes - n * 0.693359375f) + n * 2.12194440e-4f;
+    return (__m128) (expOfReducedLanes (r) * powerOfTwoLanes (n));
 }
 
 // fastmath::log, for normal positive x.

@@ -7,9 +7,9 @@
 
 namespace kestrix::dsp::fastmath
 {
-// A stereo pair's left and right in the first two of four SSE lanes, and the fast exp and tanh
-// taken on them: the scalar functions' own steps, lane by lane, so that each lane gives the bits
-// the scalar function gives (a pair then costs one division where two units cost two).
+// The fast exp and tanh four lanes at a time (a stereo pair takes the first two): the scalar
+// functions' own steps, lane by lane, so that each lane gives the bits the scalar function gives
+// (a pair then costs one division where two units cost two). The diode curve's lanes share them.
 using IntLanes = std::int32_t __attribute__ ((vector_size (16)));
 
 inline FloatLanes pairLanes (float left, float right) noexcept
