@@ -3,6 +3,7 @@
 //
 //   kestrix_bench_engine [seconds of audio per case, default 8] [only the cases whose name holds this]
 
+#include "HeavyPatch.h"
 #include "processor/KestrixAudioProcessor.h"
 
 #include <juce_events/juce_events.h>
@@ -17,55 +18,6 @@ namespace
 {
 
 using Patch = std::vector<std::pair<const char*, float>>;
-
-// Every stage of the voice at work: both oscillators with sync and morph, sub, noise, drive
-// before the filter with feedback, a moving cutoff, three-band drive, post equaliser, mono-low
-// and the engine's modulation effects.
-const Patch heavyPatch{
-    { "osc1Wave", 5.0f },
-    { "osc1DcwDepth", 0.8f },
-    { "pdMorphAmount", 0.4f },
-    { "syncOsc1", 1.0f },
-    { "osc2Wave", 1.0f },
-    { "osc2Level", -3.0f },
-    { "osc2DcwDepth", 0.7f },
-    { "osc2Detune", 14.0f },
-    { "reeseSpread", 0.6f },
-    { "reeseBeat", 1.0f },
-    { "oscDrift", 0.3f },
-    { "subLevel", -6.0f },
-    { "subMode", 1.0f },
-    { "subWave", 6.0f },
-    { "subDcwDepth", 0.5f },
-    { "noiseLevel", -24.0f },
-    { "noiseColour", 1.0f },
-    { "noiseRouting", 0.5f },
-    { "drive", 12.0f },
-    { "driveMode", 1.0f },
-    { "drivePosition", 0.0f },
-    { "driveAutoMakeup", 1.0f },
-    { "feedbackAmount", 0.5f },
-    { "filterModel", 3.0f },
-    { "filterCutoff", 900.0f },
-    { "filterReso", 0.5f },
-    { "filterEnvAmount", 30.0f },
-    { "mbdEnable", 1.0f },
-    { "mbdLowAmount", 6.0f },
-    { "mbdMidAmount", 4.0f },
-    { "mbdHighAmount", 9.0f },
-    { "postEqEnable", 1.0f },
-    { "postEqTilt", 2.0f },
-    { "postEqNotchDepth", 0.5f },
-    { "monoLowEnabled", 1.0f },
-    { "modFxEnable", 1.0f },
-    { "modFxMode", 0.0f },
-    { "lfo1Depth", 0.6f },
-    { "lfo1Rate", 2.0f },
-    { "mod2Source", 5.0f },
-    { "mod2Dest", 1.0f },
-    { "mod2Amount", 0.2f },
-    { "glideTime", 0.03f },
-};
 
 struct Case
 {
@@ -149,10 +101,10 @@ int main (int argc, char** argv)
         { "init preset", &initPatch, 48000.0, 512 },
         { "init preset", &initPatch, 96000.0, 64 },
         { "init preset", &initPatch, 96000.0, 512 },
-        { "heavy patch", &heavyPatch, 48000.0, 64 },
-        { "heavy patch", &heavyPatch, 48000.0, 512 },
-        { "heavy patch", &heavyPatch, 96000.0, 64 },
-        { "heavy patch", &heavyPatch, 96000.0, 512 },
+        { "heavy patch", &kestrix::bench::heavyPatch, 48000.0, 64 },
+        { "heavy patch", &kestrix::bench::heavyPatch, 48000.0, 512 },
+        { "heavy patch", &kestrix::bench::heavyPatch, 96000.0, 64 },
+        { "heavy patch", &kestrix::bench::heavyPatch, 96000.0, 512 },
     };
 
     std::printf ("%-12s %9s %6s %16s %16s\n", "case", "rate Hz", "block", "realtime factor", "ns per sample");
