@@ -1,7 +1,7 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
-#include <vector>
 
 namespace kestrix::dsp
 {
@@ -10,19 +10,24 @@ namespace kestrix::dsp
 // juce::dsp::Oversampling's maximum-quality 2x stage: the same coefficients, the same arithmetic
 // in the same order and the same clearing of tiny states after each call, so its output is that
 // of the framework's, sample for sample. Beyond it, while both channels carry the same signal it
-// filters the first one alone and copies the result, and hands the first channel's state to the
-// second when they part.
+// takes one channel's input for both, and hands the first channel's state to the second when
+// they part.
+//
+// The design has as many sections on its direct path (even input samples) as on its delayed
+// path (odd ones), so the two paths of both channels run side by side in the four lanes of one
+// SSE vector: left even, left odd, right even, right odd. Each lane does the framework's
+// arithmetic of its path, operation for operation.
 class HalfBandDownsampler
 {
 public:
-    // Designs the filter and clears it. May allocate.
+    // Designs the filter and clears it.
     void prepare();
     void reset() noexcept;
 
     // numSamples output samples from 2 x numSamples input samples per channel.
     void processStereo (const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight, int numSamples) noexcept;
 
-    // Both channels' input is inputLeft: only the first channel's filter runs.
+    // Both channels' input is inputLeft.
     void processIdenticalSides (const float* inputLeft, float* outputLeft, float* outputRight, int numSamples) noexcept;
 
     // The second channel takes the first one's state: from here on they run apart.
@@ -32,19 +37,15 @@ public:
     void endBlock() noexcept;
 
 private:
-    struct ChannelState
-    {
-        std::vector<float> allpassStates;
-        float delay = 0.0f;
-    };
+    using Lanes = float __attribute__ ((vector_size (16)));
 
-    void processChannel (ChannelState& channel, const float* input, float* output, int numSamples) const noexcept;
+    static constexpr std::size_t sectionsPerPath = 3; // what the design below gives
 
-    static constexpr std::size_t maximumStages = 16; // ample for the design
-
-    std::vector<float> coefficients; // the direct path's stages, then the delayed path's
-    int directStages = 0;
-    ChannelState first, second;
+    // Per section, the state of each lane; per lane, its section's coefficient.
+    std::array<Lanes, sectionsPerPath> states {};
+    std::array<Lanes, sectionsPerPath> coefficients {};
+    // The delayed path's last output of each channel, in that channel's even lane.
+    Lanes delayed {};
 };
 
 } // namespace kestrix::dsp
