@@ -456,48 +456,6 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
     smoothed.advanceFilterEnvelope (rendered);
 }
 
-template <typename Math>
-int SynthEngine::renderVoice (juce::dsp::AudioBlock<float>& oversampled, int numSamples) noexcept
-{
-    auto* left = oversampled.getChannelPointer (0);
-    auto* right = oversampled.getChannelPointer (1);
-    identicalSidesSamples = sidesIdentical ? numSamples : 0;
-    sidesPartedInChunk = false;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto settings = computeControls<Math> (frames[static_cast<size_t> (i)]);
-
-        if (sidesIdentical && !settings.sidesAlike)
-        {
-            copyLeftSideToRight();
-            sidesIdentical = false;
-            identicalSidesSamples = i;
-            sidesPartedInChunk = true;
-        }
-
-        for (int k = 2 * i; k < 2 * i + 2; ++k)
-        {
-            if (sidesIdentical)
-            {
-                left[k] = renderLeftSubSample<Math> (settings);
-                right[k] = left[k];
-            }
-            else
-            {
-                const auto output = renderSubSample<Math> (settings);
-                left[k] = output.left;
-                right[k] = output.right;
-            }
-        }
-
-        if (!ampEnvelope.isActive())
-            return i + 1;
-    }
-
-    return numSamples;
-}
-
 // While the sides are identical only the left one is down-sampled; the right one's filter takes
 // the left one's state where they part.
 void SynthEngine::downsampleVoice (juce::dsp::AudioBlock<float>& oversampled, int numSamples) noexcept

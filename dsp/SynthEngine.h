@@ -139,18 +139,34 @@ private:
     void updateLfoForChunk() noexcept;
     void readChunkSwitches() noexcept;
     void renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
-    template <typename Math>
-    [[nodiscard]] int renderVoice (juce::dsp::AudioBlock<float>& oversampled, int numSamples) noexcept;
     void downsampleVoice (juce::dsp::AudioBlock<float>& oversampled, int numSamples) noexcept;
     void recoverFromNonFiniteState (juce::dsp::AudioBlock<float>& oversampled, int numSamples) noexcept;
     void changeSubRouting (int routing) noexcept;
     void forgetCachedResults() noexcept;
 
+    // This host sample's values of the sources the control path computes.
+    struct ControlSources
+    {
+        float filterEnvelope = 0.0f, ampEnvelope = 0.0f;
+        float wheel = 0.0f, pressure = 0.0f;
+        float dcw1 = 0.0f, dcw2 = 0.0f;
+        float lfo = 0.0f;
+    };
+
     // The render loop (SynthEngineVoiceLoop.cpp).
     template <typename Math>
-    [[nodiscard]] SubSampleSettings computeControls (HostSampleFrame& frame) noexcept;
-    [[nodiscard]] ModulationSourceValues sourceValues (float lfoValue, float filterEnvelopeValue, float ampEnvelopeValue,
-                                                       float dcw1, float dcw2, float wheel, float pressure) noexcept;
+    [[nodiscard]] int renderVoice (juce::dsp::AudioBlock<float>& oversampled, int numSamples) noexcept;
+    template <typename Math>
+    [[nodiscard]] const SubSampleSettings& computeControls (HostSampleFrame& frame) noexcept;
+    [[nodiscard]] bool controlsSettled() const noexcept;
+    template <typename Math>
+    void followEnvelopes (const ControlSources& sources) noexcept;
+    template <typename Math>
+    bool computeMovingControls (const ControlSources& sources) noexcept;
+    [[nodiscard]] bool filterEnvelopeMoved (float filterEnvelopeValue) const noexcept;
+    void setGain (const ModulationOffsets& offsets, float ampEnvelopeValue) noexcept;
+    [[nodiscard]] bool sidesAlikeNow() const noexcept;
+    [[nodiscard]] ModulationSourceValues sourceValues (const ControlSources& sources) noexcept;
     void setOscillatorPitches (const ModulationOffsets& offsets) noexcept;
     void setOscillatorShapes (const ModulationOffsets& offsets) noexcept;
     void setDrive (const ModulationOffsets& offsets) noexcept;
@@ -159,10 +175,12 @@ private:
     void setMultiband (const ModulationOffsets& offsets) noexcept;
     void setOutputStageSettings (const ModulationOffsets& offsets) noexcept;
     void setFeedback (const ModulationOffsets& offsets) noexcept;
+    // The oversampled samples of one host sample.
+    static constexpr int subSamplesPerHostSample = 2;
     template <typename Math>
-    [[nodiscard]] StereoSample renderSubSample (const SubSampleSettings& settings) noexcept;
+    void renderSubSamples (const SubSampleSettings& settings, float* left, float* right) noexcept;
     template <typename Math>
-    [[nodiscard]] float renderLeftSubSample (const SubSampleSettings& settings) noexcept;
+    void renderLeftSubSamples (const SubSampleSettings& settings, float* left) noexcept;
     void copyLeftSideToRight() noexcept;
     [[nodiscard]] float updateLfo() noexcept;
 

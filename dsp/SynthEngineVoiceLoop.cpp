@@ -140,28 +140,108 @@ bool differs (float a, float b) noexcept
 }
 } // namespace
 
+// The matrix offsets of the LFO's rate and depth are those of the previous sample: the LFO runs
+// before the matrix that it feeds. Its rate and phase are looked at only when they, or the rate's
+// offset, may have moved since the last look (at a chunk's start, always).
+inline float SynthEngine::updateLfo() noexcept
+{
+    if (controlsStale || lfoRateOffsetMoved || smoothedReads.anyRamping (lfoSettingsSmoothed))
+    {
+        const auto rate = smoothedReads.next (SD::Lfo1Rate);
+        const auto phaseDegrees = smoothedReads.next (SD::Lfo1Phase);
+        const auto modulatedRate = std::clamp (rate + lfoRateOffset, Lfo::minimumRateHz, Lfo::maximumRateHz);
+        if (lfoSettingsChange.changed (modulatedRate, rate, phaseDegrees))
+            lfo.update (modulatedRate, rate, phaseDegrees, chunkSwitches.lfoShape, chunkSwitches.lfoSynced);
+    }
+
+    return lfo.tick (smoothedReads.next (SD::Lfo1Depth) + lfoDepthOffset);
+}
+
+// Nothing but the envelopes can move a setting: not a chunk's start, the matrix's offsets stand
+// still, no smoothed value ramps, the pitch stays where it was set and the routing does not fade.
+inline bool SynthEngine::controlsSettled() const noexcept
+{
+    return !controlsStale && matrix.readsOnly (noteSources) && !smoothedReads.anyRamping (everyGroupSmoothed | sendSmoothed) && currentNote == pitchedNote && !pitchesDrift && routingFadeRemaining == 0 && !sendSetWhileFading;
+}
+
 template <typename Math>
-SynthEngine::SubSampleSettings SynthEngine::computeControls (HostSampleFrame& frame) noexcept
+inline const SynthEngine::SubSampleSettings& SynthEngine::computeControls (HostSampleFrame& frame) noexcept
 {
     currentNote += (targetNote - currentNote) * glideCoefficient;
 
-    const auto filterEnvelopeValue = filterEnvelope.tick();
-    const auto ampEnvelopeValue = ampEnvelope.tick();
-    const auto wheel = smoothedReads.next (SD::ModWheel);
-    const auto pressure = smoothedReads.next (SD::Aftertouch);
-    const auto dcw1 = dcwSource1.tick();
-    const auto dcw2 = dcwSource2.tick();
-
-    const auto lfoValue = updateLfo();
+    ControlSources sources;
+    sources.filterEnvelope = filterEnvelope.tick();
+    sources.ampEnvelope = ampEnvelope.tick();
+    sources.wheel = smoothedReads.next (SD::ModWheel);
+    sources.pressure = smoothedReads.next (SD::Aftertouch);
+    sources.dcw1 = dcwSource1.tick();
+    sources.dcw2 = dcwSource2.tick();
+    sources.lfo = updateLfo();
 
     smoothRandom.tick();
 
+    bool outputStageMoved = false;
+    if (controlsSettled())
+        followEnvelopes<Math> (sources);
+    else
+        outputStageMoved = computeMovingControls<Math> (sources);
+
+    if (controls.noiseDraws)
+    {
+        controlFrame.noiseLeft = noiseLeft.next() * noiseLevel * noiseRouting;
+        controlFrame.noiseRight = noiseRight.next() * noiseLevel * noiseRouting;
+    }
+
+    frame = controlFrame;
+    frame.outputSettingsMoved = outputStageMoved;
+    return controls;
+}
+
+// The settled path: what computeMovingControls would do when only the envelopes moved.
+template <typename Math>
+void SynthEngine::followEnvelopes (const ControlSources& sources) noexcept
+{
+    lfoRateOffsetMoved = false;
+    if (beatFrequencyA != beatFrequencyB)
+        beatPhase.advance (beatFrequencyA, beatFrequencyB);
+
+    const auto& offsets = matrix.getOffsets();
+    if (filterEnvelopeMoved (sources.filterEnvelope))
+    {
+        setFilter<Math> (offsets, sources.filterEnvelope);
+        controls.sidesAlike = sidesAlikeNow();
+    }
+
+    if (differs (sources.ampEnvelope, gainEnvelopeValue))
+        setGain (offsets, sources.ampEnvelope);
+}
+
+// With an envelope amount of 0 the sweep does not depend on the envelope's (finite) level.
+bool SynthEngine::filterEnvelopeMoved (float filterEnvelopeValue) const noexcept
+{
+    return filterFollowsEnvelope ? differs (filterEnvelopeValue, filteredEnvelopeValue) : !std::isfinite (filterEnvelopeValue);
+}
+
+void SynthEngine::setGain (const ModulationOffsets& offsets, float ampEnvelopeValue) noexcept
+{
+    gainEnvelopeValue = ampEnvelopeValue;
+    controlFrame.gain = smoothedReads.next (SD::OutputGain) * levelFactor (offsets, MD::Output) * ampEnvelopeValue * offsets.getAmpFactor();
+}
+
+bool SynthEngine::sidesAlikeNow() const noexcept
+{
+    return controls.preFilterNoise == 0.0f && osc2Left.getFrequency() == osc2Right.getFrequency() && driveFilterPhaseSpread == 0.0f;
+}
+
+// Returns whether the output stage's settings may have moved.
+template <typename Math>
+bool SynthEngine::computeMovingControls (const ControlSources& sources) noexcept
+{
     // An empty matrix reads no source. A matrix that reads only sources set at a note-on keeps
     // the result it had at the chunk's start.
     const bool matrixStill = !controlsStale && matrix.readsOnly (noteSources);
     const auto& offsets = matrixStill ? matrix.getOffsets()
-                                      : matrix.evaluate (matrix.readsAnySource() ? sourceValues (lfoValue, filterEnvelopeValue, ampEnvelopeValue, dcw1, dcw2, wheel, pressure)
-                                                                                 : ModulationSourceValues {});
+                                      : matrix.evaluate (matrix.readsAnySource() ? sourceValues (sources) : ModulationSourceValues {});
     lfoRateOffset = offsets[MD::Lfo1Rate];
     lfoDepthOffset = offsets[MD::Lfo1Depth];
     osc2PhaseOffsetDegrees = offsets[MD::Osc2Phase];
@@ -200,11 +280,9 @@ SynthEngine::SubSampleSettings SynthEngine::computeControls (HostSampleFrame& fr
     if (groupMoved (driveSmoothed, driveOffsets))
         setDrive (offsets);
 
-    // With an envelope amount of 0 the sweep does not depend on the envelope's (finite) level.
-    const bool envelopeMoved = filterFollowsEnvelope ? differs (filterEnvelopeValue, filteredEnvelopeValue) : !std::isfinite (filterEnvelopeValue);
-    if (envelopeMoved || groupMoved (filterSmoothed, filterOffsets))
+    if (filterEnvelopeMoved (sources.filterEnvelope) || groupMoved (filterSmoothed, filterOffsets))
     {
-        setFilter<Math> (offsets, filterEnvelopeValue);
+        setFilter<Math> (offsets, sources.filterEnvelope);
         sidesMayHaveParted = true;
     }
 
@@ -215,11 +293,8 @@ SynthEngine::SubSampleSettings SynthEngine::computeControls (HostSampleFrame& fr
     if (outputStageMoved)
         setOutputStageSettings (offsets);
 
-    if (differs (ampEnvelopeValue, gainEnvelopeValue) || groupMoved (gainSmoothed, gainOffsets))
-    {
-        gainEnvelopeValue = ampEnvelopeValue;
-        controlFrame.gain = smoothedReads.next (SD::OutputGain) * levelFactor (offsets, MD::Output) * ampEnvelopeValue * offsets.getAmpFactor();
-    }
+    if (differs (sources.ampEnvelope, gainEnvelopeValue) || groupMoved (gainSmoothed, gainOffsets))
+        setGain (offsets, sources.ampEnvelope);
 
     if (groupMoved (noiseSmoothed, noiseOffsets))
     {
@@ -230,11 +305,6 @@ SynthEngine::SubSampleSettings SynthEngine::computeControls (HostSampleFrame& fr
         if (!controls.noiseDraws)
             controlFrame.noiseLeft = controlFrame.noiseRight = 0.0f;
         sidesMayHaveParted = true;
-    }
-    if (controls.noiseDraws)
-    {
-        controlFrame.noiseLeft = noiseLeft.next() * noiseLevel * noiseRouting;
-        controlFrame.noiseRight = noiseRight.next() * noiseLevel * noiseRouting;
     }
 
     // The routings change only at a chunk's start; the fade between them counts down per sample.
@@ -253,45 +323,24 @@ SynthEngine::SubSampleSettings SynthEngine::computeControls (HostSampleFrame& fr
         setFeedback (offsets);
 
     if (sidesMayHaveParted)
-        controls.sidesAlike = controls.preFilterNoise == 0.0f && osc2Left.getFrequency() == osc2Right.getFrequency() && driveFilterPhaseSpread == 0.0f;
-
-    frame = controlFrame;
-    frame.outputSettingsMoved = outputStageMoved;
+        controls.sidesAlike = sidesAlikeNow();
 
     controlsStale = false;
-    return controls;
+    return outputStageMoved;
 }
 
-// The matrix offsets of the LFO's rate and depth are those of the previous sample: the LFO runs
-// before the matrix that it feeds. Its rate and phase are looked at only when they, or the rate's
-// offset, may have moved since the last look (at a chunk's start, always).
-float SynthEngine::updateLfo() noexcept
-{
-    if (controlsStale || lfoRateOffsetMoved || smoothedReads.anyRamping (lfoSettingsSmoothed))
-    {
-        const auto rate = smoothedReads.next (SD::Lfo1Rate);
-        const auto phaseDegrees = smoothedReads.next (SD::Lfo1Phase);
-        const auto modulatedRate = std::clamp (rate + lfoRateOffset, Lfo::minimumRateHz, Lfo::maximumRateHz);
-        if (lfoSettingsChange.changed (modulatedRate, rate, phaseDegrees))
-            lfo.update (modulatedRate, rate, phaseDegrees, chunkSwitches.lfoShape, chunkSwitches.lfoSynced);
-    }
-
-    return lfo.tick (smoothedReads.next (SD::Lfo1Depth) + lfoDepthOffset);
-}
-
-ModulationSourceValues SynthEngine::sourceValues (float lfoValue, float filterEnvelopeValue, float ampEnvelopeValue,
-                                                  float dcw1, float dcw2, float wheel, float pressure) noexcept
+ModulationSourceValues SynthEngine::sourceValues (const ControlSources& sources) noexcept
 {
     ModulationSourceValues values;
     values[ModulationSource::Velocity] = velocity;
     values[ModulationSource::Key] = key;
-    values[ModulationSource::ModWheel] = wheel;
-    values[ModulationSource::Aftertouch] = pressure;
-    values[ModulationSource::Lfo1] = lfoValue;
-    values[ModulationSource::Dcw1Env] = dcw1;
-    values[ModulationSource::Dcw2Env] = dcw2;
-    values[ModulationSource::FilterEnv] = filterEnvelopeValue;
-    values[ModulationSource::AmpEnv] = ampEnvelopeValue;
+    values[ModulationSource::ModWheel] = sources.wheel;
+    values[ModulationSource::Aftertouch] = sources.pressure;
+    values[ModulationSource::Lfo1] = sources.lfo;
+    values[ModulationSource::Dcw1Env] = sources.dcw1;
+    values[ModulationSource::Dcw2Env] = sources.dcw2;
+    values[ModulationSource::FilterEnv] = sources.filterEnvelope;
+    values[ModulationSource::AmpEnv] = sources.ampEnvelope;
     values[ModulationSource::NoteRandom] = noteRandom.getValue();
     values[ModulationSource::SmoothRandom] = smoothRandom.getValue();
 
@@ -494,100 +543,137 @@ void SynthEngine::setFeedback (const ModulationOffsets& offsets) noexcept
 }
 
 template <typename Math>
-StereoSample SynthEngine::renderSubSample (const SubSampleSettings& settings) noexcept
+void SynthEngine::renderSubSamples (const SubSampleSettings& settings, float* left, float* right) noexcept
 {
-    const auto [osc1L, osc1R] = PdOscillator::tickPair<Math> (osc1Left, osc1Right);
-    const auto [osc2L, osc2R] = PdOscillator::tickPair<Math> (osc2Left, osc2Right);
-    const auto subL = settings.subGain * subLeft.tick<Math>();
-    const auto subR = settings.subGain * subRight.tick<Math>();
-    const auto noiseL = settings.noiseDraws ? noiseLeft.next() * settings.preFilterNoise : 0.0f;
-    const auto noiseR = settings.noiseDraws ? noiseRight.next() * settings.preFilterNoise : 0.0f;
-
-    StereoSample voice;
-    if (mixMode == ringMode)
+    for (int k = 0; k < subSamplesPerHostSample; ++k)
     {
-        voice.left = noiseL + (settings.osc2Gain * osc2L) * (settings.osc1Gain * osc1L);
-        voice.right = noiseR + (settings.osc2Gain * osc2R) * (settings.osc1Gain * osc1R);
+        const auto [osc1L, osc1R] = PdOscillator::tickPair<Math> (osc1Left, osc1Right);
+        const auto [osc2L, osc2R] = PdOscillator::tickPair<Math> (osc2Left, osc2Right);
+        const auto subL = settings.subGain * subLeft.tick<Math>();
+        const auto subR = settings.subGain * subRight.tick<Math>();
+        const auto noiseL = settings.noiseDraws ? noiseLeft.next() * settings.preFilterNoise : 0.0f;
+        const auto noiseR = settings.noiseDraws ? noiseRight.next() * settings.preFilterNoise : 0.0f;
+
+        StereoSample voice;
+        if (mixMode == ringMode)
+        {
+            voice.left = noiseL + (settings.osc2Gain * osc2L) * (settings.osc1Gain * osc1L);
+            voice.right = noiseR + (settings.osc2Gain * osc2R) * (settings.osc1Gain * osc1R);
+        }
+        else
+        {
+            voice.left = noiseL + settings.osc2Gain * osc2L + settings.osc1Gain * osc1L;
+            voice.right = noiseR + settings.osc2Gain * osc2R + settings.osc1Gain * osc1R;
+        }
+
+        voice.left = preDriveBlockerLeft.processHighPass (voice.left);
+        voice.right = preDriveBlockerRight.processHighPass (voice.right);
+
+        auto send = settings.subSend;
+        auto direct = 1.0f - settings.subSend;
+        if (routingFadeRemaining > 0)
+        {
+            const auto fade = equalPowerFade (routingFadeRemaining, routingFadeLength);
+            send = settings.previousSubSend * fade.outgoing + settings.subSend * fade.incoming;
+            direct = (1.0f - settings.previousSubSend) * fade.outgoing + (1.0f - settings.subSend) * fade.incoming;
+            --routingFadeRemaining;
+        }
+
+        voice.left += send * subL;
+        voice.right += send * subR;
+        if (feedsBlockInput)
+        {
+            voice.left = feedbackLeft.processBlockInput<Math> (voice.left);
+            voice.right = feedbackRight.processBlockInput<Math> (voice.right);
+        }
+
+        voice = driveFilter.process<Math> (voice, settings.filterMix);
+
+        voice.left = feedbackLeft.processBlockOutput<Math> (voice.left);
+        voice.right = feedbackRight.processBlockOutput<Math> (voice.right);
+        MultibandDrive::processSides<Math> (multibandLeft, multibandRight, voice.left, voice.right);
+
+        left[k] = direct * subL + voice.left;
+        right[k] = direct * subR + voice.right;
     }
-    else
-    {
-        voice.left = noiseL + settings.osc2Gain * osc2L + settings.osc1Gain * osc1L;
-        voice.right = noiseR + settings.osc2Gain * osc2R + settings.osc1Gain * osc1R;
-    }
-
-    voice.left = preDriveBlockerLeft.processHighPass (voice.left);
-    voice.right = preDriveBlockerRight.processHighPass (voice.right);
-
-    auto send = settings.subSend;
-    auto direct = 1.0f - settings.subSend;
-    if (routingFadeRemaining > 0)
-    {
-        const auto fade = equalPowerFade (routingFadeRemaining, routingFadeLength);
-        send = settings.previousSubSend * fade.outgoing + settings.subSend * fade.incoming;
-        direct = (1.0f - settings.previousSubSend) * fade.outgoing + (1.0f - settings.subSend) * fade.incoming;
-        --routingFadeRemaining;
-    }
-
-    voice.left += send * subL;
-    voice.right += send * subR;
-    if (feedsBlockInput)
-    {
-        voice.left = feedbackLeft.processBlockInput<Math> (voice.left);
-        voice.right = feedbackRight.processBlockInput<Math> (voice.right);
-    }
-
-    voice = driveFilter.process<Math> (voice, settings.filterMix);
-
-    voice.left = feedbackLeft.processBlockOutput<Math> (voice.left);
-    voice.right = feedbackRight.processBlockOutput<Math> (voice.right);
-    MultibandDrive::processSides<Math> (multibandLeft, multibandRight, voice.left, voice.right);
-
-    return { direct * subL + voice.left, direct * subR + voice.right };
 }
 
-// renderSubSample's left side alone, for while both sides are alike. Both noise generators
+// renderSubSamples' left side alone, for while both sides are alike. Both noise generators
 // still draw when they draw at all, so that they stay where the stereo path would leave them.
 template <typename Math>
-float SynthEngine::renderLeftSubSample (const SubSampleSettings& settings) noexcept
+void SynthEngine::renderLeftSubSamples (const SubSampleSettings& settings, float* left) noexcept
 {
-    const auto osc1 = osc1Left.tick<Math>();
-    const auto osc2 = osc2Left.tick<Math>();
-    const auto sub = settings.subGain * subLeft.tick<Math>();
-    auto noise = 0.0f;
-    if (settings.noiseDraws)
+    for (int k = 0; k < subSamplesPerHostSample; ++k)
     {
-        noise = noiseLeft.next() * settings.preFilterNoise;
-        (void) noiseRight.next();
+        const auto osc1 = osc1Left.tick<Math>();
+        const auto osc2 = osc2Left.tick<Math>();
+        const auto sub = settings.subGain * subLeft.tick<Math>();
+        auto noise = 0.0f;
+        if (settings.noiseDraws)
+        {
+            noise = noiseLeft.next() * settings.preFilterNoise;
+            (void) noiseRight.next();
+        }
+
+        auto voice = mixMode == ringMode ? noise + (settings.osc2Gain * osc2) * (settings.osc1Gain * osc1)
+                                         : noise + settings.osc2Gain * osc2 + settings.osc1Gain * osc1;
+        voice = preDriveBlockerLeft.processHighPass (voice);
+
+        auto send = settings.subSend;
+        auto direct = 1.0f - settings.subSend;
+        if (routingFadeRemaining > 0)
+        {
+            const auto fade = equalPowerFade (routingFadeRemaining, routingFadeLength);
+            send = settings.previousSubSend * fade.outgoing + settings.subSend * fade.incoming;
+            direct = (1.0f - settings.previousSubSend) * fade.outgoing + (1.0f - settings.subSend) * fade.incoming;
+            --routingFadeRemaining;
+        }
+
+        voice += send * sub;
+        if (feedsBlockInput)
+            voice = feedbackLeft.processBlockInput<Math> (voice);
+
+        voice = driveFilter.processLeftSide<Math> (voice, settings.filterMix);
+        voice = multibandLeft.process<Math> (feedbackLeft.processBlockOutput<Math> (voice));
+        left[k] = direct * sub + voice;
     }
-
-    auto voice = mixMode == ringMode ? noise + (settings.osc2Gain * osc2) * (settings.osc1Gain * osc1)
-                                     : noise + settings.osc2Gain * osc2 + settings.osc1Gain * osc1;
-    voice = preDriveBlockerLeft.processHighPass (voice);
-
-    auto send = settings.subSend;
-    auto direct = 1.0f - settings.subSend;
-    if (routingFadeRemaining > 0)
-    {
-        const auto fade = equalPowerFade (routingFadeRemaining, routingFadeLength);
-        send = settings.previousSubSend * fade.outgoing + settings.subSend * fade.incoming;
-        direct = (1.0f - settings.previousSubSend) * fade.outgoing + (1.0f - settings.subSend) * fade.incoming;
-        --routingFadeRemaining;
-    }
-
-    voice += send * sub;
-    if (feedsBlockInput)
-        voice = feedbackLeft.processBlockInput<Math> (voice);
-
-    voice = driveFilter.processLeftSide<Math> (voice, settings.filterMix);
-    voice = multibandLeft.process<Math> (feedbackLeft.processBlockOutput<Math> (voice));
-    return direct * sub + voice;
 }
 
-template SynthEngine::SubSampleSettings SynthEngine::computeControls<ExactMath> (HostSampleFrame&) noexcept;
-template SynthEngine::SubSampleSettings SynthEngine::computeControls<FastMath> (HostSampleFrame&) noexcept;
-template StereoSample SynthEngine::renderSubSample<ExactMath> (const SubSampleSettings&) noexcept;
-template StereoSample SynthEngine::renderSubSample<FastMath> (const SubSampleSettings&) noexcept;
-template float SynthEngine::renderLeftSubSample<ExactMath> (const SubSampleSettings&) noexcept;
-template float SynthEngine::renderLeftSubSample<FastMath> (const SubSampleSettings&) noexcept;
+template <typename Math>
+int SynthEngine::renderVoice (juce::dsp::AudioBlock<float>& oversampled, int numSamples) noexcept
+{
+    auto* left = oversampled.getChannelPointer (0);
+    auto* right = oversampled.getChannelPointer (1);
+    identicalSidesSamples = sidesIdentical ? numSamples : 0;
+    sidesPartedInChunk = false;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto& settings = computeControls<Math> (frames[static_cast<size_t> (i)]);
+
+        if (sidesIdentical && !settings.sidesAlike)
+        {
+            copyLeftSideToRight();
+            sidesIdentical = false;
+            identicalSidesSamples = i;
+            sidesPartedInChunk = true;
+        }
+
+        // While the sides are identical the right side's samples are not read (downsampleVoice).
+        const auto first = subSamplesPerHostSample * i;
+        if (sidesIdentical)
+            renderLeftSubSamples<Math> (settings, left + first);
+        else
+            renderSubSamples<Math> (settings, left + first, right + first);
+
+        if (!ampEnvelope.isActive())
+            return i + 1;
+    }
+
+    return numSamples;
+}
+
+template int SynthEngine::renderVoice<ExactMath> (juce::dsp::AudioBlock<float>&, int) noexcept;
+template int SynthEngine::renderVoice<FastMath> (juce::dsp::AudioBlock<float>&, int) noexcept;
 
 } // namespace kestrix::dsp
