@@ -248,6 +248,21 @@ bool SmoothedDestinations::isRamping (SmoothedDestination destination) const noe
     return isMultiplicative (destination) ? multiplicativeValues[index].isSmoothing() : linearValues[index].isSmoothing();
 }
 
+void SmoothedDestinations::readAll (std::array<float, numSmoothedDestinations>& values, std::uint64_t& rampingSet) const noexcept
+{
+    static_assert (numSmoothedDestinations <= 64);
+    rampingSet = 0;
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        const auto index = storageIndices[i];
+        const bool ramps = isMultiplicative (static_cast<SmoothedDestination> (i)) ? multiplicativeValues[index].isSmoothing()
+                                                                                   : linearValues[index].isSmoothing();
+        values[i] = isMultiplicative (static_cast<SmoothedDestination> (i)) ? multiplicativeValues[index].getCurrentValue()
+                                                                            : linearValues[index].getCurrentValue();
+        rampingSet |= static_cast<std::uint64_t> (ramps) << i;
+    }
+}
+
 void SmoothedDestinations::advanceFilterEnvelope (int numSamples) noexcept
 {
     for (const auto destination : filterEnvelopeValues)

@@ -5,6 +5,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <cstdint>
 
 namespace kestrix::dsp
 {
@@ -114,6 +115,10 @@ public:
     [[nodiscard]] float current (SmoothedDestination destination) const noexcept;
     [[nodiscard]] float target (SmoothedDestination destination) const noexcept;
     [[nodiscard]] bool isRamping (SmoothedDestination destination) const noexcept;
+
+    // Every value without advancing it, and one bit per destination (1 << index) for each value
+    // that ramps: all of current and isRamping at once.
+    void readAll (std::array<float, numSmoothedDestinations>& values, std::uint64_t& rampingSet) const noexcept;
 
     // The filter envelope's four values advance by a whole chunk at the chunk's end.
     void advanceFilterEnvelope (int numSamples) noexcept;

@@ -36,17 +36,7 @@ public:
     }
 
     // After the chunk's targets are set.
-    void beginChunk() noexcept
-    {
-        ramping = 0;
-        for (size_t i = 0; i < steady.size(); ++i)
-        {
-            const auto destination = static_cast<SmoothedDestination> (i);
-            if (values.isRamping (destination))
-                ramping |= bitOf (destination);
-            steady[i] = values.current (destination);
-        }
-    }
+    void beginChunk() noexcept { values.readAll (steady, ramping); }
 
     // The value for this host sample; advances it when it ramps.
     [[nodiscard]] float next (SmoothedDestination destination) noexcept

@@ -150,7 +150,7 @@ void SynthEngine::prepare (double sampleRate, int maximumBlockSize)
 
     // Every unit of both sides now stands at rest with the same settings.
     sidesIdentical = true;
-    controlsStale = true;
+    markControlsStale();
 
     bindParameters();
     smoothed.prepare (sampleRate, controlInputs());
@@ -432,7 +432,7 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
     applyModes (true);
     readChunkSwitches();
     updateLfoForChunk();
-    controlsStale = true;
+    markControlsStale();
 
     mixMode = readChoice (voiceParameters.mixMode);
     detuneMode = readChoice (voiceParameters.detuneMode);
@@ -491,7 +491,7 @@ void SynthEngine::copyLeftSideToRight() noexcept
     multibandRight = multibandLeft;
 
     // Settings the copies took from the left side are set again from the next sample on.
-    controlsStale = true;
+    markControlsStale();
 }
 
 // Extreme settings can drive a feedback loop or a resonant filter past the float range. Should

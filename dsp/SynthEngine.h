@@ -158,6 +158,11 @@ private:
     [[nodiscard]] int renderVoice (juce::dsp::AudioBlock<float>& oversampled, int numSamples) noexcept;
     template <typename Math>
     [[nodiscard]] const SubSampleSettings& computeControls (HostSampleFrame& frame) noexcept;
+    void markControlsStale() noexcept
+    {
+        controlsStale = true;
+        controlsStaySettled = false;
+    }
     [[nodiscard]] bool controlsSettled() const noexcept;
     template <typename Math>
     void followEnvelopes (const ControlSources& sources) noexcept;
@@ -254,6 +259,9 @@ private:
     // The control path's results as last computed, group by group, and what they were computed
     // from where that is not a smoothed value or a matrix offset (computeControls).
     bool controlsStale = true; // every group is computed at a chunk's start
+    // Once settled, the controls stay settled until they are stale again: within a chunk ramps
+    // only end, a glide that stopped stays where it stopped and a routing fade only counts down.
+    bool controlsStaySettled = false;
     SubSampleSettings controls;
     HostSampleFrame controlFrame;
     double pitchedNote = 0.0;

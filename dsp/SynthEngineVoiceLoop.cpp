@@ -181,7 +181,8 @@ inline const SynthEngine::SubSampleSettings& SynthEngine::computeControls (HostS
     smoothRandom.tick();
 
     bool outputStageMoved = false;
-    if (controlsSettled())
+    controlsStaySettled = controlsStaySettled || controlsSettled();
+    if (controlsStaySettled)
         followEnvelopes<Math> (sources);
     else
         outputStageMoved = computeMovingControls<Math> (sources);
