@@ -96,65 +96,71 @@ void ModulationMatrix::setSlot (int slotIndex, const MatrixSlot& slot) noexcept
 
     stored = clamped;
     slotsChanged = true;
+    collectActiveSlots();
+}
 
-    anySlotActive = false;
+void ModulationMatrix::collectActiveSlots() noexcept
+{
     sourcesRead = 0;
     destinationsWritten = 0;
     numActiveSlots = 0;
     for (size_t i = 0; i < slots.size(); ++i)
     {
-        const auto& active = slots[i];
-        if (isSkipped (active))
+        const auto& slot = slots[i];
+        if (isSkipped (slot))
             continue;
 
-        anySlotActive = true;
-        activeSlots[static_cast<size_t> (numActiveSlots++)] = i;
-        if (active.source > 0 && active.source < numModulationSources)
-            sourcesRead |= 1u << active.source;
-        if (active.destination > 0 && active.destination < numModulationDestinations)
-            destinationsWritten |= ModulationDestinationSet { 1 } << active.destination;
+        auto& active = activeSlots[static_cast<size_t> (numActiveSlots++)];
+        active = {};
+        active.slot = i;
+        active.amount = slot.amount;
+        active.squares = slot.curve == expCurve;
+        active.readsSource = slot.source > 0 && slot.source < numModulationSources;
+        if (active.readsSource)
+        {
+            active.source = static_cast<size_t> (slot.source);
+            sourcesRead |= 1u << slot.source;
+        }
+
+        if (slot.destination > 0 && slot.destination < numModulationDestinations)
+        {
+            active.destination = static_cast<size_t> (slot.destination);
+            active.target = slot.destination == static_cast<int> (ModulationDestination::Amp) ? ActiveSlot::Target::amp
+                                                                                              : ActiveSlot::Target::offset;
+            active.scale = modulationDestinationScales[active.destination];
+            destinationsWritten |= ModulationDestinationSet { 1 } << slot.destination;
+        }
     }
+
+    numReadSources = 0;
+    for (auto read = sourcesRead; read != 0; read &= read - 1)
+        readSources[static_cast<size_t> (numReadSources++)] = static_cast<size_t> (__builtin_ctz (read));
+
+    // The Amp factor is kept apart from the offsets.
+    numWrittenOffsets = 0;
+    for (auto written = destinationsWritten & ~ampBit; written != 0; written &= written - 1)
+        writtenOffsets[static_cast<size_t> (numWrittenOffsets++)] = static_cast<size_t> (__builtin_ctzll (written));
 }
 
 const ModulationOffsets& ModulationMatrix::evaluate (const ModulationSourceValues& sources) noexcept
 {
+    if (slotsChanged)
+        return evaluateFromZero (sources);
+
     // With the same slots and the same values of the sources they read, the result is the last
     // one: most patches leave the matrix empty or read sources that stand still.
-    if (!slotsChanged && readSourcesEqual (sources))
+    if (!takeReadSources (sources))
     {
         changedDestinations = 0;
         return offsets;
     }
 
-    if (slotsChanged)
-    {
-        lastSources = sources;
-        offsets.offsets.fill (0.0f);
-        offsets.ampFactor = 1.0f;
-
-        // A skipped slot applies nothing: its live amount stays 0 until the slots change.
-        for (auto& amount : liveAmounts)
-            amount.store (0.0f, std::memory_order_relaxed);
-
-        applyActiveSlots (sources);
-        changedDestinations = everyDestination;
-        slotsChanged = false;
-        return offsets;
-    }
-
-    // With the same slots only the destinations they write and the Amp factor can change.
-    for (auto read = sourcesRead; read != 0; read &= read - 1)
-    {
-        const auto index = static_cast<size_t> (__builtin_ctz (read));
-        lastSources.values[index] = sources.values[index];
-    }
-
+    // With the same slots only the offsets they write and the Amp factor can change.
     std::array<float, numMatrixSlots> before {};
-    size_t k = 0;
-    for (auto written = destinationsWritten; written != 0; written &= written - 1)
+    for (size_t k = 0; k < static_cast<size_t> (numWrittenOffsets); ++k)
     {
-        auto& offset = offsets.offsets[static_cast<size_t> (__builtin_ctzll (written))];
-        before[k++] = offset;
+        auto& offset = offsets.offsets[writtenOffsets[k]];
+        before[k] = offset;
         offset = 0.0f;
     }
     const auto ampFactorBefore = offsets.ampFactor;
@@ -163,58 +169,71 @@ const ModulationOffsets& ModulationMatrix::evaluate (const ModulationSourceValue
     applyActiveSlots (sources);
 
     changedDestinations = sameBits (ampFactorBefore, offsets.ampFactor) ? 0 : ampBit;
-    k = 0;
-    for (auto written = destinationsWritten; written != 0; written &= written - 1)
+    for (size_t k = 0; k < static_cast<size_t> (numWrittenOffsets); ++k)
     {
-        const auto index = static_cast<size_t> (__builtin_ctzll (written));
-        if (!sameBits (before[k++], offsets.offsets[index]))
+        const auto index = writtenOffsets[k];
+        if (!sameBits (before[k], offsets.offsets[index]))
             changedDestinations |= ModulationDestinationSet { 1 } << index;
     }
     return offsets;
 }
 
+const ModulationOffsets& ModulationMatrix::evaluateFromZero (const ModulationSourceValues& sources) noexcept
+{
+    lastSources = sources;
+    offsets.offsets.fill (0.0f);
+    offsets.ampFactor = 1.0f;
+
+    // A skipped slot applies nothing: its live amount stays 0 until the slots change.
+    for (auto& amount : liveAmounts)
+        amount.store (0.0f, std::memory_order_relaxed);
+
+    applyActiveSlots (sources);
+    changedDestinations = everyDestination;
+    slotsChanged = false;
+    return offsets;
+}
+
+// Keeps the values of the sources the slots read; returns whether any of them moved, bit for bit.
+bool ModulationMatrix::takeReadSources (const ModulationSourceValues& sources) noexcept
+{
+    bool moved = false;
+    for (size_t k = 0; k < static_cast<size_t> (numReadSources); ++k)
+    {
+        const auto index = readSources[k];
+        moved = moved || !sameBits (sources.values[index], lastSources.values[index]);
+        lastSources.values[index] = sources.values[index];
+    }
+    return moved;
+}
+
 // In slot order, as the sums always were.
 void ModulationMatrix::applyActiveSlots (const ModulationSourceValues& sources) noexcept
 {
-    for (int k = 0; k < numActiveSlots; ++k)
+    for (size_t k = 0; k < static_cast<size_t> (numActiveSlots); ++k)
     {
-        const auto i = activeSlots[static_cast<size_t> (k)];
-        liveAmounts[i].store (applySlot (slots[i], sources), std::memory_order_relaxed);
+        const auto& active = activeSlots[k];
+        liveAmounts[active.slot].store (applySlot (active, sources), std::memory_order_relaxed);
     }
 }
 
-bool ModulationMatrix::readSourcesEqual (const ModulationSourceValues& sources) const noexcept
+float ModulationMatrix::applySlot (const ActiveSlot& slot, const ModulationSourceValues& sources) noexcept
 {
-    for (auto read = sourcesRead; read != 0; read &= read - 1)
-    {
-        const auto index = static_cast<size_t> (__builtin_ctz (read));
-        if (!sameBits (sources.values[index], lastSources.values[index]))
-            return false;
-    }
-    return true;
-}
-
-float ModulationMatrix::applySlot (const MatrixSlot& slot, const ModulationSourceValues& sources) noexcept
-{
-    if (isSkipped (slot))
-        return 0.0f;
-
-    auto value = sources.read (slot.source);
-    if (slot.curve == expCurve)
+    auto value = slot.readsSource ? sources.values[slot.source] : 0.0f;
+    if (slot.squares)
         value *= std::abs (value);
 
     const auto amount = slot.amount;
 
-    if (slot.destination == static_cast<int> (ModulationDestination::Amp))
+    if (slot.target == ActiveSlot::Target::amp)
     {
         // A negative amount opens the gain as the source falls.
         const auto depth = std::abs (amount);
         offsets.ampFactor *= (1.0f - depth) + depth * (amount >= 0.0f ? value : 1.0f - value);
     }
-    else if (slot.destination > 0 && slot.destination < numModulationDestinations)
+    else if (slot.target == ActiveSlot::Target::offset)
     {
-        const auto index = static_cast<size_t> (slot.destination);
-        offsets.offsets[index] += amount * value * modulationDestinationScales[index];
+        offsets.offsets[slot.destination] += amount * value * slot.scale;
     }
 
     return amount * value;

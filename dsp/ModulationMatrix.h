@@ -223,9 +223,31 @@ private:
         const std::atomic<float>* curve = nullptr;
     };
 
-    float applySlot (const MatrixSlot& slot, const ModulationSourceValues& sources) noexcept;
+    // What applying a slot that takes part needs, looked up once when the slots change.
+    struct ActiveSlot
+    {
+        enum class Target
+        {
+            offset,  // adds to its destination's offset
+            amp,     // multiplies the Amp factor
+            nowhere, // a destination outside the list: only its live amount shows
+        };
+
+        std::size_t slot = 0;
+        std::size_t source = 0;
+        bool readsSource = false; // false for a source outside the list, which reads 0
+        bool squares = false;     // the "exp" curve
+        Target target = Target::nowhere;
+        std::size_t destination = 0;
+        float amount = 0.0f;
+        float scale = 0.0f;
+    };
+
+    void collectActiveSlots() noexcept;
+    const ModulationOffsets& evaluateFromZero (const ModulationSourceValues& sources) noexcept;
+    [[nodiscard]] bool takeReadSources (const ModulationSourceValues& sources) noexcept;
+    float applySlot (const ActiveSlot& slot, const ModulationSourceValues& sources) noexcept;
     void applyActiveSlots (const ModulationSourceValues& sources) noexcept;
-    [[nodiscard]] bool readSourcesEqual (const ModulationSourceValues& sources) const noexcept;
 
     // A slot with source Off, destination Off or amount exactly 0 adds nothing (a NaN amount
     // is not skipped).
@@ -239,13 +261,17 @@ private:
     ModulationOffsets offsets;
     std::array<std::atomic<float>, numMatrixSlots> liveAmounts {};
 
-    // Whether any slot takes part, what those slots read and write, whether a slot changed since
-    // the last evaluation, and the sources that evaluation read.
-    bool anySlotActive = false;
-    std::uint32_t sourcesRead = 0;
-    std::array<size_t, numMatrixSlots> activeSlots {};
+    // The slots that take part, in slot order, the sources they read and the offsets they write
+    // (as sets and as lists of indices), whether a slot changed since the last evaluation, and
+    // the sources that evaluation read.
+    std::array<ActiveSlot, numMatrixSlots> activeSlots {};
     int numActiveSlots = 0;
+    std::uint32_t sourcesRead = 0;
+    std::array<std::size_t, numMatrixSlots> readSources {};
+    int numReadSources = 0;
     ModulationDestinationSet destinationsWritten = 0;
+    std::array<std::size_t, numMatrixSlots> writtenOffsets {};
+    int numWrittenOffsets = 0;
     bool slotsChanged = true;
     ModulationDestinationSet changedDestinations = ~ModulationDestinationSet { 0 };
     ModulationSourceValues lastSources;

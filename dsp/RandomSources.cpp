@@ -72,7 +72,10 @@ void BeatPhase::advance (float frequencyA, float frequencyB) noexcept
         return;
 
     phase += static_cast<float> (std::abs (frequencyA - frequencyB) / sampleRate);
-    phase -= std::floor (phase);
+
+    // The phase never falls below 0: below 1 it needs no wrap (and a floor costs a call).
+    if (phase >= 1.0f)
+        phase -= std::floor (phase);
 }
 
 float BeatPhase::getValue() const noexcept
