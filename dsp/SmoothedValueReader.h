@@ -54,6 +54,9 @@ public:
         return value;
     }
 
+    // The destinations that may still move.
+    [[nodiscard]] SmoothedDestinationSet rampingSet() const noexcept { return ramping; }
+
     // Whether any of these destinations may still move: a value whose last ramp step has been
     // read reads the same from then on.
     [[nodiscard]] bool anyRamping (SmoothedDestinationSet destinations) const noexcept

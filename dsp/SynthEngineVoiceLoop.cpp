@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 // The render loop: once per host sample the control values (glide, envelopes, LFO, random
@@ -128,15 +129,100 @@ constexpr auto sendSmoothed = smoothedSet ({ SD::SubDriveSend });
 constexpr auto lfoSettingsSmoothed = smoothedSet ({ SD::Lfo1Rate, SD::Lfo1Phase });
 
 constexpr auto everyOffset = ~ModulationDestinationSet { 0 };
+constexpr auto validDestinations = (ModulationDestinationSet { 1 } << numModulationDestinations) - 1;
 
 // The sources that change only at a note-on, between chunks.
 constexpr std::uint32_t noteSources = (1u << static_cast<int> (ModulationSource::Velocity)) | (1u << static_cast<int> (ModulationSource::Key)) | (1u << static_cast<int> (ModulationSource::NoteRandom));
 constexpr auto everyGroupSmoothed = pitchSmoothed | shapeSmoothed | levelSmoothed | driveSmoothed | filterSmoothed | multibandSmoothed | outputStageSmoothed | gainSmoothed | noiseSmoothed | feedbackSmoothed;
 
+enum class Group
+{
+    pitch,
+    shape,
+    level,
+    drive,
+    filter,
+    multiband,
+    outputStage,
+    gain,
+    noise,
+    feedback
+};
+
+struct GroupInputs
+{
+    SmoothedDestinationSet smoothed;
+    ModulationDestinationSet offsets;
+};
+
+// In the order of Group.
+constexpr std::array<GroupInputs, 10> groupInputs { { { pitchSmoothed, pitchOffsets },
+                                                      { shapeSmoothed, shapeOffsets },
+                                                      { levelSmoothed, levelOffsets },
+                                                      { driveSmoothed, driveOffsets },
+                                                      { filterSmoothed, filterOffsets },
+                                                      { multibandSmoothed, multibandOffsets },
+                                                      { outputStageSmoothed, outputStageOffsets },
+                                                      { gainSmoothed, gainOffsets },
+                                                      { noiseSmoothed, noiseOffsets },
+                                                      { feedbackSmoothed, feedbackOffsets } } };
+
+// One bit per group (1 << Group).
+using GroupSet = std::uint32_t;
+
+constexpr GroupSet bitOf (Group group) noexcept
+{
+    return GroupSet { 1 } << static_cast<int> (group);
+}
+
+// For each smoothed value and each matrix destination, the groups that read it.
+template <size_t numInputs, typename InputSet>
+constexpr std::array<GroupSet, numInputs> groupsReading (InputSet GroupInputs::*inputs) noexcept
+{
+    std::array<GroupSet, numInputs> groups {};
+    for (size_t group = 0; group < groupInputs.size(); ++group)
+        for (size_t input = 0; input < numInputs; ++input)
+            if (((groupInputs[group].*inputs >> input) & 1u) != 0)
+                groups[input] |= GroupSet { 1 } << group;
+    return groups;
+}
+
+constexpr auto groupsReadingSmoothed = groupsReading<numSmoothedDestinations> (&GroupInputs::smoothed);
+constexpr auto groupsReadingOffset = groupsReading<numModulationDestinations> (&GroupInputs::offsets);
+
+// No smoothed value feeds two groups: reading the ramping values once for all the groups then
+// sees what each group's own test would see, though the groups computed before it read theirs.
+constexpr bool groupsReadDistinctSmoothedValues = []
+{
+    SmoothedDestinationSet seen = 0;
+    for (const auto& inputs : groupInputs)
+    {
+        if ((seen & inputs.smoothed) != 0)
+            return false;
+        seen |= inputs.smoothed;
+    }
+    return true;
+}();
+static_assert (groupsReadDistinctSmoothedValues);
+
+// The groups that read one of these matrix offsets or ramping smoothed values.
+GroupSet groupsReadingAny (ModulationDestinationSet changedOffsets, SmoothedDestinationSet rampingValues) noexcept
+{
+    GroupSet groups = 0;
+    for (auto offsets = changedOffsets; offsets != 0; offsets &= offsets - 1)
+        groups |= groupsReadingOffset[static_cast<size_t> (__builtin_ctzll (offsets))];
+    for (auto values = rampingValues & everyGroupSmoothed; values != 0; values &= values - 1)
+        groups |= groupsReadingSmoothed[static_cast<size_t> (__builtin_ctzll (values))];
+    return groups;
+}
+
 // Bit for bit: a NaN that stands still counts as standing still, and -0 differs from +0.
 bool differs (float a, float b) noexcept
 {
-    return std::memcmp (&a, &b, sizeof (float)) != 0;
+    std::uint32_t bitsOfA = 0, bitsOfB = 0;
+    std::memcpy (&bitsOfA, &a, sizeof (float));
+    std::memcpy (&bitsOfB, &b, sizeof (float));
+    return bitsOfA != bitsOfB;
 }
 } // namespace
 
@@ -251,16 +337,14 @@ bool SynthEngine::computeMovingControls (const ControlSources& sources) noexcept
                                                                    : matrix.getChangedDestinations();
     lfoRateOffsetMoved = (changed & destinationSet ({ MD::Lfo1Rate })) != 0;
 
-    // Held notes mostly leave every smoothed value and matrix offset still: one test then
-    // answers for all the groups.
-    const bool inputsStill = changed == 0 && !smoothedReads.anyRamping (everyGroupSmoothed);
-    const auto groupMoved = [&] (SmoothedDestinationSet smoothedInputs, ModulationDestinationSet offsetInputs)
-    { return !inputsStill && ((changed & offsetInputs) != 0 || smoothedReads.anyRamping (smoothedInputs)); };
+    const auto movedGroups = groupsReadingAny (changed & validDestinations, smoothedReads.rampingSet());
+    const auto groupMoved = [movedGroups] (Group group)
+    { return (movedGroups & bitOf (group)) != 0; };
 
     // Whether oscillator 2's copies, the pre-filter noise or the phase spread may have moved.
     bool sidesMayHaveParted = controlsStale;
 
-    if (currentNote != pitchedNote || pitchesDrift || groupMoved (pitchSmoothed, pitchOffsets))
+    if (currentNote != pitchedNote || pitchesDrift || groupMoved (Group::pitch))
     {
         setOscillatorPitches (offsets);
         sidesMayHaveParted = true;
@@ -268,36 +352,36 @@ bool SynthEngine::computeMovingControls (const ControlSources& sources) noexcept
     else if (beatFrequencyA != beatFrequencyB)
         beatPhase.advance (beatFrequencyA, beatFrequencyB);
 
-    if (groupMoved (shapeSmoothed, shapeOffsets))
+    if (groupMoved (Group::shape))
         setOscillatorShapes (offsets);
 
-    if (groupMoved (levelSmoothed, levelOffsets))
+    if (groupMoved (Group::level))
     {
         controls.osc1Gain = smoothedReads.next (SD::Osc1Level) * levelFactor (offsets, MD::Osc1Level);
         controls.osc2Gain = smoothedReads.next (SD::Osc2Level) * levelFactor (offsets, MD::Osc2Level);
         controls.subGain = smoothedReads.next (SD::SubLevel) * levelFactor (offsets, MD::SubLevel);
     }
 
-    if (groupMoved (driveSmoothed, driveOffsets))
+    if (groupMoved (Group::drive))
         setDrive (offsets);
 
-    if (filterEnvelopeMoved (sources.filterEnvelope) || groupMoved (filterSmoothed, filterOffsets))
+    if (filterEnvelopeMoved (sources.filterEnvelope) || groupMoved (Group::filter))
     {
         setFilter<Math> (offsets, sources.filterEnvelope);
         sidesMayHaveParted = true;
     }
 
-    if (groupMoved (multibandSmoothed, multibandOffsets))
+    if (groupMoved (Group::multiband))
         setMultiband (offsets);
 
-    const bool outputStageMoved = groupMoved (outputStageSmoothed, outputStageOffsets);
+    const bool outputStageMoved = groupMoved (Group::outputStage);
     if (outputStageMoved)
         setOutputStageSettings (offsets);
 
-    if (differs (sources.ampEnvelope, gainEnvelopeValue) || groupMoved (gainSmoothed, gainOffsets))
+    if (differs (sources.ampEnvelope, gainEnvelopeValue) || groupMoved (Group::gain))
         setGain (offsets, sources.ampEnvelope);
 
-    if (groupMoved (noiseSmoothed, noiseOffsets))
+    if (groupMoved (Group::noise))
     {
         noiseRouting = std::clamp (smoothedReads.next (SD::NoiseRouting), 0.0f, 1.0f);
         noiseLevel = smoothedReads.next (SD::NoiseLevel) * levelFactor (offsets, MD::NoiseLevel);
@@ -320,7 +404,7 @@ bool SynthEngine::computeMovingControls (const ControlSources& sources) noexcept
         sendSetWhileFading = routingFades;
     }
 
-    if (groupMoved (feedbackSmoothed, feedbackOffsets))
+    if (groupMoved (Group::feedback))
         setFeedback (offsets);
 
     if (sidesMayHaveParted)
