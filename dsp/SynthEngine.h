@@ -172,7 +172,8 @@ private:
     void setGain (const ModulationOffsets& offsets, float ampEnvelopeValue) noexcept;
     [[nodiscard]] bool sidesAlikeNow() const noexcept;
     [[nodiscard]] ModulationSourceValues sourceValues (const ControlSources& sources) noexcept;
-    void setOscillatorPitches (const ModulationOffsets& offsets) noexcept;
+    void setOscillatorPitches (const ModulationOffsets& offsets, bool settingsMoved) noexcept;
+    void takePitchSettings (const ModulationOffsets& offsets) noexcept;
     void setOscillatorShapes (const ModulationOffsets& offsets) noexcept;
     void setDrive (const ModulationOffsets& offsets) noexcept;
     template <typename Math>
@@ -265,6 +266,19 @@ private:
     SubSampleSettings controls;
     HostSampleFrame controlFrame;
     double pitchedNote = 0.0;
+    // What the pitches are computed from besides the glided note and the drift's walk.
+    struct PitchSettings
+    {
+        float bend = 1.0f;
+        float q = 1.0f; // oscillator 2's right copy's share of the detune
+        float beat = 0.0f;
+        bool hertzDetune = false;
+        double hertzOffset = 0.0;
+        float ratio = 1.0f, spreadRatio = 1.0f;
+        float driftAmount = 0.0f;
+        double pitch1 = 1.0, pitch2 = 1.0;
+        float subToNote = 1.0f;
+    } pitchSettings;
     bool pitchesDrift = false;
     float beatFrequencyA = 0.0f, beatFrequencyB = 0.0f;
     float filteredEnvelopeValue = 0.0f, gainEnvelopeValue = 0.0f;

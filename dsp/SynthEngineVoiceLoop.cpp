@@ -344,9 +344,10 @@ bool SynthEngine::computeMovingControls (const ControlSources& sources) noexcept
     // Whether oscillator 2's copies, the pre-filter noise or the phase spread may have moved.
     bool sidesMayHaveParted = controlsStale;
 
-    if (currentNote != pitchedNote || pitchesDrift || groupMoved (Group::pitch))
+    const bool pitchSettingsMoved = groupMoved (Group::pitch);
+    if (currentNote != pitchedNote || pitchesDrift || pitchSettingsMoved)
     {
-        setOscillatorPitches (offsets);
+        setOscillatorPitches (offsets, pitchSettingsMoved);
         sidesMayHaveParted = true;
     }
     else if (beatFrequencyA != beatFrequencyB)
@@ -440,31 +441,26 @@ ModulationSourceValues SynthEngine::sourceValues (const ControlSources& sources)
 
 // Note frequency with bend and pitch modulation; oscillator 2's left and right copies apart by
 // the reese spread; drift pushing the two oscillators in opposite directions; the sub from the
-// note alone.
-void SynthEngine::setOscillatorPitches (const ModulationOffsets& offsets) noexcept
+// note alone. The settings are taken again only when they may have moved: the glide and the
+// drift alone move the pitches of most samples.
+void SynthEngine::setOscillatorPitches (const ModulationOffsets& offsets, bool settingsMoved) noexcept
 {
-    const auto bend = pitchRatio (pitchFactor, smoothedReads.next (SD::PitchBend) + offsets[MD::Pitch]);
-    const auto note = noteFrequency.get (noteFrequencyHz, currentNote) * bend;
+    if (settingsMoved)
+        takePitchSettings (offsets);
 
-    const auto spread = modulated (offsets, MD::ReeseSpread, smoothedReads.next (SD::StereoWidth) + smoothedReads.next (SD::ReeseSpread));
-    const auto q = 1.0f - 2.0f * spread;
-    const auto beat = modulated (offsets, MD::ReeseBeat, smoothedReads.next (SD::ReeseBeat));
-    const auto cents = smoothedReads.next (SD::Osc2Detune) + offsets[MD::Osc2Detune];
-    const auto hertz = smoothedReads.next (SD::Osc2DetuneHz) + offsets[MD::Osc2DetuneHz];
+    const auto& settings = pitchSettings;
+    const auto note = noteFrequency.get (noteFrequencyHz, currentNote) * settings.bend;
 
     double frequencyA = 0.0, frequencyB = 0.0;
-    if (detuneMode == hertzDetune)
+    if (settings.hertzDetune)
     {
-        const auto offset = static_cast<double> (hertz + beat);
-        frequencyA = note + offset;
-        frequencyB = note + q * offset;
+        frequencyA = note + settings.hertzOffset;
+        frequencyB = note + settings.q * settings.hertzOffset;
     }
     else
     {
-        const auto ratio = detuneRatio.get (centsRatio, cents);
-        const auto spreadRatio = spreadDetuneRatio.get (raisedTo, ratio, q);
-        frequencyA = note * ratio + beat;
-        frequencyB = note * spreadRatio + q * beat;
+        frequencyA = note * settings.ratio + settings.beat;
+        frequencyB = note * settings.spreadRatio + settings.q * settings.beat;
     }
 
     // Two equal copies leave the beat phase where it is.
@@ -473,23 +469,47 @@ void SynthEngine::setOscillatorPitches (const ModulationOffsets& offsets) noexce
     if (beatFrequencyA != beatFrequencyB)
         beatPhase.advance (beatFrequencyA, beatFrequencyB);
 
-    const auto driftAmount = smoothedReads.next (SD::OscDrift) + offsets[MD::Drift];
-    pitchesDrift = PitchDrift::moves (driftAmount);
     pitchedNote = currentNote;
-    const double driftFactor = drift.tick (driftAmount);
-    const double pitch1 = pitchRatio (osc1PitchFactor, smoothedReads.next (SD::Osc1Pitch));
-    const double pitch2 = pitchRatio (osc2PitchFactor, smoothedReads.next (SD::Osc2Pitch));
+    const double driftFactor = drift.tick (settings.driftAmount);
 
-    const auto osc1Frequency = static_cast<float> (pitch1 * note / driftFactor);
+    const auto osc1Frequency = static_cast<float> (settings.pitch1 * note / driftFactor);
     osc1Left.setFrequency (osc1Frequency);
     osc1Right.setFrequency (osc1Frequency);
-    osc2Left.setFrequency (static_cast<float> (pitch2 * frequencyA * driftFactor));
-    osc2Right.setFrequency (static_cast<float> (pitch2 * frequencyB * driftFactor));
+    osc2Left.setFrequency (static_cast<float> (settings.pitch2 * frequencyA * driftFactor));
+    osc2Right.setFrequency (static_cast<float> (settings.pitch2 * frequencyB * driftFactor));
 
-    const auto subToNote = subRatio.get (subRatioFor, chunkSwitches.subSemitones, chunkSwitches.subOctave, chunkSwitches.subCents);
-    const auto subFrequency = static_cast<float> (subToNote * note);
+    const auto subFrequency = static_cast<float> (settings.subToNote * note);
     subLeft.setFrequency (subFrequency);
     subRight.setFrequency (subFrequency);
+}
+
+void SynthEngine::takePitchSettings (const ModulationOffsets& offsets) noexcept
+{
+    auto& settings = pitchSettings;
+    settings.bend = pitchRatio (pitchFactor, smoothedReads.next (SD::PitchBend) + offsets[MD::Pitch]);
+
+    const auto spread = modulated (offsets, MD::ReeseSpread, smoothedReads.next (SD::StereoWidth) + smoothedReads.next (SD::ReeseSpread));
+    settings.q = 1.0f - 2.0f * spread;
+    settings.beat = modulated (offsets, MD::ReeseBeat, smoothedReads.next (SD::ReeseBeat));
+    const auto cents = smoothedReads.next (SD::Osc2Detune) + offsets[MD::Osc2Detune];
+    const auto hertz = smoothedReads.next (SD::Osc2DetuneHz) + offsets[MD::Osc2DetuneHz];
+
+    settings.hertzDetune = detuneMode == hertzDetune;
+    if (settings.hertzDetune)
+    {
+        settings.hertzOffset = static_cast<double> (hertz + settings.beat);
+    }
+    else
+    {
+        settings.ratio = detuneRatio.get (centsRatio, cents);
+        settings.spreadRatio = spreadDetuneRatio.get (raisedTo, settings.ratio, settings.q);
+    }
+
+    settings.driftAmount = smoothedReads.next (SD::OscDrift) + offsets[MD::Drift];
+    pitchesDrift = PitchDrift::moves (settings.driftAmount);
+    settings.pitch1 = pitchRatio (osc1PitchFactor, smoothedReads.next (SD::Osc1Pitch));
+    settings.pitch2 = pitchRatio (osc2PitchFactor, smoothedReads.next (SD::Osc2Pitch));
+    settings.subToNote = subRatio.get (subRatioFor, chunkSwitches.subSemitones, chunkSwitches.subOctave, chunkSwitches.subCents);
 }
 
 // DCW depths, morph and pulse widths; with the reese lock oscillator 2 follows oscillator 1's
