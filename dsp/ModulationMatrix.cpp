@@ -140,6 +140,38 @@ void ModulationMatrix::collectActiveSlots() noexcept
     numWrittenOffsets = 0;
     for (auto written = destinationsWritten & ~ampBit; written != 0; written &= written - 1)
         writtenOffsets[static_cast<size_t> (numWrittenOffsets++)] = static_cast<size_t> (__builtin_ctzll (written));
+
+    collectTargetSources();
+}
+
+// Which sources each written offset, the Amp factor and each slot depend on.
+void ModulationMatrix::collectTargetSources() noexcept
+{
+    const auto sourceBit = [] (const ActiveSlot& active)
+    { return active.readsSource ? 1u << active.source : 0u; };
+
+    ampSources = 0;
+    writtenOffsetSources = {};
+    for (size_t k = 0; k < static_cast<size_t> (numActiveSlots); ++k)
+    {
+        const auto& active = activeSlots[k];
+        if (active.target == ActiveSlot::Target::amp)
+            ampSources |= sourceBit (active);
+        for (size_t w = 0; w < static_cast<size_t> (numWrittenOffsets); ++w)
+            if (active.target == ActiveSlot::Target::offset && writtenOffsets[w] == active.destination)
+                writtenOffsetSources[w] |= sourceBit (active);
+    }
+
+    for (size_t k = 0; k < static_cast<size_t> (numActiveSlots); ++k)
+    {
+        auto& active = activeSlots[k];
+        active.targetSources = sourceBit (active);
+        if (active.target == ActiveSlot::Target::amp)
+            active.targetSources = ampSources;
+        for (size_t w = 0; w < static_cast<size_t> (numWrittenOffsets); ++w)
+            if (active.target == ActiveSlot::Target::offset && writtenOffsets[w] == active.destination)
+                active.targetSources = writtenOffsetSources[w];
+    }
 }
 
 const ModulationOffsets& ModulationMatrix::evaluate (const ModulationSourceValues& sources) noexcept
@@ -149,30 +181,36 @@ const ModulationOffsets& ModulationMatrix::evaluate (const ModulationSourceValue
 
     // With the same slots and the same values of the sources they read, the result is the last
     // one: most patches leave the matrix empty or read sources that stand still.
-    if (!takeReadSources (sources))
+    const auto moved = takeReadSources (sources);
+    if (moved == 0)
     {
         changedDestinations = 0;
         return offsets;
     }
 
-    // With the same slots only the offsets they write and the Amp factor can change.
+    // With the same slots only the offsets and the Amp factor that read a moved source can
+    // change: they start again from nothing, and only the slots on them are applied again.
     std::array<float, numMatrixSlots> before {};
     for (size_t k = 0; k < static_cast<size_t> (numWrittenOffsets); ++k)
-    {
-        auto& offset = offsets.offsets[writtenOffsets[k]];
-        before[k] = offset;
-        offset = 0.0f;
-    }
-    const auto ampFactorBefore = offsets.ampFactor;
-    offsets.ampFactor = 1.0f;
+        if ((writtenOffsetSources[k] & moved) != 0)
+        {
+            auto& offset = offsets.offsets[writtenOffsets[k]];
+            before[k] = offset;
+            offset = 0.0f;
+        }
 
-    applyActiveSlots (sources);
+    const bool ampMoves = (ampSources & moved) != 0;
+    const auto ampFactorBefore = offsets.ampFactor;
+    if (ampMoves)
+        offsets.ampFactor = 1.0f;
+
+    applySlotsOnMovedSources (sources, moved);
 
     changedDestinations = sameBits (ampFactorBefore, offsets.ampFactor) ? 0 : ampBit;
     for (size_t k = 0; k < static_cast<size_t> (numWrittenOffsets); ++k)
     {
         const auto index = writtenOffsets[k];
-        if (!sameBits (before[k], offsets.offsets[index]))
+        if ((writtenOffsetSources[k] & moved) != 0 && !sameBits (before[k], offsets.offsets[index]))
             changedDestinations |= ModulationDestinationSet { 1 } << index;
     }
     return offsets;
@@ -188,33 +226,40 @@ const ModulationOffsets& ModulationMatrix::evaluateFromZero (const ModulationSou
     for (auto& amount : liveAmounts)
         amount.store (0.0f, std::memory_order_relaxed);
 
-    applyActiveSlots (sources);
+    for (size_t k = 0; k < static_cast<size_t> (numActiveSlots); ++k)
+        applyAndShow (activeSlots[k], sources);
     changedDestinations = everyDestination;
     slotsChanged = false;
     return offsets;
 }
 
-// Keeps the values of the sources the slots read; returns whether any of them moved, bit for bit.
-bool ModulationMatrix::takeReadSources (const ModulationSourceValues& sources) noexcept
+// Keeps the values of the sources the slots read; returns those that moved, bit for bit (bit
+// 1 << source each).
+std::uint32_t ModulationMatrix::takeReadSources (const ModulationSourceValues& sources) noexcept
 {
-    bool moved = false;
+    std::uint32_t moved = 0;
     for (size_t k = 0; k < static_cast<size_t> (numReadSources); ++k)
     {
         const auto index = readSources[k];
-        moved = moved || !sameBits (sources.values[index], lastSources.values[index]);
+        if (!sameBits (sources.values[index], lastSources.values[index]))
+            moved |= 1u << index;
         lastSources.values[index] = sources.values[index];
     }
     return moved;
 }
 
-// In slot order, as the sums always were.
-void ModulationMatrix::applyActiveSlots (const ModulationSourceValues& sources) noexcept
+// In slot order, as the sums always were. A slot whose destination reads no moved source keeps
+// its contribution and its live amount.
+void ModulationMatrix::applySlotsOnMovedSources (const ModulationSourceValues& sources, std::uint32_t movedSources) noexcept
 {
     for (size_t k = 0; k < static_cast<size_t> (numActiveSlots); ++k)
-    {
-        const auto& active = activeSlots[k];
-        liveAmounts[active.slot].store (applySlot (active, sources), std::memory_order_relaxed);
-    }
+        if ((activeSlots[k].targetSources & movedSources) != 0)
+            applyAndShow (activeSlots[k], sources);
+}
+
+void ModulationMatrix::applyAndShow (const ActiveSlot& slot, const ModulationSourceValues& sources) noexcept
+{
+    liveAmounts[slot.slot].store (applySlot (slot, sources), std::memory_order_relaxed);
 }
 
 float ModulationMatrix::applySlot (const ActiveSlot& slot, const ModulationSourceValues& sources) noexcept

@@ -235,6 +235,9 @@ private:
 
         std::size_t slot = 0;
         std::size_t source = 0;
+        // The sources whose movement changes what this slot computes or adds to: those of every
+        // slot on its destination (bit 1 << source each).
+        std::uint32_t targetSources = 0;
         bool readsSource = false; // false for a source outside the list, which reads 0
         bool squares = false;     // the "exp" curve
         Target target = Target::nowhere;
@@ -244,10 +247,12 @@ private:
     };
 
     void collectActiveSlots() noexcept;
+    void collectTargetSources() noexcept;
     const ModulationOffsets& evaluateFromZero (const ModulationSourceValues& sources) noexcept;
-    [[nodiscard]] bool takeReadSources (const ModulationSourceValues& sources) noexcept;
+    [[nodiscard]] std::uint32_t takeReadSources (const ModulationSourceValues& sources) noexcept;
     float applySlot (const ActiveSlot& slot, const ModulationSourceValues& sources) noexcept;
-    void applyActiveSlots (const ModulationSourceValues& sources) noexcept;
+    void applySlotsOnMovedSources (const ModulationSourceValues& sources, std::uint32_t movedSources) noexcept;
+    void applyAndShow (const ActiveSlot& slot, const ModulationSourceValues& sources) noexcept;
 
     // A slot with source Off, destination Off or amount exactly 0 adds nothing (a NaN amount
     // is not skipped).
@@ -271,7 +276,9 @@ private:
     int numReadSources = 0;
     ModulationDestinationSet destinationsWritten = 0;
     std::array<std::size_t, numMatrixSlots> writtenOffsets {};
+    std::array<std::uint32_t, numMatrixSlots> writtenOffsetSources {}; // the sources each one reads
     int numWrittenOffsets = 0;
+    std::uint32_t ampSources = 0; // the sources the Amp slots read
     bool slotsChanged = true;
     ModulationDestinationSet changedDestinations = ~ModulationDestinationSet { 0 };
     ModulationSourceValues lastSources;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <ostream>
 
 using kestrix::dsp::clampToDestinationRange;
@@ -431,4 +433,51 @@ TEST (ModulationMatrixChanges, ReportExactlyTheDestinationsWhoseOffsetMoved)
     EXPECT_EQ (matrix.getChangedDestinations(), ~destinationSet ({}));
     EXPECT_EQ (matrix.getOffsets()[Dst::Pitch], 0.0f) << "a slot switched off leaves no offset behind";
     EXPECT_EQ (matrix.getLiveAmount (1), 0.0f);
+}
+
+// Evaluated sample after sample, the matrix applies again only what a moved source reaches; the
+// result must still be, bit for bit, what a fresh matrix computes from the same sources, with
+// several slots summed on one destination in slot order and two Amp slots multiplied.
+TEST (ModulationMatrixChanges, SampleAfterSampleGivesWhatAFreshMatrixGives)
+{
+    const std::array<MatrixSlot, 6> slots { slot (Src::Velocity, Dst::Cutoff, 0.3f),
+                                            slot (Src::Lfo1, Dst::Cutoff, -0.7f, 1),
+                                            slot (Src::Velocity, Dst::Amp, 0.4f),
+                                            slot (Src::AmpEnv, Dst::Amp, -0.6f),
+                                            slot (Src::ModWheel, Dst::Drive, 0.9f),
+                                            MatrixSlot { numModulationSources + 3, static_cast<int> (Dst::Cutoff), 0.5f, 0 } };
+
+    ModulationMatrix running;
+    for (size_t i = 0; i < slots.size(); ++i)
+        running.setSlot (static_cast<int> (i), slots[i]);
+
+    auto sources = distinctSources();
+    for (int step = 0; step < 24; ++step)
+    {
+        SCOPED_TRACE (step);
+        // Each source moves on its own beat, with steps that round differently.
+        if (step % 2 == 0)
+            sources[Src::Lfo1] = std::sin (0.37f * static_cast<float> (step));
+        if (step % 3 == 0)
+            sources[Src::AmpEnv] = 1.0f / (1.0f + 0.1f * static_cast<float> (step));
+        if (step % 5 == 0)
+            sources[Src::ModWheel] = 0.013f * static_cast<float> (step);
+
+        const auto& offsets = running.evaluate (sources);
+
+        ModulationMatrix fresh;
+        for (size_t i = 0; i < slots.size(); ++i)
+            fresh.setSlot (static_cast<int> (i), slots[i]);
+        const auto& expected = fresh.evaluate (sources);
+
+        for (int d = 0; d < numModulationDestinations; ++d)
+        {
+            const auto actual = offsets[static_cast<Dst> (d)];
+            const auto wanted = expected[static_cast<Dst> (d)];
+            EXPECT_EQ (std::memcmp (&actual, &wanted, sizeof (float)), 0) << "destination " << d;
+        }
+        EXPECT_EQ (offsets.getAmpFactor(), expected.getAmpFactor());
+        for (int i = 0; i < numMatrixSlots; ++i)
+            EXPECT_EQ (running.getLiveAmount (i), fresh.getLiveAmount (i)) << "slot " << i;
+    }
 }
