@@ -178,6 +178,7 @@ private:
     void setDrive (const ModulationOffsets& offsets) noexcept;
     template <typename Math>
     void setFilter (const ModulationOffsets& offsets, float filterEnvelopeValue) noexcept;
+    void takeFilterInputs() noexcept;
     void setMultiband (const ModulationOffsets& offsets) noexcept;
     void setOutputStageSettings (const ModulationOffsets& offsets) noexcept;
     void setFeedback (const ModulationOffsets& offsets) noexcept;
@@ -279,6 +280,12 @@ private:
         double pitch1 = 1.0, pitch2 = 1.0;
         float subToNote = 1.0f;
     } pitchSettings;
+    // The filter's smoothed values as last taken (the envelope amount with the velocity's share).
+    struct FilterInputs
+    {
+        float mix = 0.0f, envelopeAmount = 0.0f, cutoffHz = 0.0f, resonance = 0.0f;
+        float phaseMix = 0.0f, phaseNotch = 0.0f, phaseSpread = 0.0f;
+    } filterInputs;
     bool pitchesDrift = false;
     float beatFrequencyA = 0.0f, beatFrequencyB = 0.0f;
     float filteredEnvelopeValue = 0.0f, gainEnvelopeValue = 0.0f;

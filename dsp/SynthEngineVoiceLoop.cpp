@@ -556,22 +556,39 @@ void SynthEngine::setDrive (const ModulationOffsets& offsets) noexcept
 template <typename Math>
 void SynthEngine::setFilter (const ModulationOffsets& offsets, float filterEnvelopeValue) noexcept
 {
+    // The envelope and the matrix move the filter in most samples; its smoothed values, rarely.
+    if (controlsStale || smoothedReads.anyRamping (filterSmoothed))
+        takeFilterInputs();
+
+    const auto& inputs = filterInputs;
     filteredEnvelopeValue = filterEnvelopeValue;
-    controls.filterMix = std::clamp (smoothedReads.next (SD::FilterEnabled), 0.0f, 1.0f);
+    controls.filterMix = inputs.mix;
 
     // The envelope amount is in semitones: +48 opens a full envelope four octaves.
-    const auto envelopeAmount = smoothedReads.next (SD::FilterEnvAmount) * filterVelocityFactor + offsets[MD::FilterEnv];
+    const auto envelopeAmount = inputs.envelopeAmount + offsets[MD::FilterEnv];
     filterFollowsEnvelope = !(envelopeAmount == 0.0f);
     const auto sweep = cutoffFactor.get (semitoneRatioWith<Math>, envelopeAmount * filterEnvelopeValue + offsets[MD::Cutoff]);
 
     DriveFilterBlock::FilterSettings filter;
-    filter.cutoffHz = clampedTo (MD::Cutoff, smoothedReads.next (SD::FilterCutoff) * sweep);
-    filter.resonance = modulated (offsets, MD::Resonance, smoothedReads.next (SD::FilterReso));
-    filter.phaseMix = modulated (offsets, MD::PhaseMix, smoothedReads.next (SD::PhaseMix));
-    filter.phaseNotch = modulated (offsets, MD::PhaseNotch, smoothedReads.next (SD::PhaseNotch));
-    filter.phaseSpread = std::clamp (smoothedReads.next (SD::PhaseStereo), 0.0f, 1.0f);
+    filter.cutoffHz = clampedTo (MD::Cutoff, inputs.cutoffHz * sweep);
+    filter.resonance = modulated (offsets, MD::Resonance, inputs.resonance);
+    filter.phaseMix = modulated (offsets, MD::PhaseMix, inputs.phaseMix);
+    filter.phaseNotch = modulated (offsets, MD::PhaseNotch, inputs.phaseNotch);
+    filter.phaseSpread = inputs.phaseSpread;
     driveFilterPhaseSpread = filter.phaseSpread;
     driveFilter.setFilter (filter);
+}
+
+void SynthEngine::takeFilterInputs() noexcept
+{
+    auto& inputs = filterInputs;
+    inputs.mix = std::clamp (smoothedReads.next (SD::FilterEnabled), 0.0f, 1.0f);
+    inputs.envelopeAmount = smoothedReads.next (SD::FilterEnvAmount) * filterVelocityFactor;
+    inputs.cutoffHz = smoothedReads.next (SD::FilterCutoff);
+    inputs.resonance = smoothedReads.next (SD::FilterReso);
+    inputs.phaseMix = smoothedReads.next (SD::PhaseMix);
+    inputs.phaseNotch = smoothedReads.next (SD::PhaseNotch);
+    inputs.phaseSpread = std::clamp (smoothedReads.next (SD::PhaseStereo), 0.0f, 1.0f);
 }
 
 // The setters run only when a setting moved: identical calls would leave every stage as it is.
