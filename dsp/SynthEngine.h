@@ -171,7 +171,7 @@ private:
     [[nodiscard]] bool filterEnvelopeMoved (float filterEnvelopeValue) const noexcept;
     void setGain (const ModulationOffsets& offsets, float ampEnvelopeValue) noexcept;
     [[nodiscard]] bool sidesAlikeNow() const noexcept;
-    [[nodiscard]] ModulationSourceValues sourceValues (const ControlSources& sources) noexcept;
+    [[nodiscard]] const ModulationSourceValues& sourceValues (const ControlSources& sources) noexcept;
     void setOscillatorPitches (const ModulationOffsets& offsets, bool settingsMoved) noexcept;
     void takePitchSettings (const ModulationOffsets& offsets) noexcept;
     void setOscillatorShapes (const ModulationOffsets& offsets) noexcept;
@@ -286,6 +286,7 @@ private:
         float mix = 0.0f, envelopeAmount = 0.0f, cutoffHz = 0.0f, resonance = 0.0f;
         float phaseMix = 0.0f, phaseNotch = 0.0f, phaseSpread = 0.0f;
     } filterInputs;
+    ModulationSourceValues matrixSources; // this sample's, as the matrix reads them
     bool pitchesDrift = false;
     float beatFrequencyA = 0.0f, beatFrequencyB = 0.0f;
     float filteredEnvelopeValue = 0.0f, gainEnvelopeValue = 0.0f;

@@ -128,6 +128,8 @@ constexpr auto sendSmoothed = smoothedSet ({ SD::SubDriveSend });
 
 constexpr auto lfoSettingsSmoothed = smoothedSet ({ SD::Lfo1Rate, SD::Lfo1Phase });
 
+const ModulationSourceValues noSourceValues {}; // what an empty matrix reads
+
 constexpr auto everyOffset = ~ModulationDestinationSet { 0 };
 constexpr auto validDestinations = (ModulationDestinationSet { 1 } << numModulationDestinations) - 1;
 
@@ -328,7 +330,7 @@ bool SynthEngine::computeMovingControls (const ControlSources& sources) noexcept
     // the result it had at the chunk's start.
     const bool matrixStill = !controlsStale && matrix.readsOnly (noteSources);
     const auto& offsets = matrixStill ? matrix.getOffsets()
-                                      : matrix.evaluate (matrix.readsAnySource() ? sourceValues (sources) : ModulationSourceValues {});
+                                      : matrix.evaluate (matrix.readsAnySource() ? sourceValues (sources) : noSourceValues);
     lfoRateOffset = offsets[MD::Lfo1Rate];
     lfoDepthOffset = offsets[MD::Lfo1Depth];
     osc2PhaseOffsetDegrees = offsets[MD::Osc2Phase];
@@ -415,9 +417,10 @@ bool SynthEngine::computeMovingControls (const ControlSources& sources) noexcept
     return outputStageMoved;
 }
 
-ModulationSourceValues SynthEngine::sourceValues (const ControlSources& sources) noexcept
+// Written in place: a value no slot reads is never looked at, so the values are not cleared.
+const ModulationSourceValues& SynthEngine::sourceValues (const ControlSources& sources) noexcept
 {
-    ModulationSourceValues values;
+    auto& values = matrixSources;
     values[ModulationSource::Velocity] = velocity;
     values[ModulationSource::Key] = key;
     values[ModulationSource::ModWheel] = sources.wheel;
