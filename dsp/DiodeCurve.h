@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <type_traits>
 
 #include <emmintrin.h>
@@ -13,11 +14,17 @@ namespace kestrix::dsp
 {
 
 // The output of a 0.7-asymmetric diode pair with a 26 mV thermal voltage: the root of
-// y + 0.1 (e^(y / 26 mV) - 0.7 e^(-y / 26 mV)) = t. Without its linear term the equation reads
-// 0.2 sqrt 0.7 sinh (y / 26 mV - ln sqrt 0.7) = t, whose closed-form root starts the iteration:
-// from there two Newton steps land within 1e-5 of the root for every input and drive, where
-// starting from t itself would move at most 26 mV per step and never saturate. Exactly two
+// f (y) = y + 0.1 (e^(y / 26 mV) - 0.7 e^(-y / 26 mV)) - t. Without its linear term the equation
+// reads 0.2 sqrt 0.7 sinh (y / 26 mV - ln sqrt 0.7) = t, whose closed-form root y0 starts the
+// iteration: from there two Newton steps land within 1e-5 of the root for every input and drive,
+// where starting from t itself would move at most 26 mV per step and never saturate. Exactly two
 // steps: never an open-ended loop. x is the input, a the drive gain (> 1).
+//
+// At y0 the exponentials are known without computing them: with u = t / (0.2 sqrt 0.7) and
+// r = sqrt (u^2 + 1), e^(y0 / 26 mV) is sqrt 0.7 (u + r), so f (y0) = y0 and
+// f' (y0) = 1 + 2 sqrt 0.7 r 0.1 / 26 mV. The first step is then y0 - y0 / f' (y0), one division
+// beside the logarithm instead of an exponential and two divisions after it. The second step's
+// quotient is multiplied through by e = e^(y / 26 mV), which leaves one division instead of three.
 namespace diodecurve
 {
 constexpr float thermalVoltage = 0.026f;
@@ -25,7 +32,8 @@ constexpr float inverseThermalVoltage = 38.461536f;
 constexpr float logRootOfAsymmetry = -0.17833747f; // ln sqrt 0.7
 constexpr float inverseSinhScale = 5.9761430f;     // 1 / (0.2 sqrt 0.7)
 constexpr float largestExponent = 30.0f;
-constexpr float slopeScale = 3.8461537f; // 0.1 / 26 mV
+constexpr float slopeScale = 3.8461537f;      // 0.1 / 26 mV
+constexpr float startSlopeScale = 6.4358464f; // 2 sqrt 0.7 x 0.1 / 26 mV
 } // namespace diodecurve
 
 template <typename Math>
@@ -33,14 +41,14 @@ template <typename Math>
 {
     using namespace diodecurve;
     const auto target = 0.5f * a * x;
-    auto y = thermalVoltage * (logRootOfAsymmetry + Math::asinh (target * inverseSinhScale));
-    for (int step = 0; step < 2; ++step)
-    {
-        const auto b = std::clamp (inverseThermalVoltage * y, -largestExponent, largestExponent);
-        const auto e = Math::exp (b);
-        const auto d = 0.7f / e;
-        y -= ((e - d) * 0.1f + (y - target)) / ((d + e) * slopeScale + 1.0f);
-    }
+    const auto u = target * inverseSinhScale;
+    const auto r = std::sqrt (u * u + 1.0f);
+    auto y = thermalVoltage * (logRootOfAsymmetry + Math::asinh (u));
+    y -= y / (startSlopeScale * r + 1.0f);
+
+    const auto e = Math::exp (std::clamp (inverseThermalVoltage * y, -largestExponent, largestExponent));
+    const auto e2 = e * e;
+    y -= ((e2 - 0.7f) * 0.1f + (y - target) * e) / ((e2 + 0.7f) * slopeScale + e);
     return 2.0f / std::max (a, 1.0f) * y * 0.9f;
 }
 
@@ -92,12 +100,10 @@ inline __m128 log (__m128 x) noexcept
                        _mm_mul_ps (e, _mm_set1_ps (2.12194440e-4f)));
 }
 
-// fastmath::asinh.
-inline __m128 asinh (__m128 x) noexcept
+// fastmath::asinh, given r = sqrt (x^2 + 1).
+inline __m128 asinh (__m128 x, __m128 r) noexcept
 {
-    const auto a = absolute (x);
-    const auto magnitude = log (_mm_add_ps (a, _mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (a, a), _mm_set1_ps (1.0f)))));
-    return _mm_or_ps (magnitude, signOf (x));
+    return _mm_or_ps (log (_mm_add_ps (absolute (x), r)), signOf (x));
 }
 
 // diodeCurve (x, a) of every lane of several registers, given each lane's target 0.5 a x and
@@ -112,21 +118,23 @@ void curves (__m128 (&values)[numRegisters], const __m128 (&scales)[numRegisters
     for (size_t r = 0; r < numRegisters; ++r)
     {
         target[r] = values[r];
-        values[r] = _mm_mul_ps (_mm_set1_ps (thermalVoltage), _mm_add_ps (_mm_set1_ps (logRootOfAsymmetry), asinh (_mm_mul_ps (target[r], _mm_set1_ps (inverseSinhScale)))));
+        const auto u = _mm_mul_ps (target[r], _mm_set1_ps (inverseSinhScale));
+        const auto root = _mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (u, u), _mm_set1_ps (1.0f)));
+        const auto start = _mm_mul_ps (_mm_set1_ps (thermalVoltage), _mm_add_ps (_mm_set1_ps (logRootOfAsymmetry), asinh (u, root)));
+        const auto slope = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (startSlopeScale), root), _mm_set1_ps (1.0f));
+        values[r] = _mm_sub_ps (start, _mm_div_ps (start, slope));
     }
 
-#pragma GCC unroll 2
-    for (int step = 0; step < 2; ++step)
 #pragma GCC unroll 4
-        for (size_t r = 0; r < numRegisters; ++r)
-        {
-            const auto b = _mm_min_ps (_mm_max_ps (_mm_mul_ps (_mm_set1_ps (inverseThermalVoltage), values[r]), _mm_set1_ps (-largestExponent)), _mm_set1_ps (largestExponent));
-            const auto e = expWithinRange (b);
-            const auto d = _mm_div_ps (_mm_set1_ps (0.7f), e);
-            const auto numerator = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (e, d), _mm_set1_ps (0.1f)), _mm_sub_ps (values[r], target[r]));
-            const auto denominator = _mm_add_ps (_mm_mul_ps (_mm_add_ps (d, e), _mm_set1_ps (slopeScale)), _mm_set1_ps (1.0f));
-            values[r] = _mm_sub_ps (values[r], _mm_div_ps (numerator, denominator));
-        }
+    for (size_t r = 0; r < numRegisters; ++r)
+    {
+        const auto b = _mm_min_ps (_mm_max_ps (_mm_mul_ps (_mm_set1_ps (inverseThermalVoltage), values[r]), _mm_set1_ps (-largestExponent)), _mm_set1_ps (largestExponent));
+        const auto e = expWithinRange (b);
+        const auto e2 = _mm_mul_ps (e, e);
+        const auto numerator = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (e2, _mm_set1_ps (0.7f)), _mm_set1_ps (0.1f)), _mm_mul_ps (_mm_sub_ps (values[r], target[r]), e));
+        const auto denominator = _mm_add_ps (_mm_mul_ps (_mm_add_ps (e2, _mm_set1_ps (0.7f)), _mm_set1_ps (slopeScale)), e);
+        values[r] = _mm_sub_ps (values[r], _mm_div_ps (numerator, denominator));
+    }
 
 #pragma GCC unroll 4
     for (size_t r = 0; r < numRegisters; ++r)
