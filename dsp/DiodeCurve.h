@@ -21,10 +21,10 @@ namespace kestrix::dsp
 // steps: never an open-ended loop. x is the input, a the drive gain (> 1).
 //
 // At y0 the exponentials are known without computing them: with u = t / (0.2 sqrt 0.7) and
-// r = sqrt (u^2 + 1), e^(y0 / 26 mV) is sqrt 0.7 (u + r), so f (y0) = y0 and
-// f' (y0) = 1 + 2 sqrt 0.7 r 0.1 / 26 mV. The first step is then y0 - y0 / f' (y0), one division
-// beside the logarithm instead of an exponential and two divisions after it. The second step's
-// quotient is multiplied through by e = e^(y / 26 mV), which leaves one division instead of three.
+// r = sqrt (u^2 + 1), e^(y0 / 26 mV) is sqrt 0.7 (u + r), so f (y0) = y0 and f' (y0) = 1 + s with
+// s = 2 sqrt 0.7 r 0.1 / 26 mV. The first step is then y0 s / (1 + s), whose division runs beside
+// the logarithm, instead of an exponential and two divisions after it. The second step's quotient
+// is multiplied through by e = e^(y / 26 mV), which leaves one division instead of three.
 namespace diodecurve
 {
 constexpr float thermalVoltage = 0.026f;
@@ -43,8 +43,8 @@ template <typename Math>
     const auto target = 0.5f * a * x;
     const auto u = target * inverseSinhScale;
     const auto r = std::sqrt (u * u + 1.0f);
-    auto y = thermalVoltage * (logRootOfAsymmetry + Math::asinh (u));
-    y -= y / (startSlopeScale * r + 1.0f);
+    const auto s = startSlopeScale * r;
+    auto y = thermalVoltage * (logRootOfAsymmetry + Math::asinh (u)) * (s / (s + 1.0f));
 
     const auto e = Math::exp (std::clamp (inverseThermalVoltage * y, -largestExponent, largestExponent));
     const auto e2 = e * e;
@@ -121,8 +121,8 @@ void curves (__m128 (&values)[numRegisters], const __m128 (&scales)[numRegisters
         const auto u = _mm_mul_ps (target[r], _mm_set1_ps (inverseSinhScale));
         const auto root = _mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (u, u), _mm_set1_ps (1.0f)));
         const auto start = _mm_mul_ps (_mm_set1_ps (thermalVoltage), _mm_add_ps (_mm_set1_ps (logRootOfAsymmetry), asinh (u, root)));
-        const auto slope = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (startSlopeScale), root), _mm_set1_ps (1.0f));
-        values[r] = _mm_sub_ps (start, _mm_div_ps (start, slope));
+        const auto s = _mm_mul_ps (_mm_set1_ps (startSlopeScale), root);
+        values[r] = _mm_mul_ps (start, _mm_div_ps (s, _mm_add_ps (s, _mm_set1_ps (1.0f))));
     }
 
 #pragma GCC unroll 4
