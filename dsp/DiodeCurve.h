@@ -36,22 +36,6 @@ constexpr float slopeScale = 3.8461537f;      // 0.1 / 26 mV
 constexpr float startSlopeScale = 6.4358464f; // 2 sqrt 0.7 x 0.1 / 26 mV
 } // namespace diodecurve
 
-template <typename Math>
-[[nodiscard]] float diodeCurve (float x, float a) noexcept
-{
-    using namespace diodecurve;
-    const auto target = 0.5f * a * x;
-    const auto u = target * inverseSinhScale;
-    const auto r = std::sqrt (u * u + 1.0f);
-    const auto s = startSlopeScale * r;
-    auto y = thermalVoltage * (logRootOfAsymmetry + Math::asinh (u)) * (s / (s + 1.0f));
-
-    const auto e = Math::exp (std::clamp (inverseThermalVoltage * y, -largestExponent, largestExponent));
-    const auto e2 = e * e;
-    y -= ((e2 - 0.7f) * 0.1f + (y - target) * e) / ((e2 + 0.7f) * slopeScale + e);
-    return 2.0f / std::max (a, 1.0f) * y * 0.9f;
-}
-
 namespace diodelanes
 {
 inline __m128 select (__m128 mask, __m128 ifTrue, __m128 ifFalse) noexcept
@@ -79,8 +63,12 @@ inline __m128 expWithinRange (__m128 x) noexcept
     return (__m128) (expOfReducedLanes (r) * powerOfTwoLanes (n));
 }
 
-// fastmath::log, for normal positive x.
-inline __m128 log (__m128 x) noexcept
+// The natural logarithm of the start's x >= 1, which the second Newton step corrects: an error
+// of e in the start moves the result by about 20 (26 mV e)^2. So it takes no division: x = m 2^e
+// with m within sqrt 1/2 .. sqrt 2, and ln m = f P (f) with f = m - 1 and P a least-squares fit
+// of degree 5 (absolute error below 3e-6), evaluated in pairs of terms so that it waits on
+// few multiplications in a row.
+inline __m128 startLog (__m128 x) noexcept
 {
     const auto bits = _mm_castps_si128 (x);
     auto exponent = _mm_sub_epi32 (_mm_srli_epi32 (bits, 23), _mm_set1_epi32 (127));
@@ -89,21 +77,21 @@ inline __m128 log (__m128 x) noexcept
     m = select (large, _mm_mul_ps (m, _mm_set1_ps (0.5f)), m);
     exponent = _mm_sub_epi32 (exponent, _mm_castps_si128 (large)); // a true mask is -1
 
-    const auto t = _mm_div_ps (_mm_sub_ps (m, _mm_set1_ps (1.0f)), _mm_add_ps (m, _mm_set1_ps (1.0f)));
-    const auto t2 = _mm_mul_ps (t, t);
-    const auto t4 = _mm_mul_ps (t2, t2);
-    const auto p = _mm_add_ps (_mm_add_ps (_mm_set1_ps (1.0f), _mm_mul_ps (t2, _mm_set1_ps (0.3333333333333333f))),
-                               _mm_mul_ps (t4, _mm_add_ps (_mm_add_ps (_mm_set1_ps (0.2f), _mm_mul_ps (t2, _mm_set1_ps (0.14285714285714285f))),
-                                                           _mm_mul_ps (t4, _mm_set1_ps (0.11111111111111111f)))));
+    const auto f = _mm_sub_ps (m, _mm_set1_ps (1.0f));
+    const auto f2 = _mm_mul_ps (f, f);
+    const auto f4 = _mm_mul_ps (f2, f2);
+    const auto terms01 = _mm_add_ps (_mm_set1_ps (1.00001442f), _mm_mul_ps (_mm_set1_ps (-0.499844044f), f));
+    const auto terms23 = _mm_add_ps (_mm_set1_ps (0.33224234f), _mm_mul_ps (_mm_set1_ps (-0.254872978f), f));
+    const auto terms45 = _mm_add_ps (_mm_set1_ps (0.223252654f), _mm_mul_ps (_mm_set1_ps (-0.142301932f), f));
+    const auto p = _mm_add_ps (_mm_add_ps (terms01, _mm_mul_ps (f2, terms23)), _mm_mul_ps (f4, terms45));
     const auto e = _mm_cvtepi32_ps (exponent);
-    return _mm_sub_ps (_mm_add_ps (_mm_mul_ps (_mm_mul_ps (_mm_set1_ps (2.0f), t), p), _mm_mul_ps (e, _mm_set1_ps (0.693359375f))),
-                       _mm_mul_ps (e, _mm_set1_ps (2.12194440e-4f)));
+    return _mm_sub_ps (_mm_add_ps (_mm_mul_ps (f, p), _mm_mul_ps (e, _mm_set1_ps (0.693359375f))), _mm_mul_ps (e, _mm_set1_ps (2.12194440e-4f)));
 }
 
-// fastmath::asinh, given r = sqrt (x^2 + 1).
-inline __m128 asinh (__m128 x, __m128 r) noexcept
+// asinh x, given r = sqrt (x^2 + 1), to the start's logarithm's accuracy.
+inline __m128 startAsinh (__m128 x, __m128 r) noexcept
 {
-    return _mm_or_ps (log (_mm_add_ps (absolute (x), r)), signOf (x));
+    return _mm_or_ps (startLog (_mm_add_ps (absolute (x), r)), signOf (x));
 }
 
 // diodeCurve (x, a) of every lane of several registers, given each lane's target 0.5 a x and
@@ -120,7 +108,7 @@ void curves (__m128 (&values)[numRegisters], const __m128 (&scales)[numRegisters
         target[r] = values[r];
         const auto u = _mm_mul_ps (target[r], _mm_set1_ps (inverseSinhScale));
         const auto root = _mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (u, u), _mm_set1_ps (1.0f)));
-        const auto start = _mm_mul_ps (_mm_set1_ps (thermalVoltage), _mm_add_ps (_mm_set1_ps (logRootOfAsymmetry), asinh (u, root)));
+        const auto start = _mm_mul_ps (_mm_set1_ps (thermalVoltage), _mm_add_ps (_mm_set1_ps (logRootOfAsymmetry), startAsinh (u, root)));
         const auto s = _mm_mul_ps (_mm_set1_ps (startSlopeScale), root);
         values[r] = _mm_mul_ps (start, _mm_div_ps (s, _mm_add_ps (s, _mm_set1_ps (1.0f))));
     }
@@ -153,9 +141,38 @@ inline __m128 outputScales (__m128 a) noexcept
 }
 } // namespace diodelanes
 
+// The diode curve of input x at drive gain a (> 1). ExactMath takes the standard functions;
+// FastMath is the lanes' form in one lane, so that every lane gives the float the scalar form
+// gives.
+template <typename Math>
+[[nodiscard]] float diodeCurve (float x, float a) noexcept
+{
+    if constexpr (std::is_same_v<Math, FastMath>)
+    {
+        const auto gain = _mm_set_ss (a);
+        __m128 values[1] = { diodelanes::targets (_mm_set_ss (x), gain) };
+        const __m128 scales[1] = { diodelanes::outputScales (gain) };
+        diodelanes::curves (values, scales);
+        return _mm_cvtss_f32 (values[0]);
+    }
+    else
+    {
+        using namespace diodecurve;
+        const auto target = 0.5f * a * x;
+        const auto u = target * inverseSinhScale;
+        const auto r = std::sqrt (u * u + 1.0f);
+        const auto s = startSlopeScale * r;
+        auto y = thermalVoltage * (logRootOfAsymmetry + Math::asinh (u)) * (s / (s + 1.0f));
+
+        const auto e = Math::exp (std::clamp (inverseThermalVoltage * y, -largestExponent, largestExponent));
+        const auto e2 = e * e;
+        y -= ((e2 - 0.7f) * 0.1f + (y - target) * e) / ((e2 + 0.7f) * slopeScale + e);
+        return 2.0f / std::max (a, 1.0f) * y * 0.9f;
+    }
+}
+
 // The diode curve of several stages side by side: lane i is diodeCurve (x[i], a[i]). With FastMath
-// the lanes run four to an SSE2 register, operation for operation as the single-lane form: each
-// lane's result is the same float.
+// the lanes run four to an SSE2 register, each giving the float the single-lane form gives.
 template <typename Math, size_t numLanes>
 void diodeCurveLanes (const std::array<float, numLanes>& x, const std::array<float, numLanes>& a, std::array<float, numLanes>& y) noexcept
 {
