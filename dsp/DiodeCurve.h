@@ -96,37 +96,39 @@ inline __m128 startAsinh (__m128 x, __m128 r) noexcept
 
 // diodeCurve (x, a) of every lane of several registers, given each lane's target 0.5 a x and
 // output scale 2 / max (a, 1): every register goes through each step before the next step, so
-// that their latencies overlap. The targets are replaced by the curve's values.
+// that their latencies overlap. The targets are replaced by the curve's values. Each value waits
+// on a chain of dependent operations, so the constant factors sit off it: the exponent of the
+// first step's result is taken in units of 26 mV, and the second step's numerator and
+// denominator add their constant terms to the branch that does not wait for e^2.
 template <size_t numRegisters>
 void curves (__m128 (&values)[numRegisters], const __m128 (&scales)[numRegisters]) noexcept
 {
     using namespace diodecurve;
-    __m128 target[numRegisters];
+    __m128 target[numRegisters], exponent[numRegisters];
 #pragma GCC unroll 4
     for (size_t r = 0; r < numRegisters; ++r)
     {
         target[r] = values[r];
         const auto u = _mm_mul_ps (target[r], _mm_set1_ps (inverseSinhScale));
         const auto root = _mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (u, u), _mm_set1_ps (1.0f)));
-        const auto start = _mm_mul_ps (_mm_set1_ps (thermalVoltage), _mm_add_ps (_mm_set1_ps (logRootOfAsymmetry), startAsinh (u, root)));
         const auto s = _mm_mul_ps (_mm_set1_ps (startSlopeScale), root);
-        values[r] = _mm_mul_ps (start, _mm_div_ps (s, _mm_add_ps (s, _mm_set1_ps (1.0f))));
+        exponent[r] = _mm_mul_ps (_mm_add_ps (_mm_set1_ps (logRootOfAsymmetry), startAsinh (u, root)), _mm_div_ps (s, _mm_add_ps (s, _mm_set1_ps (1.0f))));
+        values[r] = _mm_mul_ps (_mm_set1_ps (thermalVoltage), exponent[r]);
     }
 
 #pragma GCC unroll 4
     for (size_t r = 0; r < numRegisters; ++r)
     {
-        const auto b = _mm_min_ps (_mm_max_ps (_mm_mul_ps (_mm_set1_ps (inverseThermalVoltage), values[r]), _mm_set1_ps (-largestExponent)), _mm_set1_ps (largestExponent));
-        const auto e = expWithinRange (b);
+        const auto e = expWithinRange (_mm_min_ps (_mm_max_ps (exponent[r], _mm_set1_ps (-largestExponent)), _mm_set1_ps (largestExponent)));
         const auto e2 = _mm_mul_ps (e, e);
-        const auto numerator = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (e2, _mm_set1_ps (0.7f)), _mm_set1_ps (0.1f)), _mm_mul_ps (_mm_sub_ps (values[r], target[r]), e));
-        const auto denominator = _mm_add_ps (_mm_mul_ps (_mm_add_ps (e2, _mm_set1_ps (0.7f)), _mm_set1_ps (slopeScale)), e);
+        const auto numerator = _mm_add_ps (_mm_mul_ps (e2, _mm_set1_ps (0.1f)), _mm_sub_ps (_mm_mul_ps (_mm_sub_ps (values[r], target[r]), e), _mm_set1_ps (0.07f)));
+        const auto denominator = _mm_add_ps (_mm_mul_ps (e2, _mm_set1_ps (slopeScale)), _mm_add_ps (e, _mm_set1_ps (0.7f * slopeScale)));
         values[r] = _mm_sub_ps (values[r], _mm_div_ps (numerator, denominator));
     }
 
 #pragma GCC unroll 4
     for (size_t r = 0; r < numRegisters; ++r)
-        values[r] = _mm_mul_ps (_mm_mul_ps (scales[r], values[r]), _mm_set1_ps (0.9f));
+        values[r] = _mm_mul_ps (_mm_mul_ps (scales[r], _mm_set1_ps (0.9f)), values[r]);
 }
 
 // The target and the output scale of diodeCurve (x, a), four lanes at a time.
