@@ -150,19 +150,27 @@ float DriveFilterBlock::runFilter (Slot& slot, std::size_t side, float x, float 
     return x + filterMix * (filter.process<Math> (x) - x);
 }
 
+// x + w (drive(x) G - x). At unit output gain, with the stage passing its input through, that is
+// x + 0 for every x but an infinite one (which then gives NaN, and the block is reset either way):
+// one addition instead of the three operations the filter would wait for.
+template <typename Math>
+float DriveFilterBlock::runDrive (DriveStage& drive, float x) const noexcept
+{
+    if (driveOutputGain == 1.0f && drive.passesInputThrough())
+    {
+        drive.takeInput (x);
+        return x + 0.0f;
+    }
+    return x + driveMix * (drive.process<Math> (x) * driveOutputGain - x);
+}
+
 template <typename Math>
 float DriveFilterBlock::runOrder (Slot& slot, std::size_t side, int order, float x, float filterMix) noexcept
 {
     auto& drive = slot.drives[side];
-
     if (order == driveAfterFilter)
-    {
-        const auto filtered = runFilter<Math> (slot, side, x, filterMix);
-        return filtered + driveMix * (drive.process<Math> (filtered) * driveOutputGain - filtered);
-    }
-
-    const auto driven = x + driveMix * (drive.process<Math> (x) * driveOutputGain - x);
-    return runFilter<Math> (slot, side, driven, filterMix);
+        return runDrive<Math> (drive, runFilter<Math> (slot, side, x, filterMix));
+    return runFilter<Math> (slot, side, runDrive<Math> (drive, x), filterMix);
 }
 
 // runFilter of both sides; two phase models run side by side in one register.
@@ -183,8 +191,7 @@ StereoSample DriveFilterBlock::runDrives (Slot& slot, StereoSample x) noexcept
 {
     auto& [left, right] = slot.drives;
     if (!left.playsDiodeCurveAlone() || !right.playsDiodeCurveAlone())
-        return { x.left + driveMix * (left.process<Math> (x.left) * driveOutputGain - x.left),
-                 x.right + driveMix * (right.process<Math> (x.right) * driveOutputGain - x.right) };
+        return { runDrive<Math> (left, x.left), runDrive<Math> (right, x.right) };
 
     const std::array<float, 4> inputs { x.left, x.right, 0.0f, 0.0f };
     const std::array<float, 4> gains { left.getGain(), right.getGain(), 2.0f, 2.0f };
@@ -218,6 +225,7 @@ template <typename Math>
 
 // The common case, an undriven ladder while the order stands, needs few registers: alone here, it
 // saves and restores none, which the flattened paths for every other case would cost each sample.
+// Its drive is runDrive() of a stage known to pass its input through.
 template <typename Math>
 [[gnu::flatten]] float DriveFilterBlock::processLeftSide (float input, float filterMix) noexcept
 {
@@ -230,7 +238,7 @@ template <typename Math>
     const auto driven = [this, &drive] (float x)
     {
         drive.takeInput (x);
-        return x + driveMix * (x * driveOutputGain - x);
+        return driveOutputGain == 1.0f ? x + 0.0f : x + driveMix * (x * driveOutputGain - x);
     };
     const auto filtered = [&filter, filterMix] (float x)
     { return x + filterMix * (filter.processLadder<Math> (x) - x); };
