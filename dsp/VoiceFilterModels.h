@@ -212,9 +212,11 @@ template <typename Math>
 float LadderModel::process (float x) noexcept
 {
     updateCoefficientsIfNeeded<Math>();
-    // Without resonance the feedback term is zero: skip its tanh, the costliest step here.
-    const auto feedback = k != 0.0f ? k * Math::tanh (feedbackEstimate()) : 0.0f;
-    return processStages ((1.0f + 0.5f * k) * x - feedback);
+    // Without resonance the input is x itself, (1 + 0) x - 0 to the bit: the stages need not wait
+    // for those two operations, nor for the tanh, the costliest step here.
+    if (k == 0.0f)
+        return processStages (x);
+    return processStages ((1.0f + 0.5f * k) * x - k * Math::tanh (feedbackEstimate()));
 }
 
 template <typename Math>
