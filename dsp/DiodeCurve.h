@@ -173,6 +173,26 @@ template <typename Math>
     }
 }
 
+// diodeCurve (x0, a0) and diodeCurve (x1, a1). With FastMath the two run in two lanes of one
+// register built from the arguments themselves: gathered through memory, the register would wait
+// for the stores of its halves to be forwarded to one load.
+template <typename Math>
+[[nodiscard]] std::array<float, 2> diodeCurvePair (float x0, float x1, float a0, float a1) noexcept
+{
+    if constexpr (!std::is_same_v<Math, FastMath>)
+    {
+        return { diodeCurve<Math> (x0, a0), diodeCurve<Math> (x1, a1) };
+    }
+    else
+    {
+        const auto gains = _mm_setr_ps (a0, a1, 2.0f, 2.0f);
+        __m128 values[1] = { diodelanes::targets (_mm_setr_ps (x0, x1, 0.0f, 0.0f), gains) };
+        const __m128 scales[1] = { diodelanes::outputScales (gains) };
+        diodelanes::curves (values, scales);
+        return { _mm_cvtss_f32 (values[0]), _mm_cvtss_f32 (_mm_shuffle_ps (values[0], values[0], _MM_SHUFFLE (1, 1, 1, 1))) };
+    }
+}
+
 // The diode curve of several stages side by side: lane i is diodeCurve (x[i], a[i]). With FastMath
 // the lanes run four to an SSE2 register, each giving the float the single-lane form gives.
 template <typename Math, size_t numLanes>

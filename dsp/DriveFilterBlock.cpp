@@ -193,10 +193,7 @@ StereoSample DriveFilterBlock::runDrives (Slot& slot, StereoSample x) noexcept
     if (!left.playsDiodeCurveAlone() || !right.playsDiodeCurveAlone())
         return { runDrive<Math> (left, x.left), runDrive<Math> (right, x.right) };
 
-    const std::array<float, 4> inputs { x.left, x.right, 0.0f, 0.0f };
-    const std::array<float, 4> gains { left.getGain(), right.getGain(), 2.0f, 2.0f };
-    std::array<float, 4> curves {};
-    diodeCurveLanes<Math> (inputs, gains, curves);
+    const auto curves = diodeCurvePair<Math> (x.left, x.right, left.getGain(), right.getGain());
     left.takeInput (x.left);
     right.takeInput (x.right);
     return { x.left + driveMix * (curves[0] * driveOutputGain - x.left), x.right + driveMix * (curves[1] * driveOutputGain - x.right) };
