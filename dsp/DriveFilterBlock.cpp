@@ -96,15 +96,30 @@ void DriveFilterBlock::setDrive (float shaperGain, float outputGain, float mix) 
 
 void DriveFilterBlock::setFilter (const FilterSettings& settings) noexcept
 {
-    // Settings equal to those held (a cutoff at rest) cost one comparison and no call.
-    const auto holds = [&settings] (const Slot& slot)
-    { return slot.settingsKnown && settings == slot.applied; };
+    passOn (activeSlot(), settings);
+    if (isChangingOrder())
+        passOn (waitingSlot(), settings);
+}
 
-    if (!holds (activeSlot()))
-        applyFilter (activeSlot(), settings);
+// Settings equal to those held (a cutoff at rest) cost a few comparisons and no call; a cutoff
+// that moves alone, as while an envelope sweeps it, is passed on here without applyFilter's
+// comparisons. == is false for a NaN, so a NaN anywhere takes applyFilter, which passes it on.
+void DriveFilterBlock::passOn (Slot& slot, const FilterSettings& settings) noexcept
+{
+    const auto& held = slot.applied;
+    const auto othersHeld = slot.settingsKnown && settings.resonance == held.resonance && settings.phaseMix == held.phaseMix && settings.phaseNotch == held.phaseNotch && settings.phaseSpread == held.phaseSpread;
+    if (!othersHeld)
+    {
+        applyFilter (slot, settings);
+        return;
+    }
 
-    if (isChangingOrder() && !holds (waitingSlot()))
-        applyFilter (waitingSlot(), settings);
+    if (settings.cutoffHz == held.cutoffHz)
+        return;
+
+    for (auto& filter : slot.filters)
+        filter.setCutoff (settings.cutoffHz);
+    slot.applied = settings;
 }
 
 void DriveFilterBlock::applyFilter (Slot& slot, const FilterSettings& settings) noexcept

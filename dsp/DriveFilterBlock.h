@@ -119,6 +119,7 @@ private:
     [[nodiscard]] StereoSample runDrives (Slot& slot, StereoSample x) noexcept;
     template <typename Math>
     [[nodiscard]] StereoSample runOrderBothSides (Slot& slot, StereoSample x, float filterMix) noexcept;
+    static void passOn (Slot& slot, const FilterSettings& settings) noexcept;
     static void applyFilter (Slot& slot, const FilterSettings& settings) noexcept;
     static void clear (Slot& slot) noexcept;
     void finishOrderChange() noexcept;

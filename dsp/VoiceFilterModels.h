@@ -135,8 +135,12 @@ private:
     void updateCoefficients() noexcept;
     template <typename Math>
     [[nodiscard]] float stageRatio (float lowest) const noexcept;
+    template <typename Math>
+    [[nodiscard]] float stageRatioBelowOneHertz (float lowest) const noexcept;
 
     double sampleRate = 44100.0;
+    // The rate and the highest cutoff (0.45 of it) as floats, taken once instead of every sample.
+    float rateAsFloat = 44100.0f, highestCutoff = 19845.0f;
     float exactStageRatio = 1.0f, fastStageRatio = 1.0f;
     float cutoff = 0.0f, feedback = 0.0f, mix = 0.0f, notch = 0.0f, spread = 0.0f, spreadFactor = 1.0f;
     bool coefficientsStale = false;
@@ -178,7 +182,7 @@ template <typename Math>
 
 inline void PhaseModel::setCutoff (float hz) noexcept
 {
-    cutoff = voicefilter::clampCutoff (hz, sampleRate);
+    cutoff = std::clamp (hz, 20.0f, highestCutoff);
     coefficientsStale = true;
 }
 
