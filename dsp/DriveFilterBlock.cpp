@@ -96,15 +96,30 @@ void DriveFilterBlock::setDrive (float shaperGain, float outputGain, float mix) 
 
 void DriveFilterBlock::setFilter (const FilterSettings& settings) noexcept
 {
-    // Settings equal to those held (a cutoff at rest) cost one comparison and no call.
-    const auto holds = [&settings] (const Slot& slot)
-    { return slot.settingsKnown && settings == slot.applied; };
+    passOn (activeSlot(), settings);
+    if (isChangingOrder())
+        passOn (waitingSlot(), settings);
+}
 
-    if (!holds (activeSlot()))
-        applyFilter (activeSlot(), settings);
+// Settings equal to those held (a cutoff at rest) cost a few comparisons and no call; a cutoff
+// that moves alone, as while an envelope sweeps it, is passed on here without applyFilter's
+// comparisons. == is false for a NaN, so a NaN anywhere takes applyFilter, which passes it on.
+void DriveFilterBlock::passOn (Slot& slot, const FilterSettings& settings) noexcept
+{
+    const auto& held = slot.applied;
+    const auto othersHeld = slot.settingsKnown && settings.resonance == held.resonance && settings.phaseMix == held.phaseMix && settings.phaseNotch == held.phaseNotch && settings.phaseSpread == held.phaseSpread;
+    if (!othersHeld)
+    {
+        applyFilter (slot, settings);
+        return;
+    }
 
-    if (isChangingOrder() && !holds (waitingSlot()))
-        applyFilter (waitingSlot(), settings);
+    if (settings.cutoffHz == held.cutoffHz)
+        return;
+
+    for (auto& filter : slot.filters)
+        filter.setCutoff (settings.cutoffHz);
+    slot.applied = settings;
 }
 
 void DriveFilterBlock::applyFilter (Slot& slot, const FilterSettings& settings) noexcept
@@ -150,19 +165,27 @@ float DriveFilterBlock::runFilter (Slot& slot, std::size_t side, float x, float 
     return x + filterMix * (filter.process<Math> (x) - x);
 }
 
+// x + w (drive(x) G - x). At unit output gain, with the stage passing its input through, that is
+// x + 0 for every x but an infinite one (which then gives NaN, and the block is reset either way):
+// one addition instead of the three operations the filter would wait for.
+template <typename Math>
+float DriveFilterBlock::runDrive (DriveStage& drive, float x) const noexcept
+{
+    if (driveOutputGain == 1.0f && drive.passesInputThrough())
+    {
+        drive.takeInput (x);
+        return x + 0.0f;
+    }
+    return x + driveMix * (drive.process<Math> (x) * driveOutputGain - x);
+}
+
 template <typename Math>
 float DriveFilterBlock::runOrder (Slot& slot, std::size_t side, int order, float x, float filterMix) noexcept
 {
     auto& drive = slot.drives[side];
-
     if (order == driveAfterFilter)
-    {
-        const auto filtered = runFilter<Math> (slot, side, x, filterMix);
-        return filtered + driveMix * (drive.process<Math> (filtered) * driveOutputGain - filtered);
-    }
-
-    const auto driven = x + driveMix * (drive.process<Math> (x) * driveOutputGain - x);
-    return runFilter<Math> (slot, side, driven, filterMix);
+        return runDrive<Math> (drive, runFilter<Math> (slot, side, x, filterMix));
+    return runFilter<Math> (slot, side, runDrive<Math> (drive, x), filterMix);
 }
 
 // runFilter of both sides; two phase models run side by side in one register.
@@ -183,13 +206,9 @@ StereoSample DriveFilterBlock::runDrives (Slot& slot, StereoSample x) noexcept
 {
     auto& [left, right] = slot.drives;
     if (!left.playsDiodeCurveAlone() || !right.playsDiodeCurveAlone())
-        return { x.left + driveMix * (left.process<Math> (x.left) * driveOutputGain - x.left),
-                 x.right + driveMix * (right.process<Math> (x.right) * driveOutputGain - x.right) };
+        return { runDrive<Math> (left, x.left), runDrive<Math> (right, x.right) };
 
-    const std::array<float, 4> inputs { x.left, x.right, 0.0f, 0.0f };
-    const std::array<float, 4> gains { left.getGain(), right.getGain(), 2.0f, 2.0f };
-    std::array<float, 4> curves {};
-    diodeCurveLanes<Math> (inputs, gains, curves);
+    const auto curves = diodeCurvePair<Math> (x.left, x.right, left.getGain(), right.getGain());
     left.takeInput (x.left);
     right.takeInput (x.right);
     return { x.left + driveMix * (curves[0] * driveOutputGain - x.left), x.right + driveMix * (curves[1] * driveOutputGain - x.right) };
@@ -218,6 +237,7 @@ template <typename Math>
 
 // The common case, an undriven ladder while the order stands, needs few registers: alone here, it
 // saves and restores none, which the flattened paths for every other case would cost each sample.
+// Its drive is runDrive() of a stage known to pass its input through.
 template <typename Math>
 [[gnu::flatten]] float DriveFilterBlock::processLeftSide (float input, float filterMix) noexcept
 {
@@ -230,7 +250,7 @@ template <typename Math>
     const auto driven = [this, &drive] (float x)
     {
         drive.takeInput (x);
-        return x + driveMix * (x * driveOutputGain - x);
+        return driveOutputGain == 1.0f ? x + 0.0f : x + driveMix * (x * driveOutputGain - x);
     };
     const auto filtered = [&filter, filterMix] (float x)
     { return x + filterMix * (filter.processLadder<Math> (x) - x); };

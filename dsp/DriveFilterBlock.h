@@ -104,6 +104,8 @@ private:
     template <typename Math>
     [[nodiscard]] static float runFilter (Slot& slot, std::size_t side, float x, float filterMix) noexcept;
     template <typename Math>
+    [[nodiscard]] float runDrive (DriveStage& drive, float x) const noexcept;
+    template <typename Math>
     [[nodiscard]] float runOrder (Slot& slot, std::size_t side, int order, float x, float filterMix) noexcept;
     template <typename Math>
     [[nodiscard]] StereoSample processWhileChangingOrder (StereoSample input, float filterMix) noexcept;
@@ -117,6 +119,7 @@ private:
     [[nodiscard]] StereoSample runDrives (Slot& slot, StereoSample x) noexcept;
     template <typename Math>
     [[nodiscard]] StereoSample runOrderBothSides (Slot& slot, StereoSample x, float filterMix) noexcept;
+    static void passOn (Slot& slot, const FilterSettings& settings) noexcept;
     static void applyFilter (Slot& slot, const FilterSettings& settings) noexcept;
     static void clear (Slot& slot) noexcept;
     void finishOrderChange() noexcept;

@@ -90,10 +90,12 @@ inline __m128 LinkwitzRileySplit::splitPair (LinkwitzRileySplit& first, Linkwitz
     const auto m1 = lanes (first.betweenSections.last, second.betweenSections.last);
     const auto m2 = lanes (first.betweenSections.beforeLast, second.betweenSections.beforeLast);
     const auto y1 = lanes (first.output.last, second.output.last), y2 = lanes (first.output.beforeLast, second.output.beforeLast);
+    // The terms of past values are summed first, the latest last, so that a new input waits on one
+    // multiplication and one addition per section and a new output on two steps more.
     auto section = [&] (__m128 x, __m128 xLast, __m128 xBeforeLast, __m128 yLast, __m128 yBeforeLast)
     {
-        return _mm_sub_ps (_mm_sub_ps (_mm_add_ps (_mm_add_ps (_mm_mul_ps (b0, x), _mm_mul_ps (b1, xLast)), _mm_mul_ps (b2, xBeforeLast)), _mm_mul_ps (a1, yLast)),
-                           _mm_mul_ps (a2, yBeforeLast));
+        const auto past = _mm_sub_ps (_mm_sub_ps (_mm_add_ps (_mm_mul_ps (b2, xBeforeLast), _mm_mul_ps (b1, xLast)), _mm_mul_ps (a2, yBeforeLast)), _mm_mul_ps (a1, yLast));
+        return _mm_add_ps (_mm_mul_ps (b0, x), past);
     };
     const auto m = section (inputs, x1, x2, m1, m2);
     const auto y = section (m, m1, m2, y1, y2);

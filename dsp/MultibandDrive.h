@@ -72,6 +72,13 @@ public:
     template <typename Math = ExactMath>
     static void processSides (MultibandDrive& left, MultibandDrive& right, float& leftSample, float& rightSample) noexcept;
 
+    // processSides() of two samples in turn, for a caller whose settings hold for both. Where the
+    // six bands play the diode curve side by side, the two samples' twelve curves run in one batch:
+    // the curves of the second sample do not wait for those of the first, and their latencies
+    // overlap. Each output is the same float as from two calls.
+    template <typename Math = ExactMath>
+    static void processSidesTwice (MultibandDrive& left, MultibandDrive& right, std::array<float, 2>& leftSamples, std::array<float, 2>& rightSamples) noexcept;
+
     [[nodiscard]] bool hasFiniteState() const noexcept;
 
 private:
@@ -84,9 +91,13 @@ private:
 
     // driveBands() where every band is in diode mode: their curves side by side in one register.
     [[nodiscard]] float playDiodeLanes (float x, float low, float mid, float high) noexcept;
-    // Both sides' bands on the diode curve side by side: inputs holds each side's band inputs
-    // (low, mid, high and one lane unread).
-    static void playDiodeLanes (const MultibandDrive& left, const MultibandDrive& right, const __m128 (&inputs)[2], float& leftSample, float& rightSample) noexcept;
+    // Both sides' crossovers for one sample, in one register: each side's band inputs as low, mid,
+    // high and one lane unread.
+    static void splitSides (MultibandDrive& left, MultibandDrive& right, float leftSample, float rightSample, __m128* bands) noexcept;
+    // Both sides' bands on the diode curve side by side for several samples: inputs holds, sample
+    // by sample, the left and the right side's band inputs as splitSides() gives them.
+    template <size_t numSamples>
+    static void playDiodeLanes (MultibandDrive& left, MultibandDrive& right, const __m128 (&inputs)[2 * numSamples], float* leftSamples, float* rightSamples) noexcept;
     [[nodiscard]] __m128 undrivenLanesMask() const noexcept { return _mm_castsi128_ps (_mm_load_si128 (reinterpret_cast<const __m128i*> (undrivenLanes.data()))); }
 
     double sampleRate = 44100.0;

@@ -1,6 +1,5 @@
 #include "VoiceFilterModels.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
@@ -59,6 +58,8 @@ bool DiodeModel::hasFiniteState() const noexcept
 void PhaseModel::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
+    rateAsFloat = (float) sampleRate;
+    highestCutoff = (float) (0.45 * sampleRate);
     exactStageRatio = ExactMath::pow (4.0f, 0.2f);
     fastStageRatio = FastMath::pow (4.0f, 0.2f);
     reset();
@@ -89,6 +90,13 @@ float PhaseModel::stageRatio (float lowest) const noexcept
 {
     if (lowest >= 1.0f)
         return std::is_same_v<Math, FastMath> ? fastStageRatio : exactStageRatio;
+    return stageRatioBelowOneHertz<Math> (lowest);
+}
+
+// Out of line: the cutoff never comes this low but for a spread far below the audible range.
+template <typename Math>
+[[gnu::noinline]] float PhaseModel::stageRatioBelowOneHertz (float lowest) const noexcept
+{
     return Math::pow (2.0f * cutoff * spreadFactor / std::max (1.0f, lowest), 0.2f);
 }
 
@@ -109,18 +117,17 @@ void PhaseModel::updateCoefficients() noexcept
         // The clamps, prewarp angles, tangents and all-pass coefficients four stages at a time,
         // each lane as the scalar form below computes it.
         const auto lowestHz = _mm_set1_ps (20.0f);
-        const auto highestHz = _mm_set1_ps ((float) (0.45 * sampleRate));
-        const auto rate = _mm_set1_ps ((float) sampleRate);
+        const auto highestHz = _mm_set1_ps (highestCutoff);
+        const auto rate = _mm_set1_ps (rateAsFloat);
         const auto one = _mm_set1_ps (1.0f);
-        alignas (16) std::array<float, 8> lanes {};
-#pragma GCC unroll 2
-        for (size_t r = 0; r < lanes.size(); r += 4)
+        const auto coefficientsFrom = [&] (size_t first)
         {
-            const auto hz = _mm_max_ps (lowestHz, _mm_min_ps (highestHz, _mm_load_ps (frequencies.data() + r)));
+            const auto hz = _mm_max_ps (lowestHz, _mm_min_ps (highestHz, _mm_load_ps (frequencies.data() + first)));
             const auto t = (__m128) fastmath::tanOfRadiansLanes ((fastmath::FloatLanes) _mm_div_ps (_mm_mul_ps (_mm_set1_ps (voicefilter::pi), hz), rate));
-            _mm_store_ps (lanes.data() + r, _mm_div_ps (_mm_sub_ps (one, t), _mm_add_ps (one, t)));
-        }
-        std::copy_n (lanes.begin(), coefficients.size(), coefficients.begin());
+            return _mm_div_ps (_mm_sub_ps (one, t), _mm_add_ps (one, t));
+        };
+        _mm_storeu_ps (coefficients.data(), coefficientsFrom (0));
+        _mm_storel_pi (reinterpret_cast<__m64*> (coefficients.data() + 4), coefficientsFrom (4));
     }
     else
     {

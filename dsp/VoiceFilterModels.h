@@ -135,8 +135,12 @@ private:
     void updateCoefficients() noexcept;
     template <typename Math>
     [[nodiscard]] float stageRatio (float lowest) const noexcept;
+    template <typename Math>
+    [[nodiscard]] float stageRatioBelowOneHertz (float lowest) const noexcept;
 
     double sampleRate = 44100.0;
+    // The rate and the highest cutoff (0.45 of it) as floats, taken once instead of every sample.
+    float rateAsFloat = 44100.0f, highestCutoff = 19845.0f;
     float exactStageRatio = 1.0f, fastStageRatio = 1.0f;
     float cutoff = 0.0f, feedback = 0.0f, mix = 0.0f, notch = 0.0f, spread = 0.0f, spreadFactor = 1.0f;
     bool coefficientsStale = false;
@@ -178,7 +182,7 @@ template <typename Math>
 
 inline void PhaseModel::setCutoff (float hz) noexcept
 {
-    cutoff = voicefilter::clampCutoff (hz, sampleRate);
+    cutoff = std::clamp (hz, 20.0f, highestCutoff);
     coefficientsStale = true;
 }
 
@@ -212,9 +216,11 @@ template <typename Math>
 float LadderModel::process (float x) noexcept
 {
     updateCoefficientsIfNeeded<Math>();
-    // Without resonance the feedback term is zero: skip its tanh, the costliest step here.
-    const auto feedback = k != 0.0f ? k * Math::tanh (feedbackEstimate()) : 0.0f;
-    return processStages ((1.0f + 0.5f * k) * x - feedback);
+    // Without resonance the input is x itself, (1 + 0) x - 0 to the bit: the stages need not wait
+    // for those two operations, nor for the tanh, the costliest step here.
+    if (k == 0.0f)
+        return processStages (x);
+    return processStages ((1.0f + 0.5f * k) * x - k * Math::tanh (feedbackEstimate()));
 }
 
 template <typename Math>

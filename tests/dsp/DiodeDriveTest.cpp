@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 namespace kestrix::dsp
 {
@@ -106,6 +107,35 @@ TEST (DiodeDrive, SmallInputsKeepTheirLinearGuessResult)
             EXPECT_NEAR (diodeOutput (x, driveDecibels), 2.0f / a * y * 0.9f, 1.0e-5f / a)
                 << "target " << t << " at " << driveDecibels << " dB";
         }
+    }
+}
+
+// The fast curve's own approximations: function, domain the curve uses it on, bound on the
+// absolute error against the standard function (measured: 2.5e-6, where the result's own rounding
+// near 14 takes a share).
+TEST (DiodeDrive, StartLogarithmStaysWithinItsBound)
+{
+    struct Row
+    {
+        const char* function;
+        float low, high, bound;
+    };
+    // The start takes the log of |u| + sqrt (u^2 + 1) for |u| = |t| / (0.2 sqrt 0.7) up to some
+    // 5e5 (input 100 at full drive, with headroom); every octave is the same mantissa range.
+    const Row rows[] = { { "start log", 1.0f, 1.0e6f, 3.0e-6f } };
+
+    for (const auto& row : rows)
+    {
+        auto worst = 0.0;
+        constexpr int steps = 2000000;
+        for (int i = 0; i <= steps; ++i)
+        {
+            const auto x = row.low * std::pow (row.high / row.low, (float) i / (float) steps);
+            const auto fast = _mm_cvtss_f32 (diodelanes::startLog (_mm_set_ss (x)));
+            worst = std::max (worst, std::abs ((double) fast - std::log ((double) x)));
+        }
+        std::printf ("%-10s %g .. %g  max error %.3g  bound %.3g\n", row.function, row.low, row.high, worst, row.bound);
+        EXPECT_LT (worst, row.bound) << row.function;
     }
 }
 

@@ -266,9 +266,10 @@ TEST (MultibandDrive, IsItsCrossoversBandStagesAndMix)
     }
 }
 
-// A pair of drives run together (where the six bands play the diode curve side by side) gives,
-// sample for sample, what each drive gives alone, through mode fades, bands at 0 dB or a hair
-// above, a side switched off or dry, moved crossovers and a reset.
+// A pair of drives run together (where the six bands play the diode curve side by side), one
+// sample or two at a time, gives, sample for sample, what each drive gives alone, through mode
+// fades, bands at 0 dB or a hair above, a side switched off or dry, moved crossovers and a reset.
+// Settings change only between the samples taken at once, as they do for their caller.
 struct PairChange
 {
     size_t at;
@@ -276,7 +277,16 @@ struct PairChange
 };
 
 template <typename Math>
-void expectPairMatchesEachSideAlone (const std::vector<PairChange>& changes)
+void processTogether (std::array<MultibandDrive, 2>& pair, std::array<float, 2>& left, std::array<float, 2>& right, size_t samplesAtOnce)
+{
+    if (samplesAtOnce == 2)
+        MultibandDrive::processSidesTwice<Math> (pair[0], pair[1], left, right);
+    else
+        MultibandDrive::processSides<Math> (pair[0], pair[1], left[0], right[0]);
+}
+
+template <typename Math>
+void expectPairMatchesEachSideAlone (const std::vector<PairChange>& changes, size_t samplesAtOnce)
 {
     const auto input = stereoNoise (9000, noiseSeed, 3.0f);
     std::array<MultibandDrive, 2> pair { makeDrive(), makeDrive() }, alone { makeDrive(), makeDrive() };
@@ -289,16 +299,20 @@ void expectPairMatchesEachSideAlone (const std::vector<PairChange>& changes)
             }
 
     auto next = changes.begin();
-    for (size_t i = 0; i < input.left.size(); ++i)
+    for (size_t i = 0; i < input.left.size(); i += samplesAtOnce)
     {
         for (; next != changes.end() && next->at == i; ++next)
             for (auto* drives : { &pair, &alone })
                 next->apply ((*drives)[0], (*drives)[1]);
 
-        auto left = input.left[i], right = input.right[i];
-        MultibandDrive::processSides<Math> (pair[0], pair[1], left, right);
-        ASSERT_EQ (left, alone[0].process<Math> (input.left[i])) << "left, sample " << i;
-        ASSERT_EQ (right, alone[1].process<Math> (input.right[i])) << "right, sample " << i;
+        const auto last = i + samplesAtOnce - 1; // taken only when two go at once
+        std::array<float, 2> left { input.left[i], input.left[last] }, right { input.right[i], input.right[last] };
+        processTogether<Math> (pair, left, right, samplesAtOnce);
+        for (size_t k = 0; k < samplesAtOnce; ++k)
+        {
+            ASSERT_EQ (left[k], alone[0].process<Math> (input.left[i + k])) << "left, sample " << i + k << ", " << samplesAtOnce << " at once";
+            ASSERT_EQ (right[k], alone[1].process<Math> (input.right[i + k])) << "right, sample " << i + k << ", " << samplesAtOnce << " at once";
+        }
     }
 }
 
@@ -358,8 +372,11 @@ TEST (MultibandDrive, BothSidesAtOnceMatchEachSideAlone)
         { 8100, [] (auto& l, auto&)
           { l.setBandMode (MultibandDrive::midBand, DriveStage::diodeMode); } },
     };
-    expectPairMatchesEachSideAlone<FastMath> (changes);
-    expectPairMatchesEachSideAlone<ExactMath> (changes);
+    for (const size_t samplesAtOnce : { 1, 2 })
+    {
+        expectPairMatchesEachSideAlone<FastMath> (changes, samplesAtOnce);
+        expectPairMatchesEachSideAlone<ExactMath> (changes, samplesAtOnce);
+    }
 }
 
 TEST (MultibandDrive, ResetRecoversFromANonFiniteInput)
