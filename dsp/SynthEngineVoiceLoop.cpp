@@ -670,7 +670,10 @@ void SynthEngine::setFeedback (const ModulationOffsets& offsets) noexcept
 template <typename Math>
 void SynthEngine::renderSubSamples (const SubSampleSettings& settings, float* left, float* right) noexcept
 {
-    for (int k = 0; k < subSamplesPerHostSample; ++k)
+    // The multiband's settings hold for the host sample, so both sub-samples go through it at once.
+    constexpr auto count = static_cast<size_t> (subSamplesPerHostSample);
+    std::array<float, count> bandsLeft {}, bandsRight {};
+    for (size_t k = 0; k < count; ++k)
     {
         const auto [osc1L, osc1R] = PdOscillator::tickPair<Math> (osc1Left, osc1Right);
         const auto [osc2L, osc2R] = PdOscillator::tickPair<Math> (osc2Left, osc2Right);
@@ -714,12 +717,17 @@ void SynthEngine::renderSubSamples (const SubSampleSettings& settings, float* le
 
         voice = driveFilter.process<Math> (voice, settings.filterMix);
 
-        voice.left = feedbackLeft.processBlockOutput<Math> (voice.left);
-        voice.right = feedbackRight.processBlockOutput<Math> (voice.right);
-        MultibandDrive::processSides<Math> (multibandLeft, multibandRight, voice.left, voice.right);
+        bandsLeft[k] = feedbackLeft.processBlockOutput<Math> (voice.left);
+        bandsRight[k] = feedbackRight.processBlockOutput<Math> (voice.right);
+        left[k] = direct * subL;
+        right[k] = direct * subR;
+    }
 
-        left[k] = direct * subL + voice.left;
-        right[k] = direct * subR + voice.right;
+    MultibandDrive::processSidesTwice<Math> (multibandLeft, multibandRight, bandsLeft, bandsRight);
+    for (size_t k = 0; k < count; ++k)
+    {
+        left[k] += bandsLeft[k];
+        right[k] += bandsRight[k];
     }
 }
 
