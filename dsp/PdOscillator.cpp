@@ -58,6 +58,34 @@ void PdOscillator::resetPhase (float startPhase) noexcept
     phase = wrapPhase (startPhase);
 }
 
+// Any tick: the reference functions, sync resets, phase-restart fades and waves outside the
+// table all come this way.
+template <typename Math>
+float PdOscillator::tickWithRareWork() noexcept
+{
+    // Tested here, so that a tick without a sync makes no call and returns no step by memory.
+    const auto syncStep = masterJustWrapped() ? syncFromMaster<Math>() : SyncStep {};
+
+    const auto dcw = std::clamp (dcwEnvelope.tick() * dcwDepth, 0.0f, 1.0f);
+    effectiveDcw = std::min (dcwLimit, dcw);
+
+    auto value = wave == pwmWave ? bandLimitedPulse() : shape.valueAt<Math> (wave, effectiveDcw, phase);
+    value *= gain;
+    // A NaN morph still morphs, as it always has.
+    if (isMorphing())
+        value = morphed<Math> (value);
+
+    // The half of the last reset's correction that belongs to this sample (0 without one).
+    value += pendingSyncCorrection;
+    pendingSyncCorrection = 0.0f;
+    if (syncStep.synced)
+        value = correctSyncStep (value, syncStep);
+    if (crossfadeRemaining > 0)
+        value = crossfadeFromOldPhase<Math> (value);
+    advancePhase();
+    return value;
+}
+
 // The naive pulse with its mean removed: at width w the levels are 2 - 2w and -2w.
 float PdOscillator::offsetPulse (float atPhase) const noexcept
 {
@@ -132,6 +160,8 @@ float PdOscillator::crossfadeFromOldPhase (float value) noexcept
     return (1.0f - s) * old + s * value;
 }
 
+template float PdOscillator::tickWithRareWork<ExactMath>() noexcept;
+template float PdOscillator::tickWithRareWork<FastMath>() noexcept;
 template float PdOscillator::morphed<ExactMath> (float) noexcept;
 template float PdOscillator::morphed<FastMath> (float) noexcept;
 template PdOscillator::SyncStep PdOscillator::syncFromMaster<ExactMath>() noexcept;
