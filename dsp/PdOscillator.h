@@ -191,12 +191,20 @@ private:
     {
         float shape = 0.0f, morphTarget = 0.0f;
     };
+    // The second of a pair passes the first, which has just begun its tick: at the same DCW (left
+    // and right usually share it) the first's terms are this one's, taken instead of remade.
     template <int Wave, bool Morphing>
-    [[nodiscard, gnu::always_inline]] QuarterTurns beginPlainTick() noexcept
+    [[nodiscard, gnu::always_inline]] QuarterTurns beginPlainTick (const PdOscillator* first = nullptr) noexcept
     {
         constexpr auto target = morphTargetOf<Wave>;
         const auto dcw = std::clamp (dcwEnvelope.tick() * dcwDepth, 0.0f, 1.0f);
         effectiveDcw = std::min (dcwLimit, dcw);
+        if (first != nullptr && effectiveDcw == first->effectiveDcw)
+        {
+            shape = first->shape;
+            if constexpr (Morphing && !morphTargetSharesCycles<Wave>)
+                morphTarget = first->morphTarget;
+        }
         QuarterTurns turns;
         if constexpr (Wave != pwmWave)
         {
@@ -251,7 +259,7 @@ private:
     [[nodiscard, gnu::flatten]] static std::pair<float, float> tickSideBySide (PdOscillator& first, PdOscillator& second) noexcept
     {
         const auto firstTurns = first.beginPlainTick<Wave, Morphing>();
-        const auto secondTurns = second.beginPlainTick<Wave, Morphing>();
+        const auto secondTurns = second.beginPlainTick<Wave, Morphing> (&first);
         const auto sines = fastmath::sinOfQuarterTurnLanes (
             fastmath::FloatLanes { firstTurns.shape, firstTurns.morphTarget, secondTurns.shape, secondTurns.morphTarget });
         const auto firstValue = first.finishPlainTick<Wave, Morphing> (sines[0], sines[1]);
