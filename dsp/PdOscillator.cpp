@@ -11,10 +11,6 @@ namespace kestrix::dsp
 
 namespace
 {
-// Warp fades out as the pitch rises: none left at 1/60 of a cycle per sample
-// (1470 Hz at 88.2 kHz), where the warped shapes' upper harmonics would fold back.
-constexpr float dcwLimitPerIncrement = 60.0f;
-
 // Below this a sync reset changes nothing audible and needs no correction.
 constexpr float smallestCorrectedJump = 1.0e-9f;
 } // namespace
@@ -41,13 +37,7 @@ void PdOscillator::setWave (int newWave) noexcept
     morphable = wave != pwmWave && isWaveShape (wave);
     morphTargetWave = (wave + 1) % numWaveShapes;
     morphTargetGain = waveGain (morphTargetWave);
-}
-
-// Warp fades out with the increment alone, so the limit is taken with it.
-void PdOscillator::updateIncrement() noexcept
-{
-    increment = (float) (frequency * inverseSampleRate);
-    dcwLimit = std::clamp (1.0f - dcwLimitPerIncrement * std::abs (increment), 0.0f, 1.0f);
+    updatePlainCase();
 }
 
 void PdOscillator::resetPhase (float startPhase) noexcept

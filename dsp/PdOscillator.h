@@ -7,6 +7,7 @@
 #include "PdWaveformShapes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <type_traits>
 #include <utility>
 
@@ -44,7 +45,11 @@ public:
     // Pulse width of the pwm shape, in cycles.
     void setPulseWidth (float width) noexcept { pulseWidth = width; }
     // 0..1 towards the next shape (9 goes to 0); ignored while the shape is pwm.
-    void setMorph (float amount) noexcept { morph = amount; }
+    void setMorph (float amount) noexcept
+    {
+        morph = amount;
+        updatePlainCase();
+    }
 
     // The oscillator whose wraps restart this one while sync is on; it may be synced to this
     // one in turn, and each then reads the other's last tick. Not owned.
@@ -73,11 +78,9 @@ public:
     [[nodiscard, gnu::flatten]] float tick() noexcept
     {
         if constexpr (std::is_same_v<Math, FastMath>)
-            if (isPlainTick())
-                return withWaveConstant (wave, [this] (auto knownWave)
-                                         {
-                                             constexpr auto known = decltype (knownWave)::value;
-                                             return morphIsOn() ? plainTick<known, true>() : plainTick<known, false>(); });
+            if (plainCase >= 0 && crossfadeRemaining <= 0 && !masterJustWrapped())
+                return withPlainCase (plainCase, [this] (auto knownWave, auto morphing)
+                                      { return plainTick<decltype (knownWave)::value, decltype (morphing)::value>(); });
         return tickWithRareWork<Math>();
     }
 
@@ -90,12 +93,9 @@ public:
     [[nodiscard]] static std::pair<float, float> tickPair (PdOscillator& first, PdOscillator& second) noexcept
     {
         if constexpr (std::is_same_v<Math, FastMath>)
-            if (first.wave == second.wave && isWaveShape (first.wave) && first.morphIsOn() == second.morphIsOn() && canTickSideBySide (first, second))
-                return withWaveConstant (first.wave, [&] (auto knownWave)
-                                         {
-                                             constexpr auto known = decltype (knownWave)::value;
-                                             return first.morphIsOn() ? tickSideBySide<known, true> (first, second)
-                                                                      : tickSideBySide<known, false> (first, second); });
+            if (first.plainCase >= 0 && first.plainCase == second.plainCase && canTickSideBySide (first, second))
+                return withPlainCase (first.plainCase, [&] (auto knownWave, auto morphing)
+                                      { return tickSideBySide<decltype (knownWave)::value, decltype (morphing)::value> (first, second); });
 
         const auto firstValue = first.tick<Math>();
         const auto secondValue = second.tick<Math>();
@@ -134,7 +134,17 @@ private:
         float samplesAfterStep = 0.0f;
     };
 
-    void updateIncrement() noexcept;
+    // Warp fades out as the pitch rises: none left at 1/60 of a cycle per sample (1470 Hz at
+    // 88.2 kHz), where the warped shapes' upper harmonics would fold back.
+    static constexpr float dcwLimitPerIncrement = 60.0f;
+
+    // Warp fades out with the increment alone, so the limit is taken with it. Inline: the voice's
+    // pitch moves on most samples.
+    void updateIncrement() noexcept
+    {
+        increment = (float) (frequency * inverseSampleRate);
+        dcwLimit = std::clamp (1.0f - dcwLimitPerIncrement * std::abs (increment), 0.0f, 1.0f);
+    }
     [[nodiscard]] float offsetPulse (float atPhase) const noexcept;
     template <typename Math>
     [[nodiscard]] float currentShapeValue (float atPhase) noexcept;
@@ -168,11 +178,22 @@ private:
     [[nodiscard]] bool isMorphing() const noexcept { return morphIsOn() && morphable; }
     // isMorphing for a wave known to be morphable. A NaN morph still morphs, as it always has.
     [[nodiscard]] bool morphIsOn() const noexcept { return !(morph <= 0.0f); }
-    // No sync reset in this tick, no phase-restart fade, and a wave whose own code can run (the
-    // plain ticks then take morphIsOn for isMorphing).
-    [[nodiscard]] bool isPlainTick() const noexcept
+    // Which plain tick the wave and the morph call for: the wave, plus numWaveShapes while
+    // morphing, or -1 for a wave outside the table. Kept with them, so that a tick tests one int.
+    void updatePlainCase() noexcept
     {
-        return !masterJustWrapped() && crossfadeRemaining <= 0 && isWaveShape (wave);
+        plainCase = isWaveShape (wave) ? wave + (morphIsOn() ? numWaveShapes : 0) : -1;
+    }
+    // Calls visit with the wave and whether it morphs as compile-time constants, for a plain case
+    // other than -1 (the plain ticks then take morphIsOn for isMorphing).
+    template <typename Visitor>
+    [[gnu::always_inline]] static decltype (auto) withPlainCase (int plainCase, Visitor&& visit)
+    {
+        if (plainCase < numWaveShapes)
+            return withWaveConstant (plainCase, [&] (auto knownWave)
+                                     { return visit (knownWave, std::false_type {}); });
+        return withWaveConstant (plainCase - numWaveShapes, [&] (auto knownWave)
+                                 { return visit (knownWave, std::true_type {}); });
     }
     template <typename Math>
     [[nodiscard]] float tickWithRareWork() noexcept;
@@ -306,6 +327,7 @@ private:
     float oldPhase = 0.0f, oldDcw = 0.0f;
 
     float effectiveDcw = 0.0f;
+    int plainCase = sawWave;
 };
 
 } // namespace kestrix::dsp
