@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -23,10 +25,15 @@ inline float clampTo (float x, float lo, float hi) noexcept
 }
 
 // x - floor x. Every positive x below 2^23 (all that the shapes take from a phase) truncates
-// to its floor, which SSE2 does in one conversion where its floor takes a dozen steps.
+// to its floor, which SSE2 does in one conversion where its floor takes a dozen steps. Positive
+// floats order as their bits do, so one unsigned comparison of the bits finds them (0, the
+// negatives and the NaNs fall outside).
 inline float fractionalPart (float x) noexcept
 {
-    if (x > 0.0f && x < 8388608.0f)
+    constexpr std::uint32_t twoToThe23Bits = 0x4b000000u;
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    if (bits - 1u < twoToThe23Bits - 1u)
         return x - static_cast<float> (static_cast<int> (x));
     return x - std::floor (x);
 }
