@@ -30,12 +30,13 @@ public:
     void setColour (int colourIndex) noexcept { colour = colourIndex; }
 
     // The next sample: white in [-1, 1), pink about -10 dB per decade, brown about -6 dB per
-    // octave above 16 Hz and held to -1..1. Inline: the voice draws several per sample, most of
-    // them white.
+    // octave above 16 Hz and held to -1..1. Inline, pink too: the voice draws several per sample.
     [[nodiscard]] float next() noexcept
     {
         const auto white = nextWhite();
-        return colour == static_cast<int> (Colour::white) ? white : coloured (white);
+        if (colour == static_cast<int> (Colour::white))
+            return white;
+        return colour == static_cast<int> (Colour::pink) ? pink (white) : brownOrSilence (white);
     }
 
 private:
@@ -50,9 +51,27 @@ private:
         return static_cast<float> (static_cast<std::int32_t> (state)) * signedToUnit;
     }
 
-    // Pink, brown or silence from this draw.
-    [[nodiscard]] float coloured (float white) noexcept;
-    [[nodiscard]] float pink (float white) noexcept;
+    // Paul Kellet's refined pink filter (within 0.05 dB of -3 dB per octave above 9.2 Hz at
+    // 44.1 kHz), scaled by 0.11 to about the level of the white noise. Its six one-pole sections
+    // b0..b5 run side by side, four and two to a vector; the sum keeps its order.
+    [[nodiscard]] float pink (float w) noexcept
+    {
+        constexpr PinkLanes slowFeedback { 0.99886f, 0.99332f, 0.969f, 0.8665f };
+        constexpr PinkLanes slowInput { 0.0555179f, 0.0750759f, 0.153852f, 0.3104856f };
+        constexpr PinkLanes fastFeedback { 0.55f, -0.7616f, 0.0f, 0.0f };
+        constexpr PinkLanes fastInput { 0.5329522f, -0.016898f, 0.0f, 0.0f };
+        pinkPoles = slowFeedback * pinkPoles + slowInput * w;
+        pinkPolesFast = fastFeedback * pinkPolesFast + fastInput * w;
+
+        const auto& b = pinkPoles;
+        const auto& c = pinkPolesFast;
+        const auto out = (b[0] + b[1] + b[2] + b[3] + c[0] + c[1] + b6 + 0.5362f * w) * 0.11f;
+        b6 = 0.115926f * w; // a one-sample delay, taken after the sum
+        return out;
+    }
+
+    // Brown or silence from this draw.
+    [[nodiscard]] float brownOrSilence (float white) noexcept;
     [[nodiscard]] float brown (float white) noexcept;
 
     std::uint32_t state = leftSeed;

@@ -11,10 +11,6 @@ namespace kestrix::dsp
 
 namespace
 {
-// Warp fades out as the pitch rises: none left at 1/60 of a cycle per sample
-// (1470 Hz at 88.2 kHz), where the warped shapes' upper harmonics would fold back.
-constexpr float dcwLimitPerIncrement = 60.0f;
-
 // Below this a sync reset changes nothing audible and needs no correction.
 constexpr float smallestCorrectedJump = 1.0e-9f;
 } // namespace
@@ -41,13 +37,7 @@ void PdOscillator::setWave (int newWave) noexcept
     morphable = wave != pwmWave && isWaveShape (wave);
     morphTargetWave = (wave + 1) % numWaveShapes;
     morphTargetGain = waveGain (morphTargetWave);
-}
-
-// Warp fades out with the increment alone, so the limit is taken with it.
-void PdOscillator::updateIncrement() noexcept
-{
-    increment = (float) (frequency * inverseSampleRate);
-    dcwLimit = std::clamp (1.0f - dcwLimitPerIncrement * std::abs (increment), 0.0f, 1.0f);
+    updatePlainCase();
 }
 
 void PdOscillator::resetPhase (float startPhase) noexcept
@@ -56,6 +46,34 @@ void PdOscillator::resetPhase (float startPhase) noexcept
     oldDcw = effectiveDcw;
     crossfadeRemaining = crossfadeLength;
     phase = wrapPhase (startPhase);
+}
+
+// Any tick: the reference functions, sync resets, phase-restart fades and waves outside the
+// table all come this way.
+template <typename Math>
+float PdOscillator::tickWithRareWork() noexcept
+{
+    // Tested here, so that a tick without a sync makes no call and returns no step by memory.
+    const auto syncStep = masterJustWrapped() ? syncFromMaster<Math>() : SyncStep {};
+
+    const auto dcw = std::clamp (dcwEnvelope.tick() * dcwDepth, 0.0f, 1.0f);
+    effectiveDcw = std::min (dcwLimit, dcw);
+
+    auto value = wave == pwmWave ? bandLimitedPulse() : shape.valueAt<Math> (wave, effectiveDcw, phase);
+    value *= gain;
+    // A NaN morph still morphs, as it always has.
+    if (isMorphing())
+        value = morphed<Math> (value);
+
+    // The half of the last reset's correction that belongs to this sample (0 without one).
+    value += pendingSyncCorrection;
+    pendingSyncCorrection = 0.0f;
+    if (syncStep.synced)
+        value = correctSyncStep (value, syncStep);
+    if (crossfadeRemaining > 0)
+        value = crossfadeFromOldPhase<Math> (value);
+    advancePhase();
+    return value;
 }
 
 // The naive pulse with its mean removed: at width w the levels are 2 - 2w and -2w.
@@ -132,6 +150,8 @@ float PdOscillator::crossfadeFromOldPhase (float value) noexcept
     return (1.0f - s) * old + s * value;
 }
 
+template float PdOscillator::tickWithRareWork<ExactMath>() noexcept;
+template float PdOscillator::tickWithRareWork<FastMath>() noexcept;
 template float PdOscillator::morphed<ExactMath> (float) noexcept;
 template float PdOscillator::morphed<FastMath> (float) noexcept;
 template PdOscillator::SyncStep PdOscillator::syncFromMaster<ExactMath>() noexcept;

@@ -7,6 +7,7 @@
 #include "PdWaveformShapes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <type_traits>
 #include <utility>
 
@@ -44,12 +45,24 @@ public:
     // Pulse width of the pwm shape, in cycles.
     void setPulseWidth (float width) noexcept { pulseWidth = width; }
     // 0..1 towards the next shape (9 goes to 0); ignored while the shape is pwm.
-    void setMorph (float amount) noexcept { morph = amount; }
+    void setMorph (float amount) noexcept
+    {
+        morph = amount;
+        updatePlainCase();
+    }
 
     // The oscillator whose wraps restart this one while sync is on; it may be synced to this
     // one in turn, and each then reads the other's last tick. Not owned.
-    void setSyncMaster (const PdOscillator* master) noexcept { syncMaster = master; }
-    void setSyncEnabled (bool enabled) noexcept { syncEnabled = enabled; }
+    void setSyncMaster (const PdOscillator* master) noexcept
+    {
+        syncMaster = master;
+        followMaster();
+    }
+    void setSyncEnabled (bool enabled) noexcept
+    {
+        syncEnabled = enabled;
+        followMaster();
+    }
 
     // Restarts the phase at startPhase (cycles, wrapped into 0..1) and fades from the old
     // phase over 5 ms.
@@ -59,44 +72,30 @@ public:
     [[nodiscard]] Adsr& getDcwEnvelope() noexcept { return dcwEnvelope; }
 
     // One sample, with the standard functions (the reference) or their fast approximations.
-    // Inline, with the rare work (sync resets, phase-restart fades, morphing) kept out of line:
-    // the voice ticks four of these per sample.
+    // With the fast functions a tick without a sync reset or a phase-restart fade runs the code
+    // of its own wave, inline; the rest (the reference, the rare work) is kept out of line.
     template <typename Math = ExactMath>
-    [[nodiscard]] float tick() noexcept
+    [[nodiscard, gnu::flatten]] float tick() noexcept
     {
-        // Tested here, so that a tick without a sync makes no call and returns no step by memory.
-        const auto syncStep = masterJustWrapped() ? syncFromMaster<Math>() : SyncStep {};
-
-        const auto dcw = std::clamp (dcwEnvelope.tick() * dcwDepth, 0.0f, 1.0f);
-        effectiveDcw = std::min (dcwLimit, dcw);
-
-        auto value = wave == pwmWave ? bandLimitedPulse() : shape.valueAt<Math> (wave, effectiveDcw, phase);
-        value *= gain;
-        // A NaN morph still morphs, as it always has.
-        if (isMorphing())
-            value = morphed<Math> (value);
-
-        // The half of the last reset's correction that belongs to this sample (0 without one).
-        value += pendingSyncCorrection;
-        pendingSyncCorrection = 0.0f;
-        if (syncStep.synced)
-            value = correctSyncStep (value, syncStep);
-        if (crossfadeRemaining > 0)
-            value = crossfadeFromOldPhase<Math> (value);
-        advancePhase();
-        return value;
+        if constexpr (std::is_same_v<Math, FastMath>)
+            if (plainCase >= 0 && crossfadeRemaining <= 0 && !masterJustWrapped())
+                return withPlainCase (plainCase, [this] (auto knownWave, auto morphing)
+                                      { return plainTick<decltype (knownWave)::value, decltype (morphing)::value>(); });
+        return tickWithRareWork<Math>();
     }
 
     // first.tick() then second.tick(), the same floats, for two oscillators the voice ticks one
     // after the other (left and right, or osc 1 and osc 2 of one side, either synced to the
-    // other). With the fast functions the cosines of both, and of their morph targets, share one
-    // four-lane polynomial; sync resets and phase-restart fades take the single ticks.
+    // other). With the fast functions and one wave for both, the cosines of both, and of their
+    // morph targets, share one four-lane polynomial; sync resets and phase-restart fades take the
+    // single ticks.
     template <typename Math = ExactMath>
     [[nodiscard]] static std::pair<float, float> tickPair (PdOscillator& first, PdOscillator& second) noexcept
     {
         if constexpr (std::is_same_v<Math, FastMath>)
-            if (canTickSideBySide (first, second))
-                return tickSideBySide (first, second);
+            if (first.plainCase >= 0 && first.plainCase == second.plainCase && canTickSideBySide (first, second))
+                return withPlainCase (first.plainCase, [&] (auto knownWave, auto morphing)
+                                      { return tickSideBySide<decltype (knownWave)::value, decltype (morphing)::value> (first, second); });
 
         const auto firstValue = first.tick<Math>();
         const auto secondValue = second.tick<Math>();
@@ -120,6 +119,7 @@ public:
         *this = other;
         frequency = ownFrequency;
         syncMaster = ownMaster;
+        followMaster();
         updateIncrement();
     }
     [[nodiscard]] float getEffectiveDcw() const noexcept { return effectiveDcw; }
@@ -134,7 +134,17 @@ private:
         float samplesAfterStep = 0.0f;
     };
 
-    void updateIncrement() noexcept;
+    // Warp fades out as the pitch rises: none left at 1/60 of a cycle per sample (1470 Hz at
+    // 88.2 kHz), where the warped shapes' upper harmonics would fold back.
+    static constexpr float dcwLimitPerIncrement = 60.0f;
+
+    // Warp fades out with the increment alone, so the limit is taken with it. Inline: the voice's
+    // pitch moves on most samples.
+    void updateIncrement() noexcept
+    {
+        increment = (float) (frequency * inverseSampleRate);
+        dcwLimit = std::clamp (1.0f - dcwLimitPerIncrement * std::abs (increment), 0.0f, 1.0f);
+    }
     [[nodiscard]] float offsetPulse (float atPhase) const noexcept;
     template <typename Math>
     [[nodiscard]] float currentShapeValue (float atPhase) noexcept;
@@ -144,9 +154,10 @@ private:
     // The value moved towards the next shape by the morph amount (only called while morphing).
     template <typename Math>
     [[nodiscard]] float morphed (float value) noexcept;
+    void followMaster() noexcept { followedMaster = syncEnabled ? syncMaster : nullptr; }
     [[nodiscard]] bool masterJustWrapped() const noexcept
     {
-        return syncEnabled && syncMaster != nullptr && syncMaster->hasWrapped();
+        return followedMaster != nullptr && followedMaster->hasWrapped();
     }
     template <typename Math>
     [[nodiscard]] SyncStep syncFromMaster() noexcept;
@@ -160,52 +171,120 @@ private:
     // wrap of this very tick when the first is its master.
     [[nodiscard]] static bool canTickSideBySide (const PdOscillator& first, const PdOscillator& second) noexcept
     {
-        const auto secondSyncs = second.syncEnabled && second.syncMaster != nullptr && (second.syncMaster == &first ? first.wrapsInNextTick() : second.syncMaster->hasWrapped());
+        const auto* secondMaster = second.followedMaster;
+        const auto secondSyncs = secondMaster != nullptr && (secondMaster == &first ? first.wrapsInNextTick() : secondMaster->hasWrapped());
         return !first.masterJustWrapped() && !secondSyncs && first.crossfadeRemaining <= 0 && second.crossfadeRemaining <= 0;
     }
-    [[nodiscard]] bool isMorphing() const noexcept { return !(morph <= 0.0f) && morphable; }
+    [[nodiscard]] bool isMorphing() const noexcept { return morphIsOn() && morphable; }
+    // isMorphing for a wave known to be morphable. A NaN morph still morphs, as it always has.
+    [[nodiscard]] bool morphIsOn() const noexcept { return !(morph <= 0.0f); }
+    // Which plain tick the wave and the morph call for: the wave, plus numWaveShapes while
+    // morphing, or -1 for a wave outside the table. Kept with them, so that a tick tests one int.
+    void updatePlainCase() noexcept
+    {
+        plainCase = isWaveShape (wave) ? wave + (morphIsOn() ? numWaveShapes : 0) : -1;
+    }
+    // Calls visit with the wave and whether it morphs as compile-time constants, for a plain case
+    // other than -1 (the plain ticks then take morphIsOn for isMorphing).
+    template <typename Visitor>
+    [[gnu::always_inline]] static decltype (auto) withPlainCase (int plainCase, Visitor&& visit)
+    {
+        if (plainCase < numWaveShapes)
+            return withWaveConstant (plainCase, [&] (auto knownWave)
+                                     { return visit (knownWave, std::false_type {}); });
+        return withWaveConstant (plainCase - numWaveShapes, [&] (auto knownWave)
+                                 { return visit (knownWave, std::true_type {}); });
+    }
+    template <typename Math>
+    [[nodiscard]] float tickWithRareWork() noexcept;
 
-    // The first half of a plain tick (no sync reset, no fade): the DCW and the quarter-turn
-    // arguments of the shape and of its morph target.
+    // The shape a wave morphs towards.
+    template <int Wave>
+    static constexpr int morphTargetOf = (Wave + 1) % numWaveShapes;
+    // The resonant shapes take the same cycles at one DCW, so a resonant morph target takes its
+    // shape's.
+    template <int Wave>
+    static constexpr bool morphTargetSharesCycles = pdshapes::isResonant<Wave>&& pdshapes::isResonant<morphTargetOf<Wave>>;
+
+    // The first half of a plain tick of a known wave: the DCW and the quarter-turn arguments of
+    // the shape and of its morph target (0 for a pulse).
     struct QuarterTurns
     {
         float shape = 0.0f, morphTarget = 0.0f;
     };
-    [[nodiscard, gnu::always_inline]] QuarterTurns beginPlainTick() noexcept
+    // The second of a pair passes the first, which has just begun its tick: at the same DCW (left
+    // and right usually share it) the first's terms are this one's, taken instead of remade.
+    template <int Wave, bool Morphing>
+    [[nodiscard, gnu::always_inline]] QuarterTurns beginPlainTick (const PdOscillator* first = nullptr) noexcept
     {
+        constexpr auto target = morphTargetOf<Wave>;
         const auto dcw = std::clamp (dcwEnvelope.tick() * dcwDepth, 0.0f, 1.0f);
         effectiveDcw = std::min (dcwLimit, dcw);
+        if (first != nullptr && effectiveDcw == first->effectiveDcw)
+        {
+            shape = first->shape;
+            if constexpr (Morphing && !morphTargetSharesCycles<Wave>)
+                morphTarget = first->morphTarget;
+        }
         QuarterTurns turns;
-        if (wave != pwmWave)
-            turns.shape = shape.quarterTurnAt (wave, effectiveDcw, phase);
-        if (isMorphing() && morphTargetWave != pwmWave)
-            turns.morphTarget = morphTarget.quarterTurnAt (morphTargetWave, effectiveDcw, phase);
+        if constexpr (Wave != pwmWave)
+        {
+            const auto cycles = shape.cyclesOf<Wave, FastMath> (effectiveDcw, phase);
+            turns.shape = CachedPdShape::quarterTurnOf<Wave> (cycles);
+            if constexpr (Morphing && target != pwmWave)
+            {
+                const auto targetCycles = morphTargetSharesCycles<Wave> ? cycles : morphTarget.cyclesOf<target, FastMath> (effectiveDcw, phase);
+                turns.morphTarget = CachedPdShape::quarterTurnOf<target> (targetCycles);
+            }
+        }
         return turns;
     }
     // The second half, from the sines of those arguments.
+    template <int Wave, bool Morphing>
     [[nodiscard, gnu::always_inline]] float finishPlainTick (float shapeSine, float morphTargetSine) noexcept
     {
-        auto value = wave == pwmWave ? bandLimitedPulse() : CachedPdShape::fromQuarterTurnSine (wave, phase, shapeSine);
-        value *= gain;
-        if (isMorphing())
+        constexpr auto target = morphTargetOf<Wave>;
+        if constexpr (Wave == pwmWave)
         {
-            const auto target = morphTargetWave == pwmWave ? offsetPulse (phase)
-                                                           : CachedPdShape::fromQuarterTurnSine (morphTargetWave, phase, morphTargetSine);
-            value = value + (target * morphTargetGain - value) * morph;
+            auto value = bandLimitedPulse() * gain;
+            return finishTick (value);
         }
+        else
+        {
+            auto value = pdshapes::windowed<Wave> (phase, shapeSine) * gain;
+            if constexpr (Morphing)
+            {
+                const auto targetValue = target == pwmWave ? offsetPulse (phase) : pdshapes::windowed<target> (phase, morphTargetSine);
+                value = value + (targetValue * morphTargetGain - value) * morph;
+            }
+            return finishTick (value);
+        }
+    }
+    // Adds the sync correction held over from the last tick and moves the phase on.
+    [[nodiscard, gnu::always_inline]] float finishTick (float value) noexcept
+    {
         value += pendingSyncCorrection;
         pendingSyncCorrection = 0.0f;
         advancePhase();
         return value;
     }
-    [[nodiscard]] static std::pair<float, float> tickSideBySide (PdOscillator& first, PdOscillator& second) noexcept
+    template <int Wave, bool Morphing>
+    [[nodiscard, gnu::always_inline]] float plainTick() noexcept
     {
-        const auto firstTurns = first.beginPlainTick();
-        const auto secondTurns = second.beginPlainTick();
+        // Alone, two scalar polynomials cost less than one in lanes, and one less without a morph.
+        const auto turns = beginPlainTick<Wave, Morphing>();
+        const auto morphTargetSine = Morphing ? fastmath::sinOfQuarterTurn (turns.morphTarget) : 0.0f;
+        return finishPlainTick<Wave, Morphing> (fastmath::sinOfQuarterTurn (turns.shape), morphTargetSine);
+    }
+    template <int Wave, bool Morphing>
+    [[nodiscard, gnu::flatten]] static std::pair<float, float> tickSideBySide (PdOscillator& first, PdOscillator& second) noexcept
+    {
+        const auto firstTurns = first.beginPlainTick<Wave, Morphing>();
+        const auto secondTurns = second.beginPlainTick<Wave, Morphing> (&first);
         const auto sines = fastmath::sinOfQuarterTurnLanes (
             fastmath::FloatLanes { firstTurns.shape, firstTurns.morphTarget, secondTurns.shape, secondTurns.morphTarget });
-        const auto firstValue = first.finishPlainTick (sines[0], sines[1]);
-        const auto secondValue = second.finishPlainTick (sines[2], sines[3]);
+        const auto firstValue = first.finishPlainTick<Wave, Morphing> (sines[0], sines[1]);
+        const auto secondValue = second.finishPlainTick<Wave, Morphing> (sines[2], sines[3]);
         return { firstValue, secondValue };
     }
 
@@ -238,6 +317,8 @@ private:
 
     const PdOscillator* syncMaster = nullptr;
     bool syncEnabled = false;
+    // The master while sync is on, else none: the one pointer a tick tests.
+    const PdOscillator* followedMaster = nullptr;
     bool wrapped = false;
     float wrapFraction = 0.0f;
     float pendingSyncCorrection = 0.0f;
@@ -246,6 +327,7 @@ private:
     float oldPhase = 0.0f, oldDcw = 0.0f;
 
     float effectiveDcw = 0.0f;
+    int plainCase = sawWave;
 };
 
 } // namespace kestrix::dsp

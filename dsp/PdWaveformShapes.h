@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <type_traits>
+#include <utility>
 
 namespace kestrix::dsp
 {
@@ -22,10 +25,15 @@ inline float clampTo (float x, float lo, float hi) noexcept
 }
 
 // x - floor x. Every positive x below 2^23 (all that the shapes take from a phase) truncates
-// to its floor, which SSE2 does in one conversion where its floor takes a dozen steps.
+// to its floor, which SSE2 does in one conversion where its floor takes a dozen steps. Positive
+// floats order as their bits do, so one unsigned comparison of the bits finds them (0, the
+// negatives and the NaNs fall outside).
 inline float fractionalPart (float x) noexcept
 {
-    if (x > 0.0f && x < 8388608.0f)
+    constexpr std::uint32_t twoToThe23Bits = 0x4b000000u;
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    if (bits - 1u < twoToThe23Bits - 1u)
         return x - static_cast<float> (static_cast<int> (x));
     return x - std::floor (x);
 }
@@ -137,66 +145,58 @@ inline float resPulseWindow (float p, float c) noexcept
     return p < 0.5f ? c * (1.0f - 2.0f * p) : c * (2.0f * p - 1.0f);
 }
 
-template <typename Math>
-float saw (float p, WarpSlopes slopes) noexcept
+// Whether a shape takes the sine of its cycles (the resonant trapezoid) instead of the cosine.
+template <int Wave>
+constexpr bool takesSine = Wave == resTrapezoidWave;
+
+// The shape from the cosine (or sine) c of its cycles: c itself, or a window over it.
+template <int Wave>
+[[nodiscard, gnu::always_inline]] inline float windowed (float p, float c) noexcept
 {
-    return Math::cosOfCycles (sawCycles (p, slopes));
+    if constexpr (Wave == resSawWave)
+        return resSawWindow (p, c);
+    else if constexpr (Wave == resTriangleWave)
+        return resTriangleWindow (p, c);
+    else if constexpr (Wave == resTrapezoidWave)
+        return resTrapezoidWindow (p, c);
+    else if constexpr (Wave == resPulseWave)
+        return resPulseWindow (p, c);
+    else
+        return c;
 }
 
-template <typename Math>
-float square (float p, float squeeze) noexcept
-{
-    return Math::cosOfCycles (squareCycles (p, squeeze));
-}
-
-template <typename Math>
-float pulse (float p, float squeeze) noexcept
-{
-    return Math::cosOfCycles (pulseCycles (p, squeeze));
-}
-
-template <typename Math>
-float sinePulse (float p, WarpSlopes slopes) noexcept
-{
-    return Math::cosOfCycles (sinePulseCycles (p, slopes));
-}
-
-template <typename Math>
-float halfSine (float p, float w) noexcept
-{
-    return Math::cosOfCycles (halfSineCycles (p, w));
-}
-
-template <typename Math>
-float resSaw (float p, float multiple) noexcept
-{
-    return resSawWindow (p, Math::cosOfCycles (resonantCycles (p, multiple)));
-}
-
-template <typename Math>
-float resTriangle (float p, float multiple) noexcept
-{
-    return resTriangleWindow (p, Math::cosOfCycles (resonantCycles (p, multiple)));
-}
-
-template <typename Math>
-float resTrapezoid (float p, float multiple) noexcept
-{
-    return resTrapezoidWindow (p, Math::sinOfCycles (resonantCycles (p, multiple)));
-}
-
-template <typename Math>
-float resPulse (float p, float multiple) noexcept
-{
-    return resPulseWindow (p, Math::cosOfCycles (resonantCycles (p, multiple)));
-}
+// The four resonant shapes share their term and their cycles.
+template <int Wave>
+constexpr bool isResonant = Wave == resSawWave || Wave == resTriangleWave || Wave == resTrapezoidWave || Wave == resPulseWave;
 } // namespace pdshapes
+
+// Calls visit with a wave within 0..9 as a compile-time constant (std::integral_constant), so that
+// code written once for every shape compiles into a straight line per shape; any other wave is
+// taken as the last one, so callers test isWaveShape first.
+template <typename Visitor>
+[[gnu::always_inline]] inline decltype (auto) withWaveConstant (int wave, Visitor&& visit)
+{
+    switch (wave)
+    {
+        case sawWave: return visit (std::integral_constant<int, sawWave> {});
+        case squareWave: return visit (std::integral_constant<int, squareWave> {});
+        case pulseWave: return visit (std::integral_constant<int, pulseWave> {});
+        case sinePulseWave: return visit (std::integral_constant<int, sinePulseWave> {});
+        case halfSineWave: return visit (std::integral_constant<int, halfSineWave> {});
+        case resSawWave: return visit (std::integral_constant<int, resSawWave> {});
+        case resTriangleWave: return visit (std::integral_constant<int, resTriangleWave> {});
+        case resTrapezoidWave: return visit (std::integral_constant<int, resTrapezoidWave> {});
+        case pwmWave: return visit (std::integral_constant<int, pwmWave> {});
+        default: return visit (std::integral_constant<int, resPulseWave> {});
+    }
+}
 
 // One wave shape played sample by sample, keeping the terms that depend on the DCW alone (the
 // warp's slopes, the squeeze, the resonance multiple) until the wave, the DCW or the set of
 // functions changes: while the DCW holds still only the phase's part is computed per sample.
 // The floats are those of computing everything afresh, since each term is the same operation
 // on the same values. A NaN DCW never matches, so its terms are taken afresh every time.
+// Each shape is also written per wave (valueOf, cyclesOf), for callers that know it ahead.
 class CachedPdShape
 {
 public:
@@ -204,121 +204,108 @@ public:
     template <typename Math>
     [[nodiscard]] float valueAt (int wave, float dcw, float p, float resonanceFactor = voiceResonanceFactor) noexcept
     {
-        using namespace pdshapes;
-        const auto stale = takeStale<Math> (wave, dcw);
-        // Each case remakes its own terms, so the remaking compiles into the shape's own branch.
-        const auto remake = [&] (int knownWave)
-        {
-            if (stale)
-                makeTerms<Math> (knownWave, dcw, resonanceFactor);
-        };
-        switch (wave)
-        {
-            case sawWave: remake (sawWave); return saw<Math> (p, slopes);
-            case squareWave: remake (squareWave); return square<Math> (p, term);
-            case pulseWave: remake (pulseWave); return pulse<Math> (p, term);
-            case sinePulseWave: remake (sinePulseWave); return sinePulse<Math> (p, slopes);
-            case halfSineWave: remake (halfSineWave); return halfSine<Math> (p, term);
-            case resSawWave: remake (resSawWave); return resSaw<Math> (p, term);
-            case resTriangleWave: remake (resTriangleWave); return resTriangle<Math> (p, term);
-            case resTrapezoidWave: remake (resTrapezoidWave); return resTrapezoid<Math> (p, term);
-            case pwmWave: return p < 0.5f ? 1.0f : -1.0f;
-            case resPulseWave: remake (resPulseWave); return resPulse<Math> (p, term);
-            default: return 0.0f;
-        }
+        if (!isWaveShape (wave))
+            return 0.0f;
+        return withWaveConstant (wave, [&] (auto knownWave)
+                                 { return valueOf<knownWave(), Math> (dcw, p, resonanceFactor); });
     }
 
-    // valueAt<FastMath> in two halves, so that several shapes can share one polynomial: the
-    // argument z of sinOfQuarterTurn here, and the shape from s = sin (2 pi z) in
-    // fromQuarterTurnSine. The pwm shape and unknown waves need no sine and ignore s.
-    [[nodiscard, gnu::always_inline]] float quarterTurnAt (int wave, float dcw, float p, float resonanceFactor = voiceResonanceFactor) noexcept
+    // valueAt for a wave known ahead.
+    template <int Wave, typename Math>
+    [[nodiscard, gnu::always_inline]] float valueOf (float dcw, float p, float resonanceFactor = voiceResonanceFactor) noexcept
     {
-        using namespace pdshapes;
-        const auto stale = takeStale<FastMath> (wave, dcw);
-        const auto remake = [&] (int knownWave)
-        {
-            if (stale)
-                makeTerms<FastMath> (knownWave, dcw, resonanceFactor);
-        };
-        switch (wave)
-        {
-            case sawWave: remake (sawWave); return fastmath::cosineQuarterTurn (sawCycles (p, slopes));
-            case squareWave: remake (squareWave); return fastmath::cosineQuarterTurn (squareCycles (p, term));
-            case pulseWave: remake (pulseWave); return fastmath::cosineQuarterTurn (pulseCycles (p, term));
-            case sinePulseWave: remake (sinePulseWave); return fastmath::cosineQuarterTurn (sinePulseCycles (p, slopes));
-            case halfSineWave: remake (halfSineWave); return fastmath::cosineQuarterTurn (halfSineCycles (p, term));
-            case resSawWave: remake (resSawWave); return fastmath::cosineQuarterTurn (resonantCycles (p, term));
-            case resTriangleWave: remake (resTriangleWave); return fastmath::cosineQuarterTurn (resonantCycles (p, term));
-            case resTrapezoidWave: remake (resTrapezoidWave); return fastmath::sineQuarterTurn (resonantCycles (p, term));
-            case resPulseWave: remake (resPulseWave); return fastmath::cosineQuarterTurn (resonantCycles (p, term));
-            default: return 0.0f;
-        }
+        if constexpr (Wave == pwmWave)
+            return p < 0.5f ? 1.0f : -1.0f;
+        else
+            return pdshapes::windowed<Wave> (p, trigonometricOf<Wave, Math> (cyclesOf<Wave, Math> (dcw, p, resonanceFactor)));
     }
 
-    [[nodiscard, gnu::always_inline]] static float fromQuarterTurnSine (int wave, float p, float s) noexcept
+    // The cosine (or sine) of the cycles a shape other than pwm takes, from those cycles.
+    template <int Wave, typename Math>
+    [[nodiscard, gnu::always_inline]] static float trigonometricOf (float cycles) noexcept
+    {
+        if constexpr (pdshapes::takesSine<Wave>)
+            return Math::sinOfCycles (cycles);
+        else
+            return Math::cosOfCycles (cycles);
+    }
+
+    // The argument z of sinOfQuarterTurn whose sine is trigonometricOf<Wave, FastMath> (cycles),
+    // so that several shapes can share one polynomial.
+    template <int Wave>
+    [[nodiscard, gnu::always_inline]] static float quarterTurnOf (float cycles) noexcept
+    {
+        if constexpr (pdshapes::takesSine<Wave>)
+            return fastmath::sineQuarterTurn (cycles);
+        else
+            return fastmath::cosineQuarterTurn (cycles);
+    }
+
+    // The angle in cycles of the cosine (or sine) of a shape other than pwm, at this DCW.
+    template <int Wave, typename Math>
+    [[nodiscard, gnu::always_inline]] float cyclesOf (float dcw, float p, float resonanceFactor = voiceResonanceFactor) noexcept
     {
         using namespace pdshapes;
-        switch (wave)
-        {
-            case sawWave:
-            case squareWave:
-            case pulseWave:
-            case sinePulseWave:
-            case halfSineWave: return s;
-            case resSawWave: return resSawWindow (p, s);
-            case resTriangleWave: return resTriangleWindow (p, s);
-            case resTrapezoidWave: return resTrapezoidWindow (p, s);
-            case pwmWave: return p < 0.5f ? 1.0f : -1.0f;
-            case resPulseWave: return resPulseWindow (p, s);
-            default: return 0.0f;
-        }
+        if (takeStale<Math> (Wave, dcw))
+            makeTerms<Wave, Math> (dcw, resonanceFactor);
+        if constexpr (Wave == sawWave)
+            return sawCycles (p, slopes);
+        else if constexpr (Wave == squareWave)
+            return squareCycles (p, term);
+        else if constexpr (Wave == pulseWave)
+            return pulseCycles (p, term);
+        else if constexpr (Wave == sinePulseWave)
+            return sinePulseCycles (p, slopes);
+        else if constexpr (Wave == halfSineWave)
+            return halfSineCycles (p, term);
+        else
+            return resonantCycles (p, term);
     }
 
 private:
     // No wave is this one, so the first call always takes its terms.
     static constexpr int noWave = -1000;
 
-    int madeForWave = noWave;
+    // The wave the terms were made for, as its index with the fast functions and -1 - index with
+    // the standard ones, so that one comparison tests both.
+    int madeFor = noWave;
     float madeForDcw = 0.0f;
-    bool madeFast = false;
     pdshapes::WarpSlopes slopes {};
     float term = 0.0f;
 
     // Whether the DCW's terms must be remade (the wave, the DCW or the set of functions changed),
-    // noting what they will be made for.
+    // noting what they will be made for. Only waves within 0..9 come here.
     template <typename Math>
     [[nodiscard]] bool takeStale (int wave, float dcw) noexcept
     {
-        constexpr auto fast = std::is_same_v<Math, FastMath>;
-        const auto stale = wave != madeForWave || !(dcw == madeForDcw) || fast != madeFast;
+        const auto key = std::is_same_v<Math, FastMath> ? wave : -1 - wave;
+        const auto stale = key != madeFor || !(dcw == madeForDcw);
         if (stale)
         {
-            madeForWave = wave;
+            madeFor = key;
             madeForDcw = dcw;
-            madeFast = fast;
         }
         return stale;
     }
 
     // The terms of one wave from the DCW, held within 0..1.
-    template <typename Math>
-    void makeTerms (int wave, float dcw, float resonanceFactor) noexcept
+    template <int Wave, typename Math>
+    void makeTerms (float dcw, float resonanceFactor) noexcept
     {
         using namespace pdshapes;
         const auto a = clampTo (dcw, 0.0f, 1.0f);
-        switch (wave)
-        {
-            case sawWave: slopes = warpSlopes (sawWidth (a)); break;
-            case squareWave: term = squareSqueeze (Math::fourthRoot (a)); break;
-            case pulseWave: term = pulseSqueeze (a); break;
-            case sinePulseWave: slopes = warpSlopes (sinePulseWidth (a)); break;
-            case halfSineWave: term = sawWidth (a); break;
-            case resSawWave:
-            case resTriangleWave:
-            case resTrapezoidWave:
-            case resPulseWave: term = resonanceMultiple (a, resonanceFactor); break;
-            default: break;
-        }
+        if constexpr (Wave == sawWave)
+            slopes = warpSlopes (sawWidth (a));
+        else if constexpr (Wave == squareWave)
+            term = squareSqueeze (Math::fourthRoot (a));
+        else if constexpr (Wave == pulseWave)
+            term = pulseSqueeze (a);
+        else if constexpr (Wave == sinePulseWave)
+            slopes = warpSlopes (sinePulseWidth (a));
+        else if constexpr (Wave == halfSineWave)
+            term = sawWidth (a);
+        else
+            term = resonanceMultiple (a, resonanceFactor);
     }
 };
 

@@ -4,6 +4,8 @@
 #include "OscillatorPhase.h"
 #include "PdWaveformShapes.h"
 
+#include <utility>
+
 namespace kestrix::dsp
 {
 
@@ -44,15 +46,48 @@ public:
         return value;
     }
 
+    // left.tick() and right.tick(), the same floats. The voice keeps both subs alike (the same
+    // pitch, shape and phase), and then one tick serves both.
+    template <typename Math = ExactMath>
+    [[nodiscard]] static std::pair<float, float> tickPair (SubOscillator& left, SubOscillator& right) noexcept
+    {
+        if (left.playsAlike (right))
+        {
+            const auto value = left.tick<Math>();
+            right.phase = left.phase;
+            return { value, value };
+        }
+        const auto leftValue = left.tick<Math>();
+        const auto rightValue = right.tick<Math>();
+        return { leftValue, rightValue };
+    }
+
     [[nodiscard]] float getPhase() const noexcept { return phase; }
 
 private:
+    // Whether the next tick of each gives the same value and the same next phase: no fade runs,
+    // so the value depends on these alone (a NaN never matches, so it takes both ticks).
+    [[nodiscard]] bool playsAlike (const SubOscillator& other) const noexcept
+    {
+        return phase == other.phase && increment == other.increment && mode == other.mode && wave == other.wave && dcw == other.dcw && gain == other.gain && crossfadeRemaining <= 0 && other.crossfadeRemaining <= 0;
+    }
+
+    // Inline for the plain sine; the shapes run their own wave's code, chosen once per sample.
     template <typename Math>
-    [[nodiscard]] float valueAt (float atPhase) noexcept
+    [[nodiscard, gnu::always_inline]] float valueAt (float atPhase) noexcept
     {
         if (mode == phaseDistortionMode)
-            return shape.valueAt<Math> (wave, dcw, atPhase) * gain;
+            return shapeValueAt<Math> (atPhase);
         return Math::sinOfCycles (atPhase);
+    }
+
+    template <typename Math>
+    [[nodiscard]] float shapeValueAt (float atPhase) noexcept
+    {
+        if (!isWaveShape (wave))
+            return 0.0f * gain;
+        return withWaveConstant (wave, [&] (auto knownWave)
+                                 { return shape.valueOf<decltype (knownWave)::value, Math> (dcw, atPhase) * gain; });
     }
 
     // Only called while a phase-restart fade runs.

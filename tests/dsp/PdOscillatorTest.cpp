@@ -572,6 +572,7 @@ TEST (PdOscillatorPairTest, APairTickGivesTheSameFloatsAsTwoSingleTicks)
         { "mutual sync", sawWave, resTriangleWave, 173.0f, 251.0f, 0.0f, true, true, 0.0f, -1 },
         { "restart fade", halfSineWave, resSawWave, 300.0f, 300.0f, 0.2f, false, false, 0.0f, 1000 },
         { "high pitch, no warp left", sawWave, squareWave, 3000.0f, 3001.0f, 0.5f, false, false, 0.0f, -1 },
+        { "squares, one DCW held back by its pitch", squareWave, squareWave, 110.0f, 1300.0f, 0.4f, false, false, 0.02f, -1 },
     };
     for (const auto& c : cases)
     {

@@ -110,5 +110,60 @@ TEST_F (SubOscillatorTest, PrepareRestartsFromPhaseZero)
     EXPECT_EQ (sub.getPhase(), 0.0f);
     EXPECT_EQ (sub.tick(), 0.0f) << "nothing plays until a frequency is set again";
 }
+// What tells two subs apart in a pair; both start alike and the second is changed as given.
+struct SubPairCase
+{
+    const char* name;
+    int mode, wave;
+    float secondFrequency;
+    int restartSecondAt; // -1: never
+};
+
+SubOscillator preparedSub (const SubPairCase& c, float frequency)
+{
+    SubOscillator s;
+    s.prepare (sampleRate);
+    s.setMode (c.mode);
+    s.setWave (c.wave);
+    s.setDcw (0.4f);
+    s.setFrequency (frequency);
+    return s;
+}
+
+template <typename Math>
+void expectSubPairMatchesSingleTicks (const SubPairCase& c, const char* mathName)
+{
+    auto singleLeft = preparedSub (c, 55.0f), singleRight = preparedSub (c, c.secondFrequency);
+    auto pairLeft = preparedSub (c, 55.0f), pairRight = preparedSub (c, c.secondFrequency);
+    for (int i = 0; i < 4000; ++i)
+    {
+        if (i == c.restartSecondAt)
+        {
+            singleRight.resetPhase();
+            pairRight.resetPhase();
+        }
+        const auto left = singleLeft.tick<Math>();
+        const auto right = singleRight.tick<Math>();
+        const auto [pairedLeft, pairedRight] = SubOscillator::tickPair<Math> (pairLeft, pairRight);
+        ASSERT_EQ (pairedLeft, left) << c.name << ", " << mathName << ", sample " << i;
+        ASSERT_EQ (pairedRight, right) << c.name << ", " << mathName << ", sample " << i;
+    }
+    EXPECT_EQ (pairRight.getPhase(), singleRight.getPhase()) << c.name << ", " << mathName;
+}
+
+TEST (SubOscillatorPairTest, APairTickGivesTheSameFloatsAsTwoSingleTicks)
+{
+    const SubPairCase cases[] = {
+        { "alike sines", SubOscillator::sineMode, sawWave, 55.0f, -1 },
+        { "alike res triangles", SubOscillator::phaseDistortionMode, resTriangleWave, 55.0f, -1 },
+        { "different pitches", SubOscillator::phaseDistortionMode, squareWave, 55.5f, -1 },
+        { "the second restarts, then runs apart", SubOscillator::phaseDistortionMode, resSawWave, 55.0f, 1500 },
+    };
+    for (const auto& c : cases)
+    {
+        expectSubPairMatchesSingleTicks<ExactMath> (c, "exact");
+        expectSubPairMatchesSingleTicks<FastMath> (c, "fast");
+    }
+}
 } // namespace
 } // namespace kestrix::dsp
