@@ -677,8 +677,9 @@ void SynthEngine::renderSubSamples (const SubSampleSettings& settings, float* le
     {
         const auto [osc1L, osc1R] = PdOscillator::tickPair<Math> (osc1Left, osc1Right);
         const auto [osc2L, osc2R] = PdOscillator::tickPair<Math> (osc2Left, osc2Right);
-        const auto subL = settings.subGain * subLeft.tick<Math>();
-        const auto subR = settings.subGain * subRight.tick<Math>();
+        const auto [subTickL, subTickR] = SubOscillator::tickPair<Math> (subLeft, subRight);
+        const auto subL = settings.subGain * subTickL;
+        const auto subR = settings.subGain * subTickR;
         const auto noiseL = settings.noiseDraws ? noiseLeft.next() * settings.preFilterNoise : 0.0f;
         const auto noiseR = settings.noiseDraws ? noiseRight.next() * settings.preFilterNoise : 0.0f;
 
