@@ -496,9 +496,12 @@ void SynthEngine::copyLeftSideToRight() noexcept
 
 // Extreme settings can drive a feedback loop or a resonant filter past the float range. Should
 // any state stop being finite, the chunk is dropped and the loop's stages start again from rest.
+// While the sides are identical the right side's own units have not run since they were reset,
+// so only the left ones can have left the float range.
 void SynthEngine::recoverFromNonFiniteState (juce::dsp::AudioBlock<float>& oversampled, int numSamples) noexcept
 {
-    const bool finite = driveFilter.hasFiniteState() && feedbackLeft.hasFiniteState() && feedbackRight.hasFiniteState() && multibandLeft.hasFiniteState() && multibandRight.hasFiniteState() && preDriveBlockerLeft.hasFiniteState() && preDriveBlockerRight.hasFiniteState();
+    const bool rightSideFinite = sidesIdentical || (feedbackRight.hasFiniteState() && multibandRight.hasFiniteState() && preDriveBlockerRight.hasFiniteState());
+    const bool finite = driveFilter.hasFiniteState() && feedbackLeft.hasFiniteState() && multibandLeft.hasFiniteState() && preDriveBlockerLeft.hasFiniteState() && rightSideFinite;
     if (finite)
         return;
 
