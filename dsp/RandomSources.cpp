@@ -50,32 +50,10 @@ void RandomWalk::drawTarget() noexcept
     counter = holdLength;
 }
 
-float PitchDrift::tick (float amount) noexcept
-{
-    const auto depth = juce::jlimit (0.0f, 1.0f, amount);
-    if (!(depth > 0.0f))
-        return 1.0f;
-
-    const auto cents = depth * walk.tick() * maximumCents;
-    return std::exp2 (cents / 1200.0f);
-}
-
 void BeatPhase::prepare (double hostSampleRate) noexcept
 {
     sampleRate = hostSampleRate;
     phase = 0.0f;
-}
-
-void BeatPhase::advance (float frequencyA, float frequencyB) noexcept
-{
-    if (!(sampleRate > 0.0))
-        return;
-
-    phase += static_cast<float> (std::abs (frequencyA - frequencyB) / sampleRate);
-
-    // The phase never falls below 0: below 1 it needs no wrap (and a floor costs a call).
-    if (phase >= 1.0f)
-        phase -= std::floor (phase);
 }
 
 float BeatPhase::getValue() const noexcept

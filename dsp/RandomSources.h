@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cmath>
+
 namespace kestrix::dsp
 {
 
@@ -80,8 +82,16 @@ public:
     void prepare (double hostSampleRate) noexcept { walk.prepare (hostSampleRate); }
 
     // amount: the drift depth (clamped 0..1). Returns the pitch factor; at amount 0 it is
-    // exactly 1 and the walk stands still.
-    float tick (float amount) noexcept;
+    // exactly 1 and the walk stands still. Inline: while drifting it runs every host sample.
+    float tick (float amount) noexcept
+    {
+        const auto depth = juce::jlimit (0.0f, 1.0f, amount);
+        if (!(depth > 0.0f))
+            return 1.0f;
+
+        const auto cents = depth * walk.tick() * maximumCents;
+        return std::exp2 (cents / 1200.0f);
+    }
 
     // Whether a tick at this amount moves the walk and the factor.
     [[nodiscard]] static bool moves (float amount) noexcept { return amount > 0.0f; }
@@ -101,7 +111,18 @@ public:
     void prepare (double hostSampleRate) noexcept;
 
     // One host sample at the two frequencies (Hz); the new phase is read in the next sample.
-    void advance (float frequencyA, float frequencyB) noexcept;
+    // Inline: while the two copies differ it runs every host sample.
+    void advance (float frequencyA, float frequencyB) noexcept
+    {
+        if (!(sampleRate > 0.0))
+            return;
+
+        phase += static_cast<float> (std::abs (frequencyA - frequencyB) / sampleRate);
+
+        // The phase never falls below 0: below 1 it needs no wrap (and a floor costs a call).
+        if (phase >= 1.0f)
+            phase -= std::floor (phase);
+    }
 
     [[nodiscard]] float getValue() const noexcept;
     [[nodiscard]] float getPhase() const noexcept { return phase; }
