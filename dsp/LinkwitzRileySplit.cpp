@@ -44,7 +44,6 @@ void LinkwitzRileySplit::updateCoefficients() noexcept
     const auto a2 = (float) ((1.0 - alpha) / a0);
     coefficients = { { lowPassGain, highPassGain },
                      { (float) ((1.0 - cosW) / a0), (float) (-(1.0 + cosW) / a0) },
-                     { lowPassGain, highPassGain },
                      { a1, a1 },
                      { a2, a2 } };
 }

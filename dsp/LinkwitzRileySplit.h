@@ -54,9 +54,10 @@ private:
         LanePair last {}, beforeLast {};
     };
 
+    // Both sections' numerators are symmetric (b2 = b0), so b0 stands for both.
     struct Coefficients
     {
-        LanePair b0 {}, b1 {}, b2 {}, a1 {}, a2 {};
+        LanePair b0 {}, b1 {}, a1 {}, a2 {};
     };
 
     void updateCoefficients() noexcept;
@@ -83,7 +84,7 @@ inline __m128 LinkwitzRileySplit::splitPair (LinkwitzRileySplit& first, Linkwitz
 {
     const auto& c = first.coefficients;
     const auto& d = second.coefficients;
-    const auto b0 = lanes (c.b0, d.b0), b1 = lanes (c.b1, d.b1), b2 = lanes (c.b2, d.b2);
+    const auto b0 = lanes (c.b0, d.b0), b1 = lanes (c.b1, d.b1), b2 = b0;
     const auto a1 = lanes (c.a1, d.a1), a2 = lanes (c.a2, d.a2);
 
     const auto x1 = lanes (first.input.last, second.input.last), x2 = lanes (first.input.beforeLast, second.input.beforeLast);

@@ -98,8 +98,16 @@ public:
     // Cutoff and spread are stored; the six tangents are taken when the model next runs.
     void setCutoff (float hz) noexcept;
     void setResonance (float resonance) noexcept { feedback = 0.95f * resonance; }
-    void setMix (float newMix) noexcept { mix = newMix; }
-    void setNotch (float newNotch) noexcept { notch = newNotch; }
+    void setMix (float newMix) noexcept
+    {
+        mix = newMix;
+        notchDepth = mix * notch;
+    }
+    void setNotch (float newNotch) noexcept
+    {
+        notch = newNotch;
+        notchDepth = mix * notch;
+    }
     // Spread in octaves (-1..1): shifts the whole all-pass bank by 2^spread.
     void setSpread (float newSpread) noexcept;
     template <typename Math = ExactMath>
@@ -143,6 +151,7 @@ private:
     float rateAsFloat = 44100.0f, highestCutoff = 19845.0f;
     float exactStageRatio = 1.0f, fastStageRatio = 1.0f;
     float cutoff = 0.0f, feedback = 0.0f, mix = 0.0f, notch = 0.0f, spread = 0.0f, spreadFactor = 1.0f;
+    float notchDepth = 0.0f; // mix x notch, the share of the all-pass chain's output, once per change
     bool coefficientsStale = false;
     float lastOutput = 0.0f;
     std::array<float, numStages> coefficients {};
@@ -262,7 +271,7 @@ float PhaseModel::process (float x) noexcept
         d = w;
     }
     lastOutput = d;
-    return x + mix * notch * (lastOutput - x);
+    return x + notchDepth * (lastOutput - x);
 }
 
 template <typename Math>
@@ -306,13 +315,10 @@ std::array<float, 2> PhaseModel::processPair (PhaseModel& left, PhaseModel& righ
     _mm_storel_pi (reinterpret_cast<__m64*> (left.states.data() + 4), _mm_shuffle_ps (s45, s45, _MM_SHUFFLE (2, 0, 2, 0)));
     _mm_storel_pi (reinterpret_cast<__m64*> (right.states.data() + 4), _mm_shuffle_ps (s45, s45, _MM_SHUFFLE (3, 1, 3, 1)));
 
-    alignas (16) std::array<float, 4> outputs {};
-    _mm_store_ps (outputs.data(), d);
-    left.lastOutput = outputs[0];
-    right.lastOutput = outputs[1];
-    const auto mixed = _mm_add_ps (input, _mm_mul_ps (_mm_setr_ps (left.mix * left.notch, right.mix * right.notch, 0.0f, 0.0f), _mm_sub_ps (d, input)));
-    _mm_store_ps (outputs.data(), mixed);
-    return { outputs[0], outputs[1] };
+    _mm_store_ss (&left.lastOutput, d);
+    _mm_store_ss (&right.lastOutput, _mm_shuffle_ps (d, d, _MM_SHUFFLE (1, 1, 1, 1)));
+    const auto mixed = _mm_add_ps (input, _mm_mul_ps (_mm_setr_ps (left.notchDepth, right.notchDepth, 0.0f, 0.0f), _mm_sub_ps (d, input)));
+    return { _mm_cvtss_f32 (mixed), _mm_cvtss_f32 (_mm_shuffle_ps (mixed, mixed, _MM_SHUFFLE (1, 1, 1, 1))) };
 }
 
 } // namespace kestrix::dsp
