@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 namespace kestrix::dsp
@@ -120,8 +121,64 @@ bool ModFx::sharesSettingsWith (const ModFx& other) const noexcept
 template <int Mode>
 void ModFx::processPairBlockInLanes (ModFx& left, ModFx& right, float* leftSamples, float* rightSamples, int numSamples) noexcept
 {
+    if constexpr (Mode == chorus)
+    {
+        for (int start = 0; start < numSamples; start += kChorusPassLength)
+            processChorusPairPass (left, right, leftSamples + start, rightSamples + start,
+                                   std::min (kChorusPassLength, numSamples - start));
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+            processPairSampleInLanes<Mode> (left, right, leftSamples[i], rightSamples[i]);
+    }
+}
+
+// The chorus's soft clip and mix need nothing of the samples after them, so a pass first runs
+// the sweep, the lines and the low-passes sample by sample, then clips and mixes two stereo
+// samples per four lanes: the same steps as processPairSampleInLanes, half the clips.
+void ModFx::processChorusPairPass (ModFx& left, ModFx& right, float* leftSamples, float* rightSamples, int numSamples) noexcept
+{
+    std::array<float, kChorusPassLength> leftLfo, rightLfo;
+    left.fillLfoValuesFromPhasor (leftLfo.data(), numSamples);
+    right.fillLfoValuesFromPhasor (rightLfo.data(), numSamples);
+
+    alignas (16) std::array<float, 2 * kChorusPassLength> smoothed; // left, right, left, right...
     for (int i = 0; i < numSamples; ++i)
-        processPairSampleInLanes<Mode> (left, right, leftSamples[i], rightSamples[i]);
+    {
+        const float leftSweep = left.depth * 8.0f * leftLfo[(size_t) i] + 18.0f;
+        const float rightSweep = left.depth * 8.0f * rightLfo[(size_t) i] + 18.0f;
+        const float leftDelayed = left.readDelayMs (leftSweep);
+        const float rightDelayed = right.readDelayMs (rightSweep);
+        left.writeLine (leftSamples[i]);
+        right.writeLine (rightSamples[i]);
+        left.lowpassState = (leftDelayed - left.lowpassState) * left.lowpassCoefficient + left.lowpassState;
+        right.lowpassState = (rightDelayed - right.lowpassState) * left.lowpassCoefficient + right.lowpassState;
+        smoothed[(size_t) (2 * i)] = left.lowpassState;
+        smoothed[(size_t) (2 * i + 1)] = right.lowpassState;
+    }
+
+    const float mix = left.mix;
+    int i = 0;
+    for (; i + 1 < numSamples; i += 2)
+    {
+        FloatLanes state;
+        std::memcpy (&state, smoothed.data() + 2 * i, sizeof (state));
+        const FloatLanes x { leftSamples[i], rightSamples[i], leftSamples[i + 1], rightSamples[i + 1] };
+        const auto out = x + (tanhLanes (state * 1.2f) * 0.85f - x) * mix;
+        leftSamples[i] = out[0];
+        rightSamples[i] = out[1];
+        leftSamples[i + 1] = out[2];
+        rightSamples[i + 1] = out[3];
+    }
+    if (i < numSamples)
+    {
+        const auto x = pairLanes (leftSamples[i], rightSamples[i]);
+        const auto state = pairLanes (smoothed[(size_t) (2 * i)], smoothed[(size_t) (2 * i + 1)]);
+        const auto out = x + (tanhLanes (state * 1.2f) * 0.85f - x) * mix;
+        leftSamples[i] = out[0];
+        rightSamples[i] = out[1];
+    }
 }
 
 // Each unit keeps its own LFO and delay line (the rates may differ, the reads are single
@@ -243,6 +300,34 @@ float ModFx::nextLfoValueFromPhasor() noexcept
         seedPhasor();
     }
     return value;
+}
+
+// Sample for sample what nextLfoValueFromPhasor gives, over samples whose rate and offset hold:
+// between the samples that seed or leave the phasor, it turns in registers.
+void ModFx::fillLfoValuesFromPhasor (float* values, int numSamples) noexcept
+{
+    int i = 0;
+    while (i < numSamples)
+    {
+        if (phasorFollowsPhase && rate == rateOfIncrement && phaseOffset == phaseOffsetOfPhasor)
+        {
+            double phase = lfoPhase, cosine = phasorCosine, sine = phasorSine;
+            for (; i < numSamples && phase + lfoIncrement < kTwoPi; ++i)
+            {
+                values[i] = (float) sine;
+                phase += lfoIncrement;
+                const auto turnedCosine = cosine * stepCosine - sine * stepSine;
+                sine = sine * stepCosine + cosine * stepSine;
+                cosine = turnedCosine;
+            }
+            lfoPhase = phase;
+            phasorCosine = cosine;
+            phasorSine = sine;
+            if (i == numSamples)
+                break;
+        }
+        values[i++] = nextLfoValueFromPhasor();
+    }
 }
 
 bool ModFx::advanceLfoPhase() noexcept

@@ -70,11 +70,15 @@ private:
     template <int Mode>
     static void processPairBlockInLanes (ModFx& left, ModFx& right, float* leftSamples, float* rightSamples, int numSamples) noexcept;
 
+    static constexpr int kChorusPassLength = 32;
+    static void processChorusPairPass (ModFx& left, ModFx& right, float* leftSamples, float* rightSamples, int numSamples) noexcept;
+
     template <typename Math, typename Wet>
     void processBlockWith (float* samples, int numSamples, Wet&& wet) noexcept;
     template <typename Math>
     [[nodiscard]] float nextLfoValue() noexcept;
     [[nodiscard]] float nextLfoValueFromPhasor() noexcept;
+    void fillLfoValuesFromPhasor (float* values, int numSamples) noexcept;
     bool advanceLfoPhase() noexcept; // true where the phase wrapped
     void seedPhasor() noexcept;
     template <typename Math>
