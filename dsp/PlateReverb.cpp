@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 namespace kestrix::dsp
@@ -150,21 +151,30 @@ void PlateReverb::setDamping (float amount) noexcept
 template <typename Math>
 void PlateReverb::process (float& left, float& right) noexcept
 {
-    if (isActive())
-        processActive<Math> (left, right);
+    if (!isActive())
+        return;
+    const auto [sine0, sine1] = nextLfoSines<Math>();
+    processActive (left, right, sine0, sine1);
 }
 
+// The LFO needs nothing of the audio, so a pass takes its sines first, then runs the lines.
 template <typename Math>
-void PlateReverb::process (float* left, float* right, int numSamples) noexcept
+[[gnu::flatten]] void PlateReverb::process (float* left, float* right, int numSamples) noexcept
 {
     if (!isActive())
         return;
-    for (int i = 0; i < numSamples; ++i)
-        processActive<Math> (left[i], right[i]);
+    constexpr int passLength = 64;
+    std::array<float, passLength> sines0, sines1;
+    for (int start = 0; start < numSamples; start += passLength)
+    {
+        const int count = std::min (passLength, numSamples - start);
+        fillLfoSines<Math> (sines0.data(), sines1.data(), count);
+        for (int i = 0; i < count; ++i)
+            processActive (left[start + i], right[start + i], sines0[(size_t) i], sines1[(size_t) i]);
+    }
 }
 
-template <typename Math>
-inline void PlateReverb::processActive (float& left, float& right) noexcept
+inline void PlateReverb::processActive (float& left, float& right, float sine0, float sine1) noexcept
 {
     const unsigned written = pushes;
     predelayLine.writeAt (written, (left + right) * 0.5f);
@@ -172,7 +182,6 @@ inline void PlateReverb::processActive (float& left, float& right) noexcept
     bandwidthState = (predelayed - bandwidthState) * bandwidthCoefficient + bandwidthState;
     const float diffused = diffuse (bandwidthState, written);
 
-    const auto [sine0, sine1] = nextLfoSines<Math>();
     const float sweep = ratio * kModulationReferenceSamples;
     const auto modulation0 = sine0 * sweep;
     const auto modulation1 = sine1 * sweep;
@@ -217,9 +226,53 @@ std::pair<float, float> PlateReverb::nextLfoSines<FastMath>() noexcept
     return { (float) phasorSine, (float) (phasorSine * offsetCosine + phasorCosine * offsetSine) };
 }
 
+template <>
+void PlateReverb::fillLfoSines<ExactMath> (float* sines0, float* sines1, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        std::tie (sines0[i], sines1[i]) = nextLfoSines<ExactMath>();
+}
+
+// Sample for sample what nextLfoSines gives: between the samples where the phase wraps, the
+// phasor turns in registers.
+template <>
+void PlateReverb::fillLfoSines<FastMath> (float* sines0, float* sines1, int numSamples) noexcept
+{
+    const double step = lfoStep();
+    int i = 0;
+    while (i < numSamples)
+    {
+        if (phasorFollowsPhase)
+        {
+            double phase = lfoPhase, cosine = phasorCosine, sine = phasorSine;
+            for (; i < numSamples && phase + step < kTwoPi; ++i)
+            {
+                phase += step;
+                const auto turnedCosine = cosine * stepCosine - sine * stepSine;
+                sine = sine * stepCosine + cosine * stepSine;
+                cosine = turnedCosine;
+                sines0[i] = (float) sine;
+                sines1[i] = (float) (sine * offsetCosine + cosine * offsetSine);
+            }
+            lfoPhase = phase;
+            phasorCosine = cosine;
+            phasorSine = sine;
+            if (i == numSamples)
+                break;
+        }
+        std::tie (sines0[i], sines1[i]) = nextLfoSines<FastMath>();
+        ++i;
+    }
+}
+
+double PlateReverb::lfoStep() const noexcept
+{
+    return kTwoPi * kLfoHz / sampleRate;
+}
+
 bool PlateReverb::advanceLfoPhase() noexcept
 {
-    lfoPhase += kTwoPi * kLfoHz / sampleRate;
+    lfoPhase += lfoStep();
     if (lfoPhase < kTwoPi)
         return false;
     lfoPhase -= kTwoPi;

@@ -76,11 +76,13 @@ public:
 
 private:
     [[nodiscard]] bool isActive() const noexcept { return enabled && mix > 0.0f && !predelayLine.isEmpty(); }
-    template <typename Math>
-    void processActive (float& left, float& right) noexcept;
+    void processActive (float& left, float& right, float sine0, float sine1) noexcept;
     template <typename Math>
     [[nodiscard]] std::pair<float, float> nextLfoSines() noexcept; // of half 0 and half 1
-    bool advanceLfoPhase() noexcept;                               // true where the phase wrapped
+    template <typename Math>
+    void fillLfoSines (float* sines0, float* sines1, int numSamples) noexcept;
+    [[nodiscard]] double lfoStep() const noexcept; // radians per sample
+    bool advanceLfoPhase() noexcept;               // true where the phase wrapped
     void sizeLines();
     void updatePredelay() noexcept;
     [[nodiscard]] int scaledLength (int referenceLength) const noexcept;
