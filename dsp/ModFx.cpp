@@ -11,6 +11,7 @@ namespace kestrix::dsp
 {
 using fastmath::expLanes;
 using fastmath::FloatLanes;
+using fastmath::IntLanes;
 using fastmath::pairLanes;
 using fastmath::tanhLanes;
 
@@ -139,24 +140,31 @@ void ModFx::processPairBlockInLanes (ModFx& left, ModFx& right, float* leftSampl
 // samples per four lanes: the same steps as processPairSampleInLanes, half the clips.
 void ModFx::processChorusPairPass (ModFx& left, ModFx& right, float* leftSamples, float* rightSamples, int numSamples) noexcept
 {
+    if (left.line.isEmpty() || right.line.isEmpty())
+    {
+        for (int i = 0; i < numSamples; ++i)
+            processPairSampleInLanes<chorus> (left, right, leftSamples[i], rightSamples[i]);
+        return;
+    }
+
     std::array<float, kChorusPassLength> leftLfo, rightLfo;
-    left.fillLfoValuesFromPhasor (leftLfo.data(), numSamples);
-    right.fillLfoValuesFromPhasor (rightLfo.data(), numSamples);
+    fillPairLfoValues (left, right, leftLfo.data(), rightLfo.data(), numSamples);
 
     alignas (16) std::array<float, 2 * kChorusPassLength> smoothed; // left, right, left, right...
+    auto lowpass = pairLanes (left.lowpassState, right.lowpassState);
     for (int i = 0; i < numSamples; ++i)
     {
-        const float leftSweep = left.depth * 8.0f * leftLfo[(size_t) i] + 18.0f;
-        const float rightSweep = left.depth * 8.0f * rightLfo[(size_t) i] + 18.0f;
-        const float leftDelayed = left.readDelayMs (leftSweep);
-        const float rightDelayed = right.readDelayMs (rightSweep);
-        left.writeLine (leftSamples[i]);
-        right.writeLine (rightSamples[i]);
-        left.lowpassState = (leftDelayed - left.lowpassState) * left.lowpassCoefficient + left.lowpassState;
-        right.lowpassState = (rightDelayed - right.lowpassState) * left.lowpassCoefficient + right.lowpassState;
-        smoothed[(size_t) (2 * i)] = left.lowpassState;
-        smoothed[(size_t) (2 * i + 1)] = right.lowpassState;
+        const auto k = (size_t) i;
+        const auto sweep = left.depth * 8.0f * pairLanes (leftLfo[k], rightLfo[k]) + 18.0f;
+        const auto delayed = readPairDelaysMs (left, right, sweep);
+        left.line.push (leftSamples[i]);
+        right.line.push (rightSamples[i]);
+        lowpass = (delayed - lowpass) * left.lowpassCoefficient + lowpass;
+        smoothed[2 * k] = lowpass[0];
+        smoothed[2 * k + 1] = lowpass[1];
     }
+    left.lowpassState = lowpass[0];
+    right.lowpassState = lowpass[1];
 
     const float mix = left.mix;
     int i = 0;
@@ -328,6 +336,66 @@ void ModFx::fillLfoValuesFromPhasor (float* values, int numSamples) noexcept
         }
         values[i++] = nextLfoValueFromPhasor();
     }
+}
+
+// Sample for sample what each unit's fillLfoValuesFromPhasor gives. Units that have run side by
+// side share their phase and step, and differ only in their offset: their phasors then turn
+// together in double lanes until the phase wraps.
+void ModFx::fillPairLfoValues (ModFx& left, ModFx& right, float* leftValues, float* rightValues, int numSamples) noexcept
+{
+    const auto turnsFreely = [] (const ModFx& unit)
+    { return unit.phasorFollowsPhase && unit.rate == unit.rateOfIncrement && unit.phaseOffset == unit.phaseOffsetOfPhasor; };
+
+    int i = 0;
+    if (turnsFreely (left) && turnsFreely (right) && left.lfoPhase == right.lfoPhase && left.lfoIncrement == right.lfoIncrement && left.stepCosine == right.stepCosine && left.stepSine == right.stepSine)
+    {
+        using DoubleLanes = double __attribute__ ((vector_size (16)));
+        const auto increment = left.lfoIncrement;
+        const auto stepCosine = left.stepCosine, stepSine = left.stepSine;
+        double phase = left.lfoPhase;
+        DoubleLanes cosine { left.phasorCosine, right.phasorCosine }, sine { left.phasorSine, right.phasorSine };
+        for (; i < numSamples && phase + increment < kTwoPi; ++i)
+        {
+            leftValues[i] = (float) sine[0];
+            rightValues[i] = (float) sine[1];
+            phase += increment;
+            const auto turnedCosine = cosine * stepCosine - sine * stepSine;
+            sine = sine * stepCosine + cosine * stepSine;
+            cosine = turnedCosine;
+        }
+        left.lfoPhase = right.lfoPhase = phase;
+        left.phasorCosine = cosine[0];
+        right.phasorCosine = cosine[1];
+        left.phasorSine = sine[0];
+        right.phasorSine = sine[1];
+    }
+    left.fillLfoValuesFromPhasor (leftValues + i, numSamples - i);
+    right.fillLfoValuesFromPhasor (rightValues + i, numSamples - i);
+}
+
+// Both units' readDelayMs at once: its steps lane by lane, in double where it works in double.
+FloatLanes ModFx::readPairDelaysMs (const ModFx& left, const ModFx& right, FloatLanes milliseconds) noexcept
+{
+    using DoubleLanes = double __attribute__ ((vector_size (16)));
+    using WideIntLanes = long long __attribute__ ((vector_size (16)));
+    const DoubleLanes zero {}, longest { left.longestDelay, right.longestDelay };
+    auto delay = (DoubleLanes) _mm_cvtps_pd ((__m128) milliseconds) * 0.001 * DoubleLanes { left.sampleRate, right.sampleRate };
+    delay = delay < zero ? zero : (longest < delay ? longest : delay);
+
+    const auto position = DoubleLanes { (double) left.line.writeIndex, (double) right.line.writeIndex } - delay;
+    const auto truncated = (DoubleLanes) _mm_cvtepi32_pd (_mm_cvttpd_epi32 ((__m128d) position));
+    const DoubleLanes one { 1.0, 1.0 };
+    const auto whole = truncated - (DoubleLanes) ((WideIntLanes) (truncated > position) & (WideIntLanes) one);
+    const auto fraction = (FloatLanes) _mm_cvtpd_ps ((__m128d) (position - whole));
+    const auto wholeInts = (IntLanes) _mm_cvttpd_epi32 ((__m128d) whole);
+
+    const auto leftIndex = wholeInts[0] & left.line.mask;
+    const auto rightIndex = wholeInts[1] & right.line.mask;
+    const auto& l = left.line.buffer;
+    const auto& r = right.line.buffer;
+    const auto a = pairLanes (l[(size_t) leftIndex], r[(size_t) rightIndex]);
+    const auto b = pairLanes (l[(size_t) ((leftIndex + 1) & left.line.mask)], r[(size_t) ((rightIndex + 1) & right.line.mask)]);
+    return a + (b - a) * fraction;
 }
 
 bool ModFx::advanceLfoPhase() noexcept
