@@ -153,35 +153,37 @@ void PlateReverb::process (float& left, float& right) noexcept
 {
     if (!isActive())
         return;
+    float diffused;
+    diffuseInput (&left, &right, &diffused, 1);
     const auto [sine0, sine1] = nextLfoSines<Math>();
-    processActive (left, right, sine0, sine1);
+    processActive (left, right, diffused, sine0, sine1);
 }
 
-// The LFO needs nothing of the audio, so a pass takes its sines first, then runs the lines.
+// Neither the input side nor the LFO takes anything back from the tank, so a pass runs them
+// first over its samples, then the tank sample by sample.
 template <typename Math>
 [[gnu::flatten]] void PlateReverb::process (float* left, float* right, int numSamples) noexcept
 {
     if (!isActive())
         return;
     constexpr int passLength = 64;
-    std::array<float, passLength> sines0, sines1;
+    std::array<float, passLength> diffused, sines0, sines1;
     for (int start = 0; start < numSamples; start += passLength)
     {
         const int count = std::min (passLength, numSamples - start);
+        diffuseInput (left + start, right + start, diffused.data(), count);
         fillLfoSines<Math> (sines0.data(), sines1.data(), count);
         for (int i = 0; i < count; ++i)
-            processActive (left[start + i], right[start + i], sines0[(size_t) i], sines1[(size_t) i]);
+        {
+            const auto k = (size_t) i;
+            processActive (left[start + i], right[start + i], diffused[k], sines0[k], sines1[k]);
+        }
     }
 }
 
-inline void PlateReverb::processActive (float& left, float& right, float sine0, float sine1) noexcept
+inline void PlateReverb::processActive (float& left, float& right, float diffused, float sine0, float sine1) noexcept
 {
     const unsigned written = pushes;
-    predelayLine.writeAt (written, (left + right) * 0.5f);
-    const float predelayed = predelayLine.tapAt (written + 1, predelay + 1); // predelay 0 reads the sample just written
-    bandwidthState = (predelayed - bandwidthState) * bandwidthCoefficient + bandwidthState;
-    const float diffused = diffuse (bandwidthState, written);
-
     const float sweep = ratio * kModulationReferenceSamples;
     const auto modulation0 = sine0 * sweep;
     const auto modulation1 = sine1 * sweep;
@@ -194,6 +196,37 @@ inline void PlateReverb::processActive (float& left, float& right, float sine0, 
 
     left += (wetOutput (0) - left) * mix;
     right += (wetOutput (1) - right) * mix;
+}
+
+// The predelay, the bandwidth filter and the diffusers for the next samples, which the tank will
+// write at pushes, pushes + 1...: each diffuser runs over all of them before the next one.
+void PlateReverb::diffuseInput (const float* left, const float* right, float* diffused, int numSamples) noexcept
+{
+    const unsigned first = pushes;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const unsigned written = first + (unsigned) i;
+        predelayLine.writeAt (written, (left[i] + right[i]) * 0.5f);
+        const float predelayed = predelayLine.tapAt (written + 1, predelay + 1); // predelay 0 reads the sample just written
+        bandwidthState = (predelayed - bandwidthState) * bandwidthCoefficient + bandwidthState;
+        diffused[i] = bandwidthState;
+    }
+    for (auto& diffuser : diffusers)
+    {
+        // Copied out, as the stores to diffused could otherwise be taken to change them.
+        float* const buffer = diffuser.line.buffer.data();
+        const auto mask = (unsigned) diffuser.line.mask;
+        const auto length = (unsigned) diffuser.length;
+        const float coefficient = diffuser.coefficient;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const unsigned written = first + (unsigned) i;
+            const float delayed = buffer[(written - length) & mask];
+            const float v = diffused[i] - coefficient * delayed;
+            buffer[written & mask] = v;
+            diffused[i] = v * coefficient + delayed;
+        }
+    }
 }
 
 // The reference takes both halves' sines from the standard library. The fast path turns a
@@ -277,13 +310,6 @@ bool PlateReverb::advanceLfoPhase() noexcept
         return false;
     lfoPhase -= kTwoPi;
     return true;
-}
-
-float PlateReverb::diffuse (float x, unsigned written) noexcept
-{
-    for (auto& diffuser : diffusers)
-        x = diffuser.process (x, written);
-    return x;
 }
 
 float PlateReverb::processHalf (TankHalf& half, float input, float modulation, unsigned written) noexcept

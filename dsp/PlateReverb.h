@@ -76,7 +76,8 @@ public:
 
 private:
     [[nodiscard]] bool isActive() const noexcept { return enabled && mix > 0.0f && !predelayLine.isEmpty(); }
-    void processActive (float& left, float& right, float sine0, float sine1) noexcept;
+    void processActive (float& left, float& right, float diffused, float sine0, float sine1) noexcept;
+    void diffuseInput (const float* left, const float* right, float* diffused, int numSamples) noexcept;
     template <typename Math>
     [[nodiscard]] std::pair<float, float> nextLfoSines() noexcept; // of half 0 and half 1
     template <typename Math>
@@ -86,7 +87,6 @@ private:
     void sizeLines();
     void updatePredelay() noexcept;
     [[nodiscard]] int scaledLength (int referenceLength) const noexcept;
-    [[nodiscard]] float diffuse (float x, unsigned written) noexcept;
     [[nodiscard]] float processHalf (TankHalf& half, float input, float modulation, unsigned written) noexcept;
     [[nodiscard]] float wetOutput (size_t output) const noexcept;
 
