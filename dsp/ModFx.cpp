@@ -138,7 +138,7 @@ void ModFx::processPairBlockInLanes (ModFx& left, ModFx& right, float* leftSampl
 // The chorus's soft clip and mix need nothing of the samples after them, so a pass first runs
 // the sweep, the lines and the low-passes sample by sample, then clips and mixes two stereo
 // samples per four lanes: the same steps as processPairSampleInLanes, half the clips.
-void ModFx::processChorusPairPass (ModFx& left, ModFx& right, float* leftSamples, float* rightSamples, int numSamples) noexcept
+[[gnu::flatten]] void ModFx::processChorusPairPass (ModFx& left, ModFx& right, float* leftSamples, float* rightSamples, int numSamples) noexcept
 {
     if (left.line.isEmpty() || right.line.isEmpty())
     {

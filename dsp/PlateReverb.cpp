@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <tuple>
 #include <utility>
 
@@ -218,13 +219,32 @@ void PlateReverb::diffuseInput (const float* left, const float* right, float* di
         const auto mask = (unsigned) diffuser.line.mask;
         const auto length = (unsigned) diffuser.length;
         const float coefficient = diffuser.coefficient;
-        for (int i = 0; i < numSamples; ++i)
+        for (int i = 0; i < numSamples;)
         {
             const unsigned written = first + (unsigned) i;
-            const float delayed = buffer[(written - length) & mask];
-            const float v = diffused[i] - coefficient * delayed;
-            buffer[written & mask] = v;
-            diffused[i] = v * coefficient + delayed;
+            const unsigned readIndex = (written - length) & mask;
+            const unsigned writeIndex = written & mask;
+            // Four samples at once where none of them reads what another writes and neither
+            // run of four wraps around the line.
+            if (length >= 4 && i + 4 <= numSamples && readIndex + 3 <= mask && writeIndex + 3 <= mask)
+            {
+                fastmath::FloatLanes delayed, x;
+                std::memcpy (&delayed, buffer + readIndex, sizeof (delayed));
+                std::memcpy (&x, diffused + i, sizeof (x));
+                const auto v = x - coefficient * delayed;
+                std::memcpy (buffer + writeIndex, &v, sizeof (v));
+                const auto out = v * coefficient + delayed;
+                std::memcpy (diffused + i, &out, sizeof (out));
+                i += 4;
+            }
+            else
+            {
+                const float delayed = buffer[readIndex];
+                const float v = diffused[i] - coefficient * delayed;
+                buffer[writeIndex] = v;
+                diffused[i] = v * coefficient + delayed;
+                ++i;
+            }
         }
     }
 }
