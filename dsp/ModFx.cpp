@@ -11,7 +11,6 @@ namespace kestrix::dsp
 {
 using fastmath::expLanes;
 using fastmath::FloatLanes;
-using fastmath::IntLanes;
 using fastmath::pairLanes;
 using fastmath::tanhLanes;
 
@@ -349,7 +348,6 @@ void ModFx::fillPairLfoValues (ModFx& left, ModFx& right, float* leftValues, flo
     int i = 0;
     if (turnsFreely (left) && turnsFreely (right) && left.lfoPhase == right.lfoPhase && left.lfoIncrement == right.lfoIncrement && left.stepCosine == right.stepCosine && left.stepSine == right.stepSine)
     {
-        using DoubleLanes = double __attribute__ ((vector_size (16)));
         const auto increment = left.lfoIncrement;
         const auto stepCosine = left.stepCosine, stepSine = left.stepSine;
         double phase = left.lfoPhase;
@@ -376,26 +374,11 @@ void ModFx::fillPairLfoValues (ModFx& left, ModFx& right, float* leftValues, flo
 // Both units' readDelayMs at once: its steps lane by lane, in double where it works in double.
 FloatLanes ModFx::readPairDelaysMs (const ModFx& left, const ModFx& right, FloatLanes milliseconds) noexcept
 {
-    using DoubleLanes = double __attribute__ ((vector_size (16)));
-    using WideIntLanes = long long __attribute__ ((vector_size (16)));
     const DoubleLanes zero {}, longest { left.longestDelay, right.longestDelay };
     auto delay = (DoubleLanes) _mm_cvtps_pd ((__m128) milliseconds) * 0.001 * DoubleLanes { left.sampleRate, right.sampleRate };
     delay = delay < zero ? zero : (longest < delay ? longest : delay);
-
-    const auto position = DoubleLanes { (double) left.line.writeIndex, (double) right.line.writeIndex } - delay;
-    const auto truncated = (DoubleLanes) _mm_cvtepi32_pd (_mm_cvttpd_epi32 ((__m128d) position));
-    const DoubleLanes one { 1.0, 1.0 };
-    const auto whole = truncated - (DoubleLanes) ((WideIntLanes) (truncated > position) & (WideIntLanes) one);
-    const auto fraction = (FloatLanes) _mm_cvtpd_ps ((__m128d) (position - whole));
-    const auto wholeInts = (IntLanes) _mm_cvttpd_epi32 ((__m128d) whole);
-
-    const auto leftIndex = wholeInts[0] & left.line.mask;
-    const auto rightIndex = wholeInts[1] & right.line.mask;
-    const auto& l = left.line.buffer;
-    const auto& r = right.line.buffer;
-    const auto a = pairLanes (l[(size_t) leftIndex], r[(size_t) rightIndex]);
-    const auto b = pairLanes (l[(size_t) ((leftIndex + 1) & left.line.mask)], r[(size_t) ((rightIndex + 1) & right.line.mask)]);
-    return a + (b - a) * fraction;
+    const DoubleLanes writePositions { (double) left.line.writeIndex, (double) right.line.writeIndex };
+    return readFractionalPair (left.line, right.line, writePositions - delay);
 }
 
 bool ModFx::advanceLfoPhase() noexcept

@@ -24,6 +24,7 @@ void StereoDelay::prepare (double newSampleRate)
     updateCoefficients();
     leftFilter = {};
     rightFilter = {};
+    pushes = 0;
     updateTargets();
     remainingLeft = remainingRight = 0.0;
 }
@@ -69,7 +70,7 @@ void StereoDelay::process (float& left, float& right) noexcept
 }
 
 template <typename Math>
-void StereoDelay::process (float* left, float* right, int numSamples) noexcept
+[[gnu::flatten]] void StereoDelay::process (float* left, float* right, int numSamples) noexcept
 {
     if (!isActive())
         return;
@@ -81,21 +82,25 @@ template <typename Math>
 inline void StereoDelay::processActive (float& left, float& right) noexcept
 {
     glideTowardsTargets();
-    const float readLeft = leftLine.readFractional (currentDelayLeft());
-    const float readRight = rightLine.readFractional (currentDelayRight());
+    const auto writePosition = (double) (pushes & (unsigned) leftLine.mask);
+    const auto reads = readFractionalPair (leftLine, rightLine,
+                                           DoubleLanes { writePosition, writePosition } - DoubleLanes { currentDelayLeft(), currentDelayRight() });
+    const float readLeft = reads[0];
+    const float readRight = reads[1];
     const float backLeft = feedback * Math::tanh (leftFilter.process (readLeft, toneCoefficient, highPassCoefficient));
     const float backRight = feedback * Math::tanh (rightFilter.process (readRight, toneCoefficient, highPassCoefficient));
 
     if (pingPong)
     {
-        leftLine.push (backRight + right);
-        rightLine.push (backLeft + left);
+        leftLine.writeAt (pushes, backRight + right);
+        rightLine.writeAt (pushes, backLeft + left);
     }
     else
     {
-        leftLine.push (backLeft + left);
-        rightLine.push (backRight + right);
+        leftLine.writeAt (pushes, backLeft + left);
+        rightLine.writeAt (pushes, backRight + right);
     }
+    ++pushes;
 
     // The output taps the unfiltered reads: only the repeats after the first are coloured.
     left += (readLeft - left) * mix;

@@ -57,7 +57,8 @@ private:
     [[nodiscard]] double currentDelayRight() const noexcept { return targetDelayRight - remainingRight; }
 
     double sampleRate = 44100.0;
-    PowerOfTwoDelayLine leftLine, rightLine; // pushed together, so they share one write index
+    PowerOfTwoDelayLine leftLine, rightLine; // of one length and written together: they share
+    unsigned pushes = 0;                     // one count of samples written as their write position
     double requestedSeconds = 0.25;
     float targetDelayLeft = 0.0f, targetDelayRight = 0.0f;
     // The current time is the target less a remaining distance, held in double and shrunk by a
