@@ -70,7 +70,7 @@ void StereoDelay::process (float& left, float& right) noexcept
 }
 
 template <typename Math>
-[[gnu::flatten]] void StereoDelay::process (float* left, float* right, int numSamples) noexcept
+void StereoDelay::process (float* left, float* right, int numSamples) noexcept
 {
     if (!isActive())
         return;
@@ -82,11 +82,8 @@ template <typename Math>
 inline void StereoDelay::processActive (float& left, float& right) noexcept
 {
     glideTowardsTargets();
-    const auto writePosition = (double) (pushes & (unsigned) leftLine.mask);
-    const auto reads = readFractionalPair (leftLine, rightLine,
-                                           DoubleLanes { writePosition, writePosition } - DoubleLanes { currentDelayLeft(), currentDelayRight() });
-    const float readLeft = reads[0];
-    const float readRight = reads[1];
+    const float readLeft = leftLine.readFractionalAt (pushes, currentDelayLeft());
+    const float readRight = rightLine.readFractionalAt (pushes, currentDelayRight());
     const float backLeft = feedback * Math::tanh (leftFilter.process (readLeft, toneCoefficient, highPassCoefficient));
     const float backRight = feedback * Math::tanh (rightFilter.process (readRight, toneCoefficient, highPassCoefficient));
 
