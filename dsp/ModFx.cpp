@@ -151,17 +151,23 @@ void ModFx::processPairBlockInLanes (ModFx& left, ModFx& right, float* leftSampl
 
     alignas (16) std::array<float, 2 * kChorusPassLength> smoothed; // left, right, left, right...
     auto lowpass = pairLanes (left.lowpassState, right.lowpassState);
+    // The write indices are kept in registers through the pass, each line pushed as push() would.
+    int leftWrite = left.line.writeIndex, rightWrite = right.line.writeIndex;
     for (int i = 0; i < numSamples; ++i)
     {
         const auto k = (size_t) i;
         const auto sweep = left.depth * 8.0f * pairLanes (leftLfo[k], rightLfo[k]) + 18.0f;
-        const auto delayed = readPairDelaysMs (left, right, sweep);
-        left.line.push (leftSamples[i]);
-        right.line.push (rightSamples[i]);
+        const auto delayed = readPairDelaysMs (left, right, DoubleLanes { (double) leftWrite, (double) rightWrite }, sweep);
+        left.line.buffer[(size_t) leftWrite] = leftSamples[i];
+        right.line.buffer[(size_t) rightWrite] = rightSamples[i];
+        leftWrite = (leftWrite + 1) & left.line.mask;
+        rightWrite = (rightWrite + 1) & right.line.mask;
         lowpass = (delayed - lowpass) * left.lowpassCoefficient + lowpass;
         smoothed[2 * k] = lowpass[0];
         smoothed[2 * k + 1] = lowpass[1];
     }
+    left.line.writeIndex = leftWrite;
+    right.line.writeIndex = rightWrite;
     left.lowpassState = lowpass[0];
     right.lowpassState = lowpass[1];
 
@@ -371,13 +377,13 @@ void ModFx::fillPairLfoValues (ModFx& left, ModFx& right, float* leftValues, flo
     right.fillLfoValuesFromPhasor (rightValues + i, numSamples - i);
 }
 
-// Both units' readDelayMs at once: its steps lane by lane, in double where it works in double.
-FloatLanes ModFx::readPairDelaysMs (const ModFx& left, const ModFx& right, FloatLanes milliseconds) noexcept
+// Both units' readDelayMs at once, from the given write positions: its steps lane by lane, in
+// double where it works in double.
+FloatLanes ModFx::readPairDelaysMs (const ModFx& left, const ModFx& right, DoubleLanes writePositions, FloatLanes milliseconds) noexcept
 {
     const DoubleLanes zero {}, longest { left.longestDelay, right.longestDelay };
     auto delay = (DoubleLanes) _mm_cvtps_pd ((__m128) milliseconds) * 0.001 * DoubleLanes { left.sampleRate, right.sampleRate };
     delay = delay < zero ? zero : (longest < delay ? longest : delay);
-    const DoubleLanes writePositions { (double) left.line.writeIndex, (double) right.line.writeIndex };
     return readFractionalPair (left.line, right.line, writePositions - delay);
 }
 

@@ -80,7 +80,8 @@ private:
     [[nodiscard]] float nextLfoValueFromPhasor() noexcept;
     void fillLfoValuesFromPhasor (float* values, int numSamples) noexcept;
     static void fillPairLfoValues (ModFx& left, ModFx& right, float* leftValues, float* rightValues, int numSamples) noexcept;
-    [[nodiscard]] static fastmath::FloatLanes readPairDelaysMs (const ModFx& left, const ModFx& right, fastmath::FloatLanes milliseconds) noexcept;
+    [[nodiscard]] static fastmath::FloatLanes readPairDelaysMs (const ModFx& left, const ModFx& right, DoubleLanes writePositions,
+                                                                fastmath::FloatLanes milliseconds) noexcept;
     bool advanceLfoPhase() noexcept; // true where the phase wrapped
     void seedPhasor() noexcept;
     template <typename Math>
