@@ -18,8 +18,9 @@ float roundHalfAwayFromZero (float v) noexcept
     if (!(std::abs (v) < 8388608.0f))
         return v;
     const auto truncated = (float) (int) v;
-    const auto rounded = std::abs (v - truncated) >= 0.5f ? truncated + std::copysign (1.0f, v) : truncated;
-    return std::copysign (rounded, v);
+    // A step of 0 or 1 away from zero, taken without a branch: audio sends it either way at random.
+    const auto awayFromZero = (float) (std::abs (v - truncated) >= 0.5f);
+    return std::copysign (truncated + std::copysign (awayFromZero, v), v);
 }
 } // namespace
 
