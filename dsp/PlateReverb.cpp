@@ -46,6 +46,7 @@ void PlateReverb::prepare (double newSampleRate)
     for (size_t output = 0; output < tapLengths.size(); ++output)
         for (size_t i = 0; i < tapLengths[output].size(); ++i)
             tapLengths[output][i] = scaledLength (kTapReferences[output][i]);
+    outputsCanFollowPass = tapsOutlastAPass();
 
     setBandwidth (bandwidth);
     setDamping (damping);
@@ -86,6 +87,22 @@ void PlateReverb::sizeLines()
         half.delay2.length = scaledLength (kHalfReferences[h].delay2);
         half.delay2.line.allocate (half.delay2.length + kLineHeadroom);
     }
+}
+
+// Whether each output tap reads a sample already written that a whole pass cannot overwrite.
+bool PlateReverb::tapsOutlastAPass() const noexcept
+{
+    for (size_t output = 0; output < 2; ++output)
+    {
+        const auto& own = halves[1 - output];
+        const auto& other = halves[output];
+        const std::array<int, 7> lineSizes { own.delay1.line.size(), own.delay1.line.size(), own.allpass2.line.size(), own.delay2.line.size(),
+                                             other.delay1.line.size(), other.allpass2.line.size(), other.delay2.line.size() };
+        for (size_t k = 0; k < lineSizes.size(); ++k)
+            if (tapLengths[output][k] < 1 || lineSizes[k] - tapLengths[output][k] < kPassLength)
+                return false;
+    }
+    return true;
 }
 
 int PlateReverb::scaledLength (int referenceLength) const noexcept
@@ -167,22 +184,89 @@ template <typename Math>
 {
     if (!isActive())
         return;
-    constexpr int passLength = 64;
-    std::array<float, passLength> diffused, sines0, sines1;
-    for (int start = 0; start < numSamples; start += passLength)
+    std::array<float, kPassLength> diffused, sines0, sines1;
+    for (int start = 0; start < numSamples; start += kPassLength)
     {
-        const int count = std::min (passLength, numSamples - start);
+        const int count = std::min (kPassLength, numSamples - start);
         diffuseInput (left + start, right + start, diffused.data(), count);
         fillLfoSines<Math> (sines0.data(), sines1.data(), count);
-        for (int i = 0; i < count; ++i)
+        if (outputsCanFollowPass)
         {
-            const auto k = (size_t) i;
-            processActive (left[start + i], right[start + i], diffused[k], sines0[k], sines1[k]);
+            const unsigned first = pushes;
+            for (int i = 0; i < count; ++i)
+                runTank (diffused[(size_t) i], sines0[(size_t) i], sines1[(size_t) i]);
+            addWetOutputs (left + start, right + start, count, first);
+        }
+        else
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                const auto k = (size_t) i;
+                processActive (left[start + i], right[start + i], diffused[k], sines0[k], sines1[k]);
+            }
         }
     }
 }
 
 inline void PlateReverb::processActive (float& left, float& right, float diffused, float sine0, float sine1) noexcept
+{
+    runTank (diffused, sine0, sine1);
+    left += (wetOutput (0) - left) * mix;
+    right += (wetOutput (1) - right) * mix;
+}
+
+// Where no tap reaches back as far as a pass writes around its line, every sample's taps still
+// hold after the whole pass: the outputs then follow the tank's pass, four samples per lane group
+// where no tap's run of four wraps around its line.
+void PlateReverb::addWetOutputs (float* left, float* right, int numSamples, unsigned firstPushes) const noexcept
+{
+    for (int i = 0; i < numSamples;)
+    {
+        const unsigned written = firstPushes + (unsigned) i + 1; // the count of pushes after sample i
+        if (i + 4 <= numSamples && addWetOutputsInLanes (written, left + i, right + i))
+        {
+            i += 4;
+            continue;
+        }
+        left[i] += (wetOutputAt (0, written) - left[i]) * mix;
+        right[i] += (wetOutputAt (1, written) - right[i]) * mix;
+        ++i;
+    }
+}
+
+bool PlateReverb::addWetOutputsInLanes (unsigned written, float* left, float* right) const noexcept
+{
+    using fastmath::FloatLanes;
+    std::array<std::array<FloatLanes, 7>, 2> taps;
+    for (size_t output = 0; output < 2; ++output)
+    {
+        const auto& own = halves[1 - output];
+        const auto& other = halves[output];
+        const std::array<const PowerOfTwoDelayLine*, 7> lines { &own.delay1.line, &own.delay1.line, &own.allpass2.line, &own.delay2.line,
+                                                                &other.delay1.line, &other.allpass2.line, &other.delay2.line };
+        for (size_t k = 0; k < lines.size(); ++k)
+        {
+            const auto mask = (unsigned) lines[k]->mask;
+            const auto position = (written - (unsigned) tapLengths[output][k]) & mask;
+            if (position + 3 > mask)
+                return false;
+            std::memcpy (&taps[output][k], lines[k]->buffer.data() + position, sizeof (FloatLanes));
+        }
+    }
+    for (size_t output = 0; output < 2; ++output)
+    {
+        const auto& a = taps[output];
+        const auto wet = kOutputGain * ((a[0] + a[1] - a[2] + a[3]) - (a[4] + a[5] + a[6]));
+        auto* samples = output == 0 ? left : right;
+        FloatLanes dry;
+        std::memcpy (&dry, samples, sizeof (dry));
+        const auto mixed = dry + (wet - dry) * mix;
+        std::memcpy (samples, &mixed, sizeof (mixed));
+    }
+    return true;
+}
+
+inline void PlateReverb::runTank (float diffused, float sine0, float sine1) noexcept
 {
     const unsigned written = pushes;
     const float sweep = ratio * kModulationReferenceSamples;
@@ -194,9 +278,6 @@ inline void PlateReverb::processActive (float& left, float& right, float diffuse
     crossFeedFromHalf0 = processHalf (halves[0], input0, modulation0, written) * decay;
     crossFeedFromHalf1 = processHalf (halves[1], input1, modulation1, written) * decay;
     pushes = written + 1;
-
-    left += (wetOutput (0) - left) * mix;
-    right += (wetOutput (1) - right) * mix;
 }
 
 // The predelay, the bandwidth filter and the diffusers for the next samples, which the tank will
@@ -346,10 +427,15 @@ float PlateReverb::processHalf (TankHalf& half, float input, float modulation, u
 // takes its own taps from half 1, output 1 (right) from half 0.
 float PlateReverb::wetOutput (size_t output) const noexcept
 {
+    return wetOutputAt (output, pushes);
+}
+
+// As it reads after n pushes (addWetOutputsInLanes takes the same taps, four samples at a time).
+float PlateReverb::wetOutputAt (size_t output, unsigned n) const noexcept
+{
     const auto& own = halves[1 - output];
     const auto& other = halves[output];
     const auto& t = tapLengths[output];
-    const auto n = pushes;
     const float fromOwn = own.delay1.line.tapAt (n, t[0]) + own.delay1.line.tapAt (n, t[1]) - own.allpass2.line.tapAt (n, t[2]) + own.delay2.line.tapAt (n, t[3]);
     const float fromOther = other.delay1.line.tapAt (n, t[4]) + other.allpass2.line.tapAt (n, t[5]) + other.delay2.line.tapAt (n, t[6]);
     return kOutputGain * (fromOwn - fromOther);
