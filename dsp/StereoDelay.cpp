@@ -1,7 +1,10 @@
 #include "dsp/StereoDelay.h"
 
+#include "dsp/FastMathPairLanes.h"
+
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kestrix::dsp
 {
@@ -13,6 +16,21 @@ constexpr double kMinimumSeconds = 0.001;
 constexpr double kMaximumSeconds = 1.5;
 constexpr double kGlideSeconds = 0.03;
 constexpr double kHighPassHz = 120.0;
+
+// The feedback's clipper on both channels. The fast path takes both in one lane group: the
+// scalar tanh's bits with one division and no branch that the signal's level could mispredict.
+template <typename Math>
+std::pair<float, float> clipBoth (float left, float right) noexcept
+{
+    return { Math::tanh (left), Math::tanh (right) };
+}
+
+template <>
+std::pair<float, float> clipBoth<FastMath> (float left, float right) noexcept
+{
+    const auto clipped = fastmath::tanhLanes (fastmath::pairLanes (left, right));
+    return { clipped[0], clipped[1] };
+}
 } // namespace
 
 void StereoDelay::prepare (double newSampleRate)
@@ -84,8 +102,10 @@ inline void StereoDelay::processActive (float& left, float& right) noexcept
     glideTowardsTargets();
     const float readLeft = leftLine.readFractionalAt (pushes, currentDelayLeft());
     const float readRight = rightLine.readFractionalAt (pushes, currentDelayRight());
-    const float backLeft = feedback * Math::tanh (leftFilter.process (readLeft, toneCoefficient, highPassCoefficient));
-    const float backRight = feedback * Math::tanh (rightFilter.process (readRight, toneCoefficient, highPassCoefficient));
+    const auto [clippedLeft, clippedRight] = clipBoth<Math> (leftFilter.process (readLeft, toneCoefficient, highPassCoefficient),
+                                                             rightFilter.process (readRight, toneCoefficient, highPassCoefficient));
+    const float backLeft = feedback * clippedLeft;
+    const float backRight = feedback * clippedRight;
 
     if (pingPong)
     {
