@@ -31,6 +31,33 @@ std::pair<float, float> clipBoth<FastMath> (float left, float right) noexcept
     const auto clipped = fastmath::tanhLanes (fastmath::pairLanes (left, right));
     return { clipped[0], clipped[1] };
 }
+
+template <typename Math>
+fastmath::FloatLanes clipLanes (fastmath::FloatLanes x) noexcept
+{
+    return fastmath::FloatLanes { Math::tanh (x[0]), Math::tanh (x[1]), 0.0f, 0.0f };
+}
+
+template <>
+fastmath::FloatLanes clipLanes<FastMath> (fastmath::FloatLanes x) noexcept
+{
+    return fastmath::tanhLanes (x);
+}
+
+// readFractionalFrom's index and fraction for a delay that holds: write position - delay is taken
+// exactly in double, so its fraction is that of -delay at every write position and its whole part
+// the write position plus floor (-delay).
+struct HeldRead
+{
+    explicit HeldRead (double delay) noexcept
+        : offset (PowerOfTwoDelayLine::wholePartBelow (-delay))
+        , fraction ((float) (-delay - offset))
+    {
+    }
+
+    int offset;
+    float fraction;
+};
 } // namespace
 
 void StereoDelay::prepare (double newSampleRate)
@@ -93,7 +120,54 @@ void StereoDelay::process (float* left, float* right, int numSamples) noexcept
     if (!isActive())
         return;
     for (int i = 0; i < numSamples; ++i)
+    {
+        if (remainingLeft == 0.0 && remainingRight == 0.0)
+        {
+            processHeld<Math> (left + i, right + i, numSamples - i);
+            return;
+        }
         processActive<Math> (left[i], right[i]);
+    }
+}
+
+// processActive's steps while both times sit on their targets: each read's index follows the
+// write count and its fraction holds, and both channels run side by side in lanes, each lane
+// with its channel's own steps.
+template <typename Math>
+void StereoDelay::processHeld (float* left, float* right, int numSamples) noexcept
+{
+    using fastmath::FloatLanes;
+    const HeldRead readLeft ((double) targetDelayLeft), readRight ((double) targetDelayRight);
+    const FloatLanes fraction { readLeft.fraction, readRight.fraction, 0.0f, 0.0f };
+    const auto mask = (unsigned) leftLine.mask;
+    float* const leftBuffer = leftLine.buffer.data();
+    float* const rightBuffer = rightLine.buffer.data();
+    FloatLanes lowpass { leftFilter.lowpassState, rightFilter.lowpassState, 0.0f, 0.0f };
+    FloatLanes highPassInput { leftFilter.highPassInput, rightFilter.highPassInput, 0.0f, 0.0f };
+    FloatLanes highPassOutput { leftFilter.highPassOutput, rightFilter.highPassOutput, 0.0f, 0.0f };
+    unsigned written = pushes;
+    for (int i = 0; i < numSamples; ++i, ++written)
+    {
+        const auto leftIndex = (written + (unsigned) readLeft.offset) & mask;
+        const auto rightIndex = (written + (unsigned) readRight.offset) & mask;
+        const FloatLanes a { leftBuffer[leftIndex], rightBuffer[rightIndex], 0.0f, 0.0f };
+        const FloatLanes b { leftBuffer[(leftIndex + 1) & mask], rightBuffer[(rightIndex + 1) & mask], 0.0f, 0.0f };
+        const auto read = a + (b - a) * fraction;
+
+        lowpass = (read - lowpass) * toneCoefficient + lowpass;
+        highPassOutput = (lowpass + highPassOutput - highPassInput) * highPassCoefficient;
+        highPassInput = lowpass;
+        const auto back = feedback * clipLanes<Math> (highPassOutput);
+
+        const auto writeIndex = written & mask;
+        leftBuffer[writeIndex] = pingPong ? back[1] + right[i] : back[0] + left[i];
+        rightBuffer[writeIndex] = pingPong ? back[0] + left[i] : back[1] + right[i];
+        left[i] += (read[0] - left[i]) * mix;
+        right[i] += (read[1] - right[i]) * mix;
+    }
+    pushes = written;
+    leftFilter = { lowpass[0], highPassInput[0], highPassOutput[0] };
+    rightFilter = { lowpass[1], highPassInput[1], highPassOutput[1] };
 }
 
 template <typename Math>

@@ -50,6 +50,8 @@ private:
     [[nodiscard]] bool isActive() const noexcept { return enabled && mix > 0.0f && !leftLine.isEmpty(); }
     template <typename Math>
     void processActive (float& left, float& right) noexcept;
+    template <typename Math>
+    void processHeld (float* left, float* right, int numSamples) noexcept;
     void updateCoefficients() noexcept;
     void updateTargets() noexcept;
     void glideTowardsTargets() noexcept;
