@@ -220,6 +220,8 @@ inline void PlateReverb::processActive (float& left, float& right, float diffuse
 // where no tap's run of four wraps around its line.
 void PlateReverb::addWetOutputs (float* left, float* right, int numSamples, unsigned firstPushes) const noexcept
 {
+    if (addWetOutputsOfUnbrokenRuns (left, right, numSamples, firstPushes))
+        return;
     for (int i = 0; i < numSamples;)
     {
         const unsigned written = firstPushes + (unsigned) i + 1; // the count of pushes after sample i
@@ -234,16 +236,67 @@ void PlateReverb::addWetOutputs (float* left, float* right, int numSamples, unsi
     }
 }
 
+// The lines of an output's seven taps, in the order of its tap lengths.
+std::array<const PowerOfTwoDelayLine*, 7> PlateReverb::tapLines (size_t output) const noexcept
+{
+    const auto& own = halves[1 - output];
+    const auto& other = halves[output];
+    return { &own.delay1.line, &own.delay1.line, &own.allpass2.line, &own.delay2.line, &other.delay1.line, &other.allpass2.line, &other.delay2.line };
+}
+
+// Where no tap's run over the samples wraps around its line, each tap reads one stretch of
+// memory: every group of four then loads its taps with no index work, and the rest as
+// wetOutputAt. False, with nothing done, where a run wraps.
+bool PlateReverb::addWetOutputsOfUnbrokenRuns (float* left, float* right, int numSamples, unsigned firstPushes) const noexcept
+{
+    using fastmath::FloatLanes;
+    const unsigned firstWritten = firstPushes + 1;
+    std::array<std::array<const float*, 7>, 2> runs;
+    for (size_t output = 0; output < 2; ++output)
+    {
+        const auto lines = tapLines (output);
+        for (size_t k = 0; k < lines.size(); ++k)
+        {
+            const auto mask = (unsigned) lines[k]->mask;
+            const auto position = (firstWritten - (unsigned) tapLengths[output][k]) & mask;
+            if (position + (unsigned) numSamples - 1 > mask)
+                return false;
+            runs[output][k] = lines[k]->buffer.data() + position;
+        }
+    }
+
+    int i = 0;
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        for (size_t output = 0; output < 2; ++output)
+        {
+            std::array<FloatLanes, 7> a;
+            for (size_t k = 0; k < a.size(); ++k)
+                std::memcpy (&a[k], runs[output][k] + i, sizeof (FloatLanes));
+            const auto wet = kOutputGain * ((a[0] + a[1] - a[2] + a[3]) - (a[4] + a[5] + a[6]));
+            auto* samples = (output == 0 ? left : right) + i;
+            FloatLanes dry;
+            std::memcpy (&dry, samples, sizeof (dry));
+            const auto mixed = dry + (wet - dry) * mix;
+            std::memcpy (samples, &mixed, sizeof (mixed));
+        }
+    }
+    for (; i < numSamples; ++i)
+    {
+        const unsigned written = firstWritten + (unsigned) i;
+        left[i] += (wetOutputAt (0, written) - left[i]) * mix;
+        right[i] += (wetOutputAt (1, written) - right[i]) * mix;
+    }
+    return true;
+}
+
 bool PlateReverb::addWetOutputsInLanes (unsigned written, float* left, float* right) const noexcept
 {
     using fastmath::FloatLanes;
     std::array<std::array<FloatLanes, 7>, 2> taps;
     for (size_t output = 0; output < 2; ++output)
     {
-        const auto& own = halves[1 - output];
-        const auto& other = halves[output];
-        const std::array<const PowerOfTwoDelayLine*, 7> lines { &own.delay1.line, &own.delay1.line, &own.allpass2.line, &own.delay2.line,
-                                                                &other.delay1.line, &other.allpass2.line, &other.delay2.line };
+        const auto lines = tapLines (output);
         for (size_t k = 0; k < lines.size(); ++k)
         {
             const auto mask = (unsigned) lines[k]->mask;

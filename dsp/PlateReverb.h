@@ -82,7 +82,9 @@ private:
     void runTank (float diffused, float sine0, float sine1) noexcept;
     [[nodiscard]] bool tapsOutlastAPass() const noexcept;
     void addWetOutputs (float* left, float* right, int numSamples, unsigned firstPushes) const noexcept;
+    bool addWetOutputsOfUnbrokenRuns (float* left, float* right, int numSamples, unsigned firstPushes) const noexcept;
     bool addWetOutputsInLanes (unsigned written, float* left, float* right) const noexcept; // false where a tap wraps
+    [[nodiscard]] std::array<const PowerOfTwoDelayLine*, 7> tapLines (size_t output) const noexcept;
     void diffuseInput (const float* left, const float* right, float* diffused, int numSamples) noexcept;
     template <typename Math>
     [[nodiscard]] std::pair<float, float> nextLfoSines() noexcept; // of half 0 and half 1
