@@ -9,6 +9,19 @@ namespace
 {
 constexpr double kFallbackSampleRate = 44100.0;
 constexpr float kJitterSpread = 1.5f; // full jitter varies the hold rate by +-75 %
+
+// std::round (halves away from zero) without the library call it takes below SSE4.1, and the
+// same for every float: v minus its truncation is exact below 2^23, and from 2^23 up every float
+// is whole already (as are infinities; a NaN stays a NaN).
+float roundHalfAwayFromZero (float v) noexcept
+{
+    if (!(std::abs (v) < 8388608.0f))
+        return v;
+    const auto truncated = (float) (int) v;
+    // A step of 0 or 1 away from zero, taken without a branch: audio sends it either way at random.
+    const auto awayFromZero = (float) (std::abs (v - truncated) >= 0.5f);
+    return std::copysign (truncated + std::copysign (awayFromZero, v), v);
+}
 } // namespace
 
 void BitCrusher::reset (double newSampleRate) noexcept
@@ -88,8 +101,7 @@ float BitCrusher::quantise (float x, float& previousDither) noexcept
         previousDither = d;
     }
 
-    // std::round rounds halves away from zero.
-    return std::clamp (std::round (x / step) * step, -1.0f, 1.0f);
+    return std::clamp (roundHalfAwayFromZero (x / step) * step, -1.0f, 1.0f);
 }
 
 float BitCrusher::nextRandomUnit() noexcept

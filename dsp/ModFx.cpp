@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 namespace kestrix::dsp
@@ -120,8 +121,77 @@ bool ModFx::sharesSettingsWith (const ModFx& other) const noexcept
 template <int Mode>
 void ModFx::processPairBlockInLanes (ModFx& left, ModFx& right, float* leftSamples, float* rightSamples, int numSamples) noexcept
 {
+    if constexpr (Mode == chorus)
+    {
+        for (int start = 0; start < numSamples; start += kChorusPassLength)
+            processChorusPairPass (left, right, leftSamples + start, rightSamples + start,
+                                   std::min (kChorusPassLength, numSamples - start));
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+            processPairSampleInLanes<Mode> (left, right, leftSamples[i], rightSamples[i]);
+    }
+}
+
+// The chorus's soft clip and mix need nothing of the samples after them, so a pass first runs
+// the sweep, the lines and the low-passes sample by sample, then clips and mixes two stereo
+// samples per four lanes: the same steps as processPairSampleInLanes, half the clips.
+[[gnu::flatten]] void ModFx::processChorusPairPass (ModFx& left, ModFx& right, float* leftSamples, float* rightSamples, int numSamples) noexcept
+{
+    if (left.line.isEmpty() || right.line.isEmpty())
+    {
+        for (int i = 0; i < numSamples; ++i)
+            processPairSampleInLanes<chorus> (left, right, leftSamples[i], rightSamples[i]);
+        return;
+    }
+
+    std::array<float, kChorusPassLength> leftLfo, rightLfo;
+    fillPairLfoValues (left, right, leftLfo.data(), rightLfo.data(), numSamples);
+
+    alignas (16) std::array<float, 2 * kChorusPassLength> smoothed; // left, right, left, right...
+    auto lowpass = pairLanes (left.lowpassState, right.lowpassState);
+    // The write indices are kept in registers through the pass, each line pushed as push() would.
+    int leftWrite = left.line.writeIndex, rightWrite = right.line.writeIndex;
     for (int i = 0; i < numSamples; ++i)
-        processPairSampleInLanes<Mode> (left, right, leftSamples[i], rightSamples[i]);
+    {
+        const auto k = (size_t) i;
+        const auto sweep = left.depth * 8.0f * pairLanes (leftLfo[k], rightLfo[k]) + 18.0f;
+        const auto delayed = readPairDelaysMs (left, right, DoubleLanes { (double) leftWrite, (double) rightWrite }, sweep);
+        left.line.buffer[(size_t) leftWrite] = leftSamples[i];
+        right.line.buffer[(size_t) rightWrite] = rightSamples[i];
+        leftWrite = (leftWrite + 1) & left.line.mask;
+        rightWrite = (rightWrite + 1) & right.line.mask;
+        lowpass = (delayed - lowpass) * left.lowpassCoefficient + lowpass;
+        smoothed[2 * k] = lowpass[0];
+        smoothed[2 * k + 1] = lowpass[1];
+    }
+    left.line.writeIndex = leftWrite;
+    right.line.writeIndex = rightWrite;
+    left.lowpassState = lowpass[0];
+    right.lowpassState = lowpass[1];
+
+    const float mix = left.mix;
+    int i = 0;
+    for (; i + 1 < numSamples; i += 2)
+    {
+        FloatLanes state;
+        std::memcpy (&state, smoothed.data() + 2 * i, sizeof (state));
+        const FloatLanes x { leftSamples[i], rightSamples[i], leftSamples[i + 1], rightSamples[i + 1] };
+        const auto out = x + (tanhLanes (state * 1.2f) * 0.85f - x) * mix;
+        leftSamples[i] = out[0];
+        rightSamples[i] = out[1];
+        leftSamples[i + 1] = out[2];
+        rightSamples[i + 1] = out[3];
+    }
+    if (i < numSamples)
+    {
+        const auto x = pairLanes (leftSamples[i], rightSamples[i]);
+        const auto state = pairLanes (smoothed[(size_t) (2 * i)], smoothed[(size_t) (2 * i + 1)]);
+        const auto out = x + (tanhLanes (state * 1.2f) * 0.85f - x) * mix;
+        leftSamples[i] = out[0];
+        rightSamples[i] = out[1];
+    }
 }
 
 // Each unit keeps its own LFO and delay line (the rates may differ, the reads are single
@@ -243,6 +313,78 @@ float ModFx::nextLfoValueFromPhasor() noexcept
         seedPhasor();
     }
     return value;
+}
+
+// Sample for sample what nextLfoValueFromPhasor gives, over samples whose rate and offset hold:
+// between the samples that seed or leave the phasor, it turns in registers.
+void ModFx::fillLfoValuesFromPhasor (float* values, int numSamples) noexcept
+{
+    int i = 0;
+    while (i < numSamples)
+    {
+        if (phasorFollowsPhase && rate == rateOfIncrement && phaseOffset == phaseOffsetOfPhasor)
+        {
+            double phase = lfoPhase, cosine = phasorCosine, sine = phasorSine;
+            for (; i < numSamples && phase + lfoIncrement < kTwoPi; ++i)
+            {
+                values[i] = (float) sine;
+                phase += lfoIncrement;
+                const auto turnedCosine = cosine * stepCosine - sine * stepSine;
+                sine = sine * stepCosine + cosine * stepSine;
+                cosine = turnedCosine;
+            }
+            lfoPhase = phase;
+            phasorCosine = cosine;
+            phasorSine = sine;
+            if (i == numSamples)
+                break;
+        }
+        values[i++] = nextLfoValueFromPhasor();
+    }
+}
+
+// Sample for sample what each unit's fillLfoValuesFromPhasor gives. Units that have run side by
+// side share their phase and step, and differ only in their offset: their phasors then turn
+// together in double lanes until the phase wraps.
+void ModFx::fillPairLfoValues (ModFx& left, ModFx& right, float* leftValues, float* rightValues, int numSamples) noexcept
+{
+    const auto turnsFreely = [] (const ModFx& unit)
+    { return unit.phasorFollowsPhase && unit.rate == unit.rateOfIncrement && unit.phaseOffset == unit.phaseOffsetOfPhasor; };
+
+    int i = 0;
+    if (turnsFreely (left) && turnsFreely (right) && left.lfoPhase == right.lfoPhase && left.lfoIncrement == right.lfoIncrement && left.stepCosine == right.stepCosine && left.stepSine == right.stepSine)
+    {
+        const auto increment = left.lfoIncrement;
+        const auto stepCosine = left.stepCosine, stepSine = left.stepSine;
+        double phase = left.lfoPhase;
+        DoubleLanes cosine { left.phasorCosine, right.phasorCosine }, sine { left.phasorSine, right.phasorSine };
+        for (; i < numSamples && phase + increment < kTwoPi; ++i)
+        {
+            leftValues[i] = (float) sine[0];
+            rightValues[i] = (float) sine[1];
+            phase += increment;
+            const auto turnedCosine = cosine * stepCosine - sine * stepSine;
+            sine = sine * stepCosine + cosine * stepSine;
+            cosine = turnedCosine;
+        }
+        left.lfoPhase = right.lfoPhase = phase;
+        left.phasorCosine = cosine[0];
+        right.phasorCosine = cosine[1];
+        left.phasorSine = sine[0];
+        right.phasorSine = sine[1];
+    }
+    left.fillLfoValuesFromPhasor (leftValues + i, numSamples - i);
+    right.fillLfoValuesFromPhasor (rightValues + i, numSamples - i);
+}
+
+// Both units' readDelayMs at once, from the given write positions: its steps lane by lane, in
+// double where it works in double.
+FloatLanes ModFx::readPairDelaysMs (const ModFx& left, const ModFx& right, DoubleLanes writePositions, FloatLanes milliseconds) noexcept
+{
+    const DoubleLanes zero {}, longest { left.longestDelay, right.longestDelay };
+    auto delay = (DoubleLanes) _mm_cvtps_pd ((__m128) milliseconds) * 0.001 * DoubleLanes { left.sampleRate, right.sampleRate };
+    delay = delay < zero ? zero : (longest < delay ? longest : delay);
+    return readFractionalPair (left.line, right.line, writePositions - delay);
 }
 
 bool ModFx::advanceLfoPhase() noexcept

@@ -70,11 +70,18 @@ private:
     template <int Mode>
     static void processPairBlockInLanes (ModFx& left, ModFx& right, float* leftSamples, float* rightSamples, int numSamples) noexcept;
 
+    static constexpr int kChorusPassLength = 32;
+    static void processChorusPairPass (ModFx& left, ModFx& right, float* leftSamples, float* rightSamples, int numSamples) noexcept;
+
     template <typename Math, typename Wet>
     void processBlockWith (float* samples, int numSamples, Wet&& wet) noexcept;
     template <typename Math>
     [[nodiscard]] float nextLfoValue() noexcept;
     [[nodiscard]] float nextLfoValueFromPhasor() noexcept;
+    void fillLfoValuesFromPhasor (float* values, int numSamples) noexcept;
+    static void fillPairLfoValues (ModFx& left, ModFx& right, float* leftValues, float* rightValues, int numSamples) noexcept;
+    [[nodiscard]] static fastmath::FloatLanes readPairDelaysMs (const ModFx& left, const ModFx& right, DoubleLanes writePositions,
+                                                                fastmath::FloatLanes milliseconds) noexcept;
     bool advanceLfoPhase() noexcept; // true where the phase wrapped
     void seedPhasor() noexcept;
     template <typename Math>

@@ -76,17 +76,28 @@ public:
 
 private:
     [[nodiscard]] bool isActive() const noexcept { return enabled && mix > 0.0f && !predelayLine.isEmpty(); }
-    template <typename Math>
-    void processActive (float& left, float& right) noexcept;
+    static constexpr int kPassLength = 64; // samples a block runs through each stage at a time
+
+    void processActive (float& left, float& right, float diffused, float sine0, float sine1) noexcept;
+    void runTank (float diffused, float sine0, float sine1) noexcept;
+    [[nodiscard]] bool tapsOutlastAPass() const noexcept;
+    void addWetOutputs (float* left, float* right, int numSamples, unsigned firstPushes) const noexcept;
+    bool addWetOutputsOfUnbrokenRuns (float* left, float* right, int numSamples, unsigned firstPushes) const noexcept;
+    bool addWetOutputsInLanes (unsigned written, float* left, float* right) const noexcept; // false where a tap wraps
+    [[nodiscard]] std::array<const PowerOfTwoDelayLine*, 7> tapLines (size_t output) const noexcept;
+    void diffuseInput (const float* left, const float* right, float* diffused, int numSamples) noexcept;
     template <typename Math>
     [[nodiscard]] std::pair<float, float> nextLfoSines() noexcept; // of half 0 and half 1
-    bool advanceLfoPhase() noexcept;                               // true where the phase wrapped
+    template <typename Math>
+    void fillLfoSines (float* sines0, float* sines1, int numSamples) noexcept;
+    [[nodiscard]] double lfoStep() const noexcept; // radians per sample
+    bool advanceLfoPhase() noexcept;               // true where the phase wrapped
     void sizeLines();
     void updatePredelay() noexcept;
     [[nodiscard]] int scaledLength (int referenceLength) const noexcept;
-    [[nodiscard]] float diffuse (float x, unsigned written) noexcept;
     [[nodiscard]] float processHalf (TankHalf& half, float input, float modulation, unsigned written) noexcept;
     [[nodiscard]] float wetOutput (size_t output) const noexcept;
+    [[nodiscard]] float wetOutputAt (size_t output, unsigned n) const noexcept;
 
     double sampleRate = 44100.0;
     float ratio = 1.0f; // sample rate / 29761
@@ -101,6 +112,7 @@ private:
     std::array<AllpassLine, 4> diffusers;
     std::array<TankHalf, 2> halves;
     std::array<std::array<int, 7>, 2> tapLengths {}; // per output: left, right
+    bool outputsCanFollowPass = false;
     float bandwidthState = 0.0f;
     unsigned pushes = 0;   // samples written to every line since the last reset
     double lfoPhase = 0.0; // radians

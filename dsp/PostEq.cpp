@@ -16,10 +16,6 @@ constexpr double highShelfHz = 2500.0;
 constexpr double deepestNotchDecibels = -18.0;
 constexpr double notchAlphaPerSine = 0.125; // sin(w) / (2 Q) with Q = 4
 
-// Below these a stage changes nothing audible and is not run.
-constexpr float smallestTilt = 0.01f;
-constexpr float smallestNotchDepth = 0.001f;
-
 // Audio-EQ-cookbook shelf terms with slope 1.
 struct ShelfTerms
 {
@@ -47,16 +43,6 @@ void PostEq::Biquad::setCoefficients (double nb0, double nb1, double nb2, double
 void PostEq::Biquad::reset() noexcept
 {
     x1 = x2 = y1 = y2 = 0.0f;
-}
-
-float PostEq::Biquad::process (float x) noexcept
-{
-    const auto y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-    x2 = x1;
-    x1 = x;
-    y2 = y1;
-    y1 = y;
-    return y;
 }
 
 void PostEq::prepare (double hostSampleRate) noexcept
@@ -142,20 +128,6 @@ void PostEq::updateNotch() noexcept
     const auto a = notchGain;
     notch.setCoefficients (1.0 + notchAlpha * a, -2.0 * notchCosine, 1.0 - notchAlpha * a,
                            1.0 + notchAlpha / a, -2.0 * notchCosine, 1.0 - notchAlpha / a);
-}
-
-float PostEq::process (float x) noexcept
-{
-    if (!enabled)
-        return x;
-
-    if (std::abs (tilt) > smallestTilt)
-        x = highShelf.process (lowShelf.process (x));
-
-    if (notchDepth > smallestNotchDepth)
-        x = notch.process (x);
-
-    return x;
 }
 
 } // namespace kestrix::dsp

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 namespace kestrix::dsp
 {
 
@@ -26,15 +28,40 @@ public:
     [[nodiscard]] float getNotchFrequency() const noexcept { return notchFrequency; }
     [[nodiscard]] float getNotchDepth() const noexcept { return notchDepth; }
 
-    [[nodiscard]] float process (float x) noexcept;
+    // Inline, as the engine runs it on every host sample of both channels.
+    [[nodiscard]] float process (float x) noexcept
+    {
+        if (!enabled)
+            return x;
+
+        if (std::abs (tilt) > smallestTilt)
+            x = highShelf.process (lowShelf.process (x));
+
+        if (notchDepth > smallestNotchDepth)
+            x = notch.process (x);
+
+        return x;
+    }
 
 private:
+    // Below these a stage changes nothing audible and is not run.
+    static constexpr float smallestTilt = 0.01f;
+    static constexpr float smallestNotchDepth = 0.001f;
+
     // Direct form I biquad; coefficients normalised by a0.
     struct Biquad
     {
         void setCoefficients (double b0, double b1, double b2, double a0, double a1, double a2) noexcept;
         void reset() noexcept;
-        [[nodiscard]] float process (float x) noexcept;
+        [[nodiscard]] float process (float x) noexcept
+        {
+            const auto y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            return y;
+        }
 
         float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
         float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;

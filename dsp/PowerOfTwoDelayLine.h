@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/FastMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -82,5 +84,28 @@ struct PowerOfTwoDelayLine
     int mask = 0;
     int writeIndex = 0;
 };
+
+using DoubleLanes = double __attribute__ ((vector_size (16)));
+
+// Two non-empty lines' readFractionalFrom at once, at positions (write position - delay) of the
+// first and the second: the double steps run in SSE2 lanes and give, lane for lane, its bits.
+[[nodiscard]] inline fastmath::FloatLanes readFractionalPair (const PowerOfTwoDelayLine& first, const PowerOfTwoDelayLine& second,
+                                                              DoubleLanes positions) noexcept
+{
+    using WideIntLanes = long long __attribute__ ((vector_size (16)));
+    using IntLanes = int __attribute__ ((vector_size (16)));
+    const auto truncated = (DoubleLanes) _mm_cvtepi32_pd (_mm_cvttpd_epi32 ((__m128d) positions));
+    const DoubleLanes one { 1.0, 1.0 };
+    const auto whole = truncated - (DoubleLanes) ((WideIntLanes) (truncated > positions) & (WideIntLanes) one);
+    const auto fraction = (fastmath::FloatLanes) _mm_cvtpd_ps ((__m128d) (positions - whole));
+    const auto wholeInts = (IntLanes) _mm_cvttpd_epi32 ((__m128d) whole);
+
+    const auto firstIndex = wholeInts[0] & first.mask;
+    const auto secondIndex = wholeInts[1] & second.mask;
+    const fastmath::FloatLanes a { first.buffer[(size_t) firstIndex], second.buffer[(size_t) secondIndex], 0.0f, 0.0f };
+    const fastmath::FloatLanes b { first.buffer[(size_t) ((firstIndex + 1) & first.mask)],
+                                   second.buffer[(size_t) ((secondIndex + 1) & second.mask)], 0.0f, 0.0f };
+    return a + (b - a) * fraction;
+}
 
 } // namespace kestrix::dsp

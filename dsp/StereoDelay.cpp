@@ -1,7 +1,10 @@
 #include "dsp/StereoDelay.h"
 
+#include "dsp/FastMathPairLanes.h"
+
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kestrix::dsp
 {
@@ -13,6 +16,48 @@ constexpr double kMinimumSeconds = 0.001;
 constexpr double kMaximumSeconds = 1.5;
 constexpr double kGlideSeconds = 0.03;
 constexpr double kHighPassHz = 120.0;
+
+// The feedback's clipper on both channels. The fast path takes both in one lane group: the
+// scalar tanh's bits with one division and no branch that the signal's level could mispredict.
+template <typename Math>
+std::pair<float, float> clipBoth (float left, float right) noexcept
+{
+    return { Math::tanh (left), Math::tanh (right) };
+}
+
+template <>
+std::pair<float, float> clipBoth<FastMath> (float left, float right) noexcept
+{
+    const auto clipped = fastmath::tanhLanes (fastmath::pairLanes (left, right));
+    return { clipped[0], clipped[1] };
+}
+
+template <typename Math>
+fastmath::FloatLanes clipLanes (fastmath::FloatLanes x) noexcept
+{
+    return fastmath::FloatLanes { Math::tanh (x[0]), Math::tanh (x[1]), 0.0f, 0.0f };
+}
+
+template <>
+fastmath::FloatLanes clipLanes<FastMath> (fastmath::FloatLanes x) noexcept
+{
+    return fastmath::tanhLanes (x);
+}
+
+// readFractionalFrom's index and fraction for a delay that holds: write position - delay is taken
+// exactly in double, so its fraction is that of -delay at every write position and its whole part
+// the write position plus floor (-delay).
+struct HeldRead
+{
+    explicit HeldRead (double delay) noexcept
+        : offset (PowerOfTwoDelayLine::wholePartBelow (-delay))
+        , fraction ((float) (-delay - offset))
+    {
+    }
+
+    int offset;
+    float fraction;
+};
 } // namespace
 
 void StereoDelay::prepare (double newSampleRate)
@@ -24,6 +69,7 @@ void StereoDelay::prepare (double newSampleRate)
     updateCoefficients();
     leftFilter = {};
     rightFilter = {};
+    pushes = 0;
     updateTargets();
     remainingLeft = remainingRight = 0.0;
 }
@@ -74,28 +120,78 @@ void StereoDelay::process (float* left, float* right, int numSamples) noexcept
     if (!isActive())
         return;
     for (int i = 0; i < numSamples; ++i)
+    {
+        if (remainingLeft == 0.0 && remainingRight == 0.0)
+        {
+            processHeld<Math> (left + i, right + i, numSamples - i);
+            return;
+        }
         processActive<Math> (left[i], right[i]);
+    }
+}
+
+// processActive's steps while both times sit on their targets: each read's index follows the
+// write count and its fraction holds, and both channels run side by side in lanes, each lane
+// with its channel's own steps.
+template <typename Math>
+void StereoDelay::processHeld (float* left, float* right, int numSamples) noexcept
+{
+    using fastmath::FloatLanes;
+    const HeldRead readLeft ((double) targetDelayLeft), readRight ((double) targetDelayRight);
+    const FloatLanes fraction { readLeft.fraction, readRight.fraction, 0.0f, 0.0f };
+    const auto mask = (unsigned) leftLine.mask;
+    float* const leftBuffer = leftLine.buffer.data();
+    float* const rightBuffer = rightLine.buffer.data();
+    FloatLanes lowpass { leftFilter.lowpassState, rightFilter.lowpassState, 0.0f, 0.0f };
+    FloatLanes highPassInput { leftFilter.highPassInput, rightFilter.highPassInput, 0.0f, 0.0f };
+    FloatLanes highPassOutput { leftFilter.highPassOutput, rightFilter.highPassOutput, 0.0f, 0.0f };
+    unsigned written = pushes;
+    for (int i = 0; i < numSamples; ++i, ++written)
+    {
+        const auto leftIndex = (written + (unsigned) readLeft.offset) & mask;
+        const auto rightIndex = (written + (unsigned) readRight.offset) & mask;
+        const FloatLanes a { leftBuffer[leftIndex], rightBuffer[rightIndex], 0.0f, 0.0f };
+        const FloatLanes b { leftBuffer[(leftIndex + 1) & mask], rightBuffer[(rightIndex + 1) & mask], 0.0f, 0.0f };
+        const auto read = a + (b - a) * fraction;
+
+        lowpass = (read - lowpass) * toneCoefficient + lowpass;
+        highPassOutput = (lowpass + highPassOutput - highPassInput) * highPassCoefficient;
+        highPassInput = lowpass;
+        const auto back = feedback * clipLanes<Math> (highPassOutput);
+
+        const auto writeIndex = written & mask;
+        leftBuffer[writeIndex] = pingPong ? back[1] + right[i] : back[0] + left[i];
+        rightBuffer[writeIndex] = pingPong ? back[0] + left[i] : back[1] + right[i];
+        left[i] += (read[0] - left[i]) * mix;
+        right[i] += (read[1] - right[i]) * mix;
+    }
+    pushes = written;
+    leftFilter = { lowpass[0], highPassInput[0], highPassOutput[0] };
+    rightFilter = { lowpass[1], highPassInput[1], highPassOutput[1] };
 }
 
 template <typename Math>
 inline void StereoDelay::processActive (float& left, float& right) noexcept
 {
     glideTowardsTargets();
-    const float readLeft = leftLine.readFractional (currentDelayLeft());
-    const float readRight = rightLine.readFractional (currentDelayRight());
-    const float backLeft = feedback * Math::tanh (leftFilter.process (readLeft, toneCoefficient, highPassCoefficient));
-    const float backRight = feedback * Math::tanh (rightFilter.process (readRight, toneCoefficient, highPassCoefficient));
+    const float readLeft = leftLine.readFractionalAt (pushes, currentDelayLeft());
+    const float readRight = rightLine.readFractionalAt (pushes, currentDelayRight());
+    const auto [clippedLeft, clippedRight] = clipBoth<Math> (leftFilter.process (readLeft, toneCoefficient, highPassCoefficient),
+                                                             rightFilter.process (readRight, toneCoefficient, highPassCoefficient));
+    const float backLeft = feedback * clippedLeft;
+    const float backRight = feedback * clippedRight;
 
     if (pingPong)
     {
-        leftLine.push (backRight + right);
-        rightLine.push (backLeft + left);
+        leftLine.writeAt (pushes, backRight + right);
+        rightLine.writeAt (pushes, backLeft + left);
     }
     else
     {
-        leftLine.push (backLeft + left);
-        rightLine.push (backRight + right);
+        leftLine.writeAt (pushes, backLeft + left);
+        rightLine.writeAt (pushes, backRight + right);
     }
+    ++pushes;
 
     // The output taps the unfiltered reads: only the repeats after the first are coloured.
     left += (readLeft - left) * mix;

@@ -50,6 +50,8 @@ private:
     [[nodiscard]] bool isActive() const noexcept { return enabled && mix > 0.0f && !leftLine.isEmpty(); }
     template <typename Math>
     void processActive (float& left, float& right) noexcept;
+    template <typename Math>
+    void processHeld (float* left, float* right, int numSamples) noexcept;
     void updateCoefficients() noexcept;
     void updateTargets() noexcept;
     void glideTowardsTargets() noexcept;
@@ -57,7 +59,8 @@ private:
     [[nodiscard]] double currentDelayRight() const noexcept { return targetDelayRight - remainingRight; }
 
     double sampleRate = 44100.0;
-    PowerOfTwoDelayLine leftLine, rightLine; // pushed together, so they share one write index
+    PowerOfTwoDelayLine leftLine, rightLine; // of one length and written together: they share
+    unsigned pushes = 0;                     // one count of samples written as their write position
     double requestedSeconds = 0.25;
     float targetDelayLeft = 0.0f, targetDelayRight = 0.0f;
     // The current time is the target less a remaining distance, held in double and shrunk by a

@@ -21,22 +21,46 @@ constexpr float monoFoldDownGain = 0.7071068f;
 constexpr float tiltStepDecibels = 0.001f;
 constexpr float notchStepHz = 0.01f;
 constexpr float notchDepthStep = 0.001f;
-} // namespace
 
-void SynthEngine::applyOutputStageSettings (const HostSampleFrame& frame) noexcept
+// The engine's modulation-effect pair over the voice plus its noise, in place: each run of frames
+// whose settings hold goes through the pair as one block, which gives what a sample at a time gives.
+template <typename Math, typename Frame>
+void runModulationEffects (ModFx& left, ModFx& right, bool on, int mode, const Frame* frames,
+                           float* leftSamples, float* rightSamples, int numSamples) noexcept
 {
-    const auto modFxOn = chunkSwitches.modFxOn;
-    const auto modFxMode = chunkSwitches.modFxMode;
-    for (auto* unit : { &modFxLeft, &modFxRight })
+    for (int i = 0; i < numSamples; ++i)
     {
-        unit->enabled = modFxOn;
-        unit->mode = modFxMode;
-        unit->rate = frame.modFxRate;
-        unit->depth = frame.modFxDepth;
-        unit->feedback = frame.modFxFeedback;
-        unit->mix = frame.modFxMix;
+        leftSamples[i] += frames[i].noiseLeft;
+        rightSamples[i] += frames[i].noiseRight;
     }
 
+    for (int start = 0; start < numSamples;)
+    {
+        const auto& frame = frames[start];
+        if (frame.outputSettingsMoved)
+        {
+            for (auto* unit : { &left, &right })
+            {
+                unit->enabled = on;
+                unit->mode = mode;
+                unit->rate = frame.modFxRate;
+                unit->depth = frame.modFxDepth;
+                unit->feedback = frame.modFxFeedback;
+                unit->mix = frame.modFxMix;
+            }
+        }
+        int end = start + 1;
+        while (end < numSamples && !frames[end].outputSettingsMoved)
+            ++end;
+        ModFx::processPair<Math> (left, right, leftSamples + start, rightSamples + start, end - start);
+        start = end;
+    }
+}
+} // namespace
+
+// The equaliser's settings of a frame; the modulation effects take theirs in their own pass.
+void SynthEngine::applyOutputStageSettings (const HostSampleFrame& frame) noexcept
+{
     const auto equaliserOn = chunkSwitches.equaliserOn;
     for (auto* equaliser : { &postEqLeft, &postEqRight })
     {
@@ -64,8 +88,10 @@ float SynthEngine::nextNoteStartFade() noexcept
 template <typename Math>
 void SynthEngine::renderOutputStage (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
 {
-    const auto* voiceLeft = voiceScratch.getReadPointer (0);
-    const auto* voiceRight = voiceScratch.getReadPointer (1);
+    auto* voiceLeft = voiceScratch.getWritePointer (0);
+    auto* voiceRight = voiceScratch.getWritePointer (1);
+    runModulationEffects<Math> (modFxLeft, modFxRight, chunkSwitches.modFxOn, chunkSwitches.modFxMode, frames.data(),
+                                voiceLeft, voiceRight, numSamples);
     const bool stereo = buffer.getNumChannels() >= 2;
     auto* outputLeft = buffer.getWritePointer (0, startSample);
     auto* outputRight = stereo ? buffer.getWritePointer (1, startSample) : nullptr;
@@ -93,8 +119,8 @@ void SynthEngine::renderOutputStage (juce::AudioBuffer<float>& buffer, int start
         if (fadeRemaining > 0)
             gain *= nextNoteStartFade();
 
-        auto left = postEqLeft.process (modFxLeft.process<Math> (voiceLeft[i] + frame.noiseLeft));
-        auto right = postEqRight.process (modFxRight.process<Math> (voiceRight[i] + frame.noiseRight));
+        auto left = postEqLeft.process (voiceLeft[i]);
+        auto right = postEqRight.process (voiceRight[i]);
         left = outputBlockerLeft.processHighPass (left * gain);
         right = outputBlockerRight.processHighPass (right * gain);
 

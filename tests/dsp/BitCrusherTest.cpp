@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -119,6 +121,30 @@ TEST (BitCrusher, QuantiseRoundsHalvesAwayFromZero)
         EXPECT_EQ (crusher.quantise (c.input, previousDither), c.expected) << c.input;
 }
 
+// The quantiser rounds as std::round does, to the bit (signed zeros included): at every half
+// step, on both sides of each, and over values far beyond the range.
+TEST (BitCrusher, QuantiseRoundsAsTheStandardRoundDoes)
+{
+    for (float bits : { 4.0f, 12.3f, 16.0f })
+    {
+        auto crusher = makeCrusher (48000.0, { bits });
+        const float step = 1.0f / std::exp2 (bits - 1.0f);
+        std::vector<float> inputs { 0.0f, -0.0f, 1.0e-30f, -1.0e-30f, 3.0e7f, -3.0e7f };
+        for (int k = -70000; k <= 70000; k += 7)
+        {
+            const float half = (float) k * 0.5f * step;
+            inputs.insert (inputs.end(), { half, std::nextafter (half, 10.0f), std::nextafter (half, -10.0f) });
+        }
+        for (float x : inputs)
+        {
+            float previousDither = 0.0f;
+            const float expected = std::clamp (std::round (x / step) * step, -1.0f, 1.0f);
+            const float actual = crusher.quantise (x, previousDither);
+            ASSERT_EQ (std::memcmp (&actual, &expected, sizeof (float)), 0) << "bits " << bits << ", input " << x;
+        }
+    }
+}
+
 struct HoldCase
 {
     double sampleRate;
@@ -150,7 +176,7 @@ TEST (BitCrusher, LowRateHoldsEachSample)
 // Jitter and dither draw from one seeded generator: a reset crusher repeats its output exactly.
 TEST (BitCrusher, ResetRepeatsTheNoise)
 {
-    const Settings settings{ 6.0f, 4000.0f, 1.0f, true, 0.8f };
+    const Settings settings { 6.0f, 4000.0f, 1.0f, true, 0.8f };
     const auto input = stereoNoise (20000, 3);
     auto a = makeCrusher (48000.0, settings);
     auto b = makeCrusher (48000.0, settings);
@@ -182,7 +208,7 @@ TEST (BitCrusher, JitterVariesTheHoldLength)
 // Dither keeps a level below half a step alive on average instead of rounding it to silence.
 TEST (BitCrusher, DitherPreservesLevelsBelowOneStep)
 {
-    Stereo constant{ std::vector<float> (48000, 0.02f), std::vector<float> (48000, 0.02f) };
+    Stereo constant { std::vector<float> (48000, 0.02f), std::vector<float> (48000, 0.02f) };
     auto plain = makeCrusher (48000.0, { 4.0f, 48000.0f });
     auto dithered = makeCrusher (48000.0, { 4.0f, 48000.0f, 0.0f, true });
 
@@ -202,7 +228,7 @@ TEST (BitCrusher, DitherPreservesLevelsBelowOneStep)
 // Off or at mix 0 the signal passes bit for bit and neither the hold nor the noise advances.
 TEST (BitCrusher, OffOrMixZeroIsTransparentAndFreezes)
 {
-    const Settings settings{ 5.0f, 3000.0f, 0.7f, true, 0.6f };
+    const Settings settings { 5.0f, 3000.0f, 0.7f, true, 0.6f };
     expectOffIsTransparentAndFreezes ([&]
                                       { return makeCrusher (48000.0, settings); },
                                       stereoNoise (3001, 1), stereoNoise (2000, 2), stereoNoise (3000, 3));

@@ -110,6 +110,20 @@ void allOn (Units& units)
     units.crusher.mix = 0.7f;
 }
 
+// The delay alone at a time that holds from the start, a fraction of a sample past a whole one.
+Setup heldDelay (bool pingPong)
+{
+    return [pingPong] (Units& units)
+    {
+        units.delay.setDelayTime (0.0104137);
+        units.delay.prepare (48000.0);
+        units.delay.enabled = true;
+        units.delay.pingPong = pingPong;
+        units.delay.feedback = 0.9f;
+        units.delay.mix = 0.5f;
+    };
+}
+
 struct BlockCase
 {
     const char* name;
@@ -138,6 +152,8 @@ TEST (EffectsBlockProcessing, BlocksRenderWhatSamplesRender)
         { "phaser", modFx (ModFx::phaser) },
         { "unknown mode", modFx (7) },
         { "every unit on", allOn },
+        { "delay at a held time", heldDelay (false) },
+        { "ping-pong delay at a held time", heldDelay (true) },
         { "every unit off", [] (Units&) {} },
     };
 

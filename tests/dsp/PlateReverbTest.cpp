@@ -233,3 +233,33 @@ TEST (PlateReverb, PrepareAtANewRateKeepsThePredelayTime)
 }
 
 } // namespace
+
+namespace
+{
+// A block runs its stages a pass at a time (the diffusers four samples per lane group, the output
+// taps after the tank); blocks of any length still give, to the bit, what single samples give, at
+// rates where the taps outlast a pass and at a low one where some do not.
+TEST (PlateReverb, BlocksOfAnyLengthMatchSingleSamplesAtEveryRate)
+{
+    constexpr int kBlockLengths[] = { 1, 3, 64, 100, 7, 512, 65 };
+    for (double sampleRate : { 4000.0, 44100.0, 96000.0, 192000.0 })
+    {
+        SCOPED_TRACE (sampleRate);
+        const auto input = stereoNoise ((int) (0.5 * sampleRate), 31, 0.8f);
+        auto bySample = makeReverb (sampleRate, { 0.003, 0.8f, 0.9f, 0.3f, 0.7f });
+        auto inBlocks = makeReverb (sampleRate, { 0.003, 0.8f, 0.9f, 0.3f, 0.7f });
+        auto expected = input;
+        auto actual = input;
+        for (size_t i = 0; i < expected.left.size(); ++i)
+            bySample.process<kestrix::dsp::FastMath> (expected.left[i], expected.right[i]);
+        const auto total = (int) actual.left.size();
+        for (int start = 0, k = 0; start < total; ++k)
+        {
+            const auto length = std::min (kBlockLengths[(size_t) k % std::size (kBlockLengths)], total - start);
+            inBlocks.process<kestrix::dsp::FastMath> (actual.left.data() + start, actual.right.data() + start, length);
+            start += length;
+        }
+        expectSameSignal (actual, expected);
+    }
+}
+} // namespace

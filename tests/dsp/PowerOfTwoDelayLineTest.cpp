@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
+
 namespace
 {
 using kestrix::dsp::PowerOfTwoDelayLine;
@@ -32,6 +35,28 @@ TEST (PowerOfTwoDelayLine, FractionalReadsInterpolateAcrossTheWrap)
     };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ (line.readFractional (c.delay), c.expected) << "delay " << c.delay;
+}
+
+// Two lines read at once give each line's own read bit for bit: on both sides of every wrap,
+// at whole and fractional positions, and at positions below zero.
+TEST (PowerOfTwoDelayLine, PairReadsGiveEachLinesOwnBits)
+{
+    PowerOfTwoDelayLine first, second;
+    first.allocate (64);
+    second.allocate (128);
+    std::mt19937 generator (7);
+    std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
+    std::uniform_real_distribution<double> delay (0.0, 62.0);
+    for (int k = 0; k < 4000; ++k)
+    {
+        first.push (sample (generator));
+        second.push (sample (generator));
+        const double delays[] = { k % 7 == 0 ? (double) (k % 60) : delay (generator), delay (generator) * 2.0 };
+        const auto pair = kestrix::dsp::readFractionalPair (first, second,
+                                                            kestrix::dsp::DoubleLanes { (double) first.writeIndex, (double) second.writeIndex } - kestrix::dsp::DoubleLanes { delays[0], delays[1] });
+        const float expected[] = { first.readFractional (delays[0]), second.readFractional (delays[1]) };
+        ASSERT_EQ (std::memcmp (&pair, expected, sizeof (expected)), 0) << "sample " << k;
+    }
 }
 
 TEST (PowerOfTwoDelayLine, EmptyLineReadsSilence)
