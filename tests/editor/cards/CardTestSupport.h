@@ -19,6 +19,21 @@ inline void runMessageLoop (int milliseconds = 40)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+// Runs the message loop until a condition holds, for updates that arrive on a timer: a loaded
+// machine may delay them past any fixed wait. False when it still fails after the timeout.
+template <typename Condition>
+bool runMessageLoopUntil (Condition condition, int timeoutMs = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+    return true;
+}
+
 inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position, int clicks = 1)
 {
     return testsupport::mouseAt (component, position, testsupport::leftButton(), clicks);

@@ -159,8 +159,8 @@ TEST_F (VoiceFilterPanelTest, LayoutInBothModelKinds)
     EXPECT_LE (panel.getTitle().getRight(), panel.getModelChoice().getX());
 
     setValue (tree, "filterModel", 3.0f);
-    runMessageLoop (120);
-    EXPECT_TRUE (panel.arePhaseControlsShown());
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return panel.arePhaseControlsShown(); }));
     EXPECT_EQ (panel.getCutoffKnob().getX(), 8);
     EXPECT_EQ (panel.getNotchKnob().getBounds(), juce::Rectangle<int> (152, 216, 44, 96));
 
@@ -175,8 +175,8 @@ TEST_F (VoiceFilterPanelTest, LayoutInBothModelKinds)
         }
 
     setValue (tree, "filterModel", 2.0f);
-    runMessageLoop (120);
-    EXPECT_FALSE (panel.getPhaseKnob().isVisible());
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return !panel.getPhaseKnob().isVisible(); }));
     EXPECT_EQ (panel.getCutoffKnob().getX(), 56);
 }
 
