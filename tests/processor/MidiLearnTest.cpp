@@ -13,6 +13,21 @@ protected:
 
     void runTimerTicks() { juce::MessageManager::getInstance()->runDispatchLoopUntil (100); }
 
+    // Runs the processor's timer until a condition holds: a loaded machine may hold the timer
+    // back past any fixed wait. False when it still fails after five seconds.
+    template <typename Condition>
+    bool runTimerTicksUntil (Condition condition)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 5000;
+        while (!condition())
+        {
+            if (juce::Time::getMillisecondCounter() >= end)
+                return false;
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        }
+        return true;
+    }
+
     KestrixAudioProcessor processor;
 };
 
@@ -28,8 +43,10 @@ TEST_F (MidiLearnTest, TheNextControllerBindsMovesTheParameterAndDisarms)
     EXPECT_FLOAT_EQ (rawValue (processor, "filterCutoff"), 20000.0f) << "the learning message moves it at once";
     EXPECT_FALSE (processor.isMidiLearnPending ("filterCutoff"));
 
-    runTimerTicks();
-    EXPECT_FLOAT_EQ (processor.parameters.getParameter ("filterCutoff")->getValue(), 1.0f) << "the host hears of it";
+    auto* cutoff = processor.parameters.getParameter ("filterCutoff");
+    EXPECT_TRUE (runTimerTicksUntil ([cutoff]
+                                     { return cutoff->getValue() == 1.0f; }))
+        << "the host hears of it";
 
     renderBlock (processor, 64, controllerAt (74, 0));
     EXPECT_FLOAT_EQ (rawValue (processor, "filterCutoff"), 20.0f);
@@ -105,7 +122,9 @@ TEST_F (MidiLearnTest, SeveralMovesBetweenTicksReachTheHostOnceWithTheLatestValu
     renderBlock (processor, 64, moves);
 
     drive->addListener (&listener);
-    runTimerTicks();
+    runTimerTicksUntil ([&listener]
+                        { return !listener.values.empty(); });
+    runTimerTicks(); // room for a second report, which must not come
     drive->removeListener (&listener);
 
     ASSERT_EQ (listener.values.size(), 1u);
