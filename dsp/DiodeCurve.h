@@ -193,32 +193,4 @@ template <typename Math>
     }
 }
 
-// The diode curve of several stages side by side: lane i is diodeCurve (x[i], a[i]). With FastMath
-// the lanes run four to an SSE2 register, each giving the float the single-lane form gives.
-template <typename Math, size_t numLanes>
-void diodeCurveLanes (const std::array<float, numLanes>& x, const std::array<float, numLanes>& a, std::array<float, numLanes>& y) noexcept
-{
-    if constexpr (!std::is_same_v<Math, FastMath>)
-    {
-        for (size_t i = 0; i < numLanes; ++i)
-            y[i] = diodeCurve<Math> (x[i], a[i]);
-    }
-    else
-    {
-        static_assert (numLanes % 4 == 0);
-        constexpr auto numRegisters = numLanes / 4;
-        __m128 values[numRegisters], scales[numRegisters];
-        for (size_t r = 0; r < numRegisters; ++r)
-        {
-            const auto gain = _mm_loadu_ps (a.data() + 4 * r);
-            values[r] = diodelanes::targets (_mm_loadu_ps (x.data() + 4 * r), gain);
-            scales[r] = diodelanes::outputScales (gain);
-        }
-
-        diodelanes::curves (values, scales);
-        for (size_t r = 0; r < numRegisters; ++r)
-            _mm_storeu_ps (y.data() + 4 * r, values[r]);
-    }
-}
-
 } // namespace kestrix::dsp

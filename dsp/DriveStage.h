@@ -62,8 +62,8 @@ public:
     [[nodiscard]] bool passesInputThrough() const noexcept { return gain <= unityGainLimit && !crossfade.isFading(); }
 
     // Whether process() is the diode curve alone at the moment (diode mode, driven, no
-    // crossfade), so that a caller may compute several stages' curves side by side
-    // (diodeCurveLanes) and then hand each stage its input with takeInput().
+    // crossfade), so that a caller may compute several stages' curves side by side and then
+    // hand each stage its input with takeInput().
     [[nodiscard]] bool playsDiodeCurveAlone() const noexcept
     {
         return crossfade.getMode() == diodeMode && !crossfade.isFading() && gain > unityGainLimit;

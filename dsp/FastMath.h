@@ -23,7 +23,6 @@ namespace kestrix::dsp
 //   tanh                      any x                       absolute error below 2e-7
 //   tanOfRadians              |x| <= 0.45 pi              relative error below 1e-6
 //   pow                       x > 0, |y log x| <= 87      relative error below 1e-6
-//   asinh                     |x| <= 5000                 absolute error below 1.5e-6
 namespace fastmath
 {
 // The nearest integer (ties to even under the default rounding mode); |x| < 2^31.
@@ -168,12 +167,6 @@ namespace fastmath
     return exp (y * log (x));
 }
 
-[[nodiscard]] inline float asinh (float x) noexcept
-{
-    const auto a = std::abs (x);
-    return std::copysign (log (a + std::sqrt (a * a + 1.0f)), x);
-}
-
 // fourthRoot: x^(1/4) for 0 <= x <= 1 (the square shape's warp), as two square roots in double,
 // so it rounds to the same float as the standard pow in all but about 0.06 % of inputs.
 [[nodiscard]] inline float fourthRoot (float x) noexcept
@@ -213,7 +206,6 @@ struct FastMath
     [[nodiscard]] static float tanh (float x) noexcept { return fastmath::tanh (x); }
     [[nodiscard]] static float tanOfRadians (float x) noexcept { return fastmath::tanOfRadians (x); }
     [[nodiscard]] static float pow (float x, float y) noexcept { return fastmath::pow (x, y); }
-    [[nodiscard]] static float asinh (float x) noexcept { return fastmath::asinh (x); }
     [[nodiscard]] static float fourthRoot (float x) noexcept { return fastmath::fourthRoot (x); }
 };
 

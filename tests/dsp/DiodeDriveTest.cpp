@@ -139,26 +139,26 @@ TEST (DiodeDrive, StartLogarithmStaysWithinItsBound)
     }
 }
 
-TEST (DiodeDrive, FourLanesGiveEachLanesOwnCurve)
+TEST (DiodeDrive, APairGivesEachSidesOwnCurve)
 {
     juce::Random random (7);
     for (int trial = 0; trial < 20000; ++trial)
     {
-        std::array<float, 4> x {}, a {}, lanes {};
-        for (size_t i = 0; i < 4; ++i)
+        std::array<float, 2> x {}, a {};
+        for (size_t i = 0; i < 2; ++i)
         {
             x[i] = 200.0f * (random.nextFloat() - 0.5f) * random.nextFloat() * random.nextFloat();
             a[i] = DriveStage::gainForDrive (24.0f * random.nextFloat());
         }
 
-        diodeCurveLanes<FastMath> (x, a, lanes);
-        for (size_t i = 0; i < 4; ++i)
+        const auto pair = diodeCurvePair<FastMath> (x[0], x[1], a[0], a[1]);
+        for (size_t i = 0; i < 2; ++i)
         {
-            // The same float as one lane alone, and within the curve's own accuracy of the
+            // The same float as one side alone, and within the curve's own accuracy of the
             // standard functions' result.
-            ASSERT_EQ (lanes[i], diodeCurve<FastMath> (x[i], a[i])) << x[i] << " at gain " << a[i];
+            ASSERT_EQ (pair[i], diodeCurve<FastMath> (x[i], a[i])) << x[i] << " at gain " << a[i];
             const auto exact = diodeCurve<ExactMath> (x[i], a[i]);
-            ASSERT_NEAR (lanes[i], exact, 1.0e-6f + 1.0e-5f * std::abs (exact)) << x[i] << " at gain " << a[i];
+            ASSERT_NEAR (pair[i], exact, 1.0e-6f + 1.0e-5f * std::abs (exact)) << x[i] << " at gain " << a[i];
         }
     }
 }

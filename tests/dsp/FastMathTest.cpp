@@ -102,10 +102,6 @@ TEST (FastMath, EachApproximationStaysWithinItsStatedErrorOverTheVoicesDomain)
           [] (double x)
           { return std::pow (x, 0.2); },
           1.0, 80000.0, true, 1.0e-6 },
-        // The diode's starting guess: asinh (t / (0.2 sqrt 0.7)) for t within -800..800.
-        { "asinh", fastmath::asinh, [] (double x)
-          { return std::asinh (x); },
-          -5000.0, 5000.0, false, 1.5e-6 },
         // fourthRoot: the square shape's warp, the DCW^(1/4) for a DCW within 0..1.
         { "fourth root", fastmath::fourthRoot, [] (double x)
           { return std::pow (x, 0.25); },
