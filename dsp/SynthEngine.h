@@ -188,6 +188,13 @@ private:
     void renderSubSamples (const SubSampleSettings& settings, float* left, float* right) noexcept;
     template <typename Math>
     void renderLeftSubSamples (const SubSampleSettings& settings, float* left) noexcept;
+    struct SubSplit
+    {
+        float send, direct;
+    };
+    // How much of the sub goes into the drive and how much past it, this sub-sample; steps the
+    // routing fade while one runs.
+    [[nodiscard]] SubSplit nextSubSplit (const SubSampleSettings& settings) noexcept;
     void copyLeftSideToRight() noexcept;
     [[nodiscard]] float updateLfo() noexcept;
 

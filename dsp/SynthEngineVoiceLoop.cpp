@@ -667,6 +667,17 @@ void SynthEngine::setFeedback (const ModulationOffsets& offsets) noexcept
             feedback->setTone (tone);
 }
 
+inline SynthEngine::SubSplit SynthEngine::nextSubSplit (const SubSampleSettings& settings) noexcept
+{
+    if (routingFadeRemaining <= 0)
+        return { settings.subSend, 1.0f - settings.subSend };
+
+    const auto fade = equalPowerFade (routingFadeRemaining, routingFadeLength);
+    --routingFadeRemaining;
+    return { settings.previousSubSend * fade.outgoing + settings.subSend * fade.incoming,
+             (1.0f - settings.previousSubSend) * fade.outgoing + (1.0f - settings.subSend) * fade.incoming };
+}
+
 template <typename Math>
 void SynthEngine::renderSubSamples (const SubSampleSettings& settings, float* left, float* right) noexcept
 {
@@ -698,15 +709,7 @@ void SynthEngine::renderSubSamples (const SubSampleSettings& settings, float* le
         voice.left = preDriveBlockerLeft.processHighPass (voice.left);
         voice.right = preDriveBlockerRight.processHighPass (voice.right);
 
-        auto send = settings.subSend;
-        auto direct = 1.0f - settings.subSend;
-        if (routingFadeRemaining > 0)
-        {
-            const auto fade = equalPowerFade (routingFadeRemaining, routingFadeLength);
-            send = settings.previousSubSend * fade.outgoing + settings.subSend * fade.incoming;
-            direct = (1.0f - settings.previousSubSend) * fade.outgoing + (1.0f - settings.subSend) * fade.incoming;
-            --routingFadeRemaining;
-        }
+        const auto [send, direct] = nextSubSplit (settings);
 
         voice.left += send * subL;
         voice.right += send * subR;
@@ -753,15 +756,7 @@ void SynthEngine::renderLeftSubSamples (const SubSampleSettings& settings, float
                                          : noise + settings.osc2Gain * osc2 + settings.osc1Gain * osc1;
         voice = preDriveBlockerLeft.processHighPass (voice);
 
-        auto send = settings.subSend;
-        auto direct = 1.0f - settings.subSend;
-        if (routingFadeRemaining > 0)
-        {
-            const auto fade = equalPowerFade (routingFadeRemaining, routingFadeLength);
-            send = settings.previousSubSend * fade.outgoing + settings.subSend * fade.incoming;
-            direct = (1.0f - settings.previousSubSend) * fade.outgoing + (1.0f - settings.subSend) * fade.incoming;
-            --routingFadeRemaining;
-        }
+        const auto [send, direct] = nextSubSplit (settings);
 
         voice += send * sub;
         if (feedsBlockInput)
