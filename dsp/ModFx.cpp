@@ -23,6 +23,23 @@ constexpr float kChorusSmoothingHz = 4000.0f; // softens the chorus's interpolat
 constexpr double kTwoPi = 2.0 * kPi;
 constexpr std::array<float, 4> kPhaserStageRatios { 0.5f, 0.85f, 1.2f, 1.6f };
 
+// tanhLanes to the bit, without the exponential's range clamp: its argument, 2|x|, is never
+// below 0, and from 88 up (|x| above 9) the result is 1 whatever the exponential gives.
+FloatLanes tanhLanesWithoutExpClamp (FloatLanes x) noexcept
+{
+    const auto signBit = (fastmath::IntLanes) FloatLanes { -0.0f, -0.0f, -0.0f, -0.0f };
+    const auto a = (FloatLanes) ((fastmath::IntLanes) x & ~signBit);
+    const auto x2 = x * x;
+    const auto nearZero = x * (1.0f + x2 * (-0.3333333333333333f + x2 * (0.13333333333333333f - x2 * 0.05396825396825397f)));
+    const auto twiceA = 2.0f * a;
+    const auto n = fastmath::nearestIntegerLanes (twiceA * 1.4426950408889634f);
+    const auto r = (twiceA - n * 0.693359375f) + n * 2.12194440e-4f;
+    const FloatLanes far = 1.0f - 2.0f / (fastmath::expOfReducedLanes (r) * fastmath::powerOfTwoLanes (n) + 1.0f);
+    const FloatLanes magnitude = a > 9.0f ? 1.0f : far;
+    const auto withSign = (FloatLanes) ((fastmath::IntLanes) magnitude | ((fastmath::IntLanes) x & signBit));
+    return a < 0.0625f ? nearZero : withSign;
+}
+
 } // namespace
 
 void ModFx::prepare (double newSampleRate)
@@ -151,18 +168,20 @@ void ModFx::processPairBlockInLanes (ModFx& left, ModFx& right, float* leftSampl
 
     alignas (16) std::array<float, 2 * kChorusPassLength> smoothed; // left, right, left, right...
     auto lowpass = pairLanes (left.lowpassState, right.lowpassState);
-    // The write indices are kept in registers through the pass, each line pushed as push() would.
+    // The write indices and the settings are kept in registers through the pass, each line pushed
+    // as push() would: as members, the settings would be loaded again after every store to a line.
     int leftWrite = left.line.writeIndex, rightWrite = right.line.writeIndex;
+    const float sweepDepth = left.depth * 8.0f, lowpassCoefficient = left.lowpassCoefficient;
     for (int i = 0; i < numSamples; ++i)
     {
         const auto k = (size_t) i;
-        const auto sweep = left.depth * 8.0f * pairLanes (leftLfo[k], rightLfo[k]) + 18.0f;
+        const auto sweep = sweepDepth * pairLanes (leftLfo[k], rightLfo[k]) + 18.0f;
         const auto delayed = readPairDelaysMs (left, right, DoubleLanes { (double) leftWrite, (double) rightWrite }, sweep);
         left.line.buffer[(size_t) leftWrite] = leftSamples[i];
         right.line.buffer[(size_t) rightWrite] = rightSamples[i];
         leftWrite = (leftWrite + 1) & left.line.mask;
         rightWrite = (rightWrite + 1) & right.line.mask;
-        lowpass = (delayed - lowpass) * left.lowpassCoefficient + lowpass;
+        lowpass = (delayed - lowpass) * lowpassCoefficient + lowpass;
         smoothed[2 * k] = lowpass[0];
         smoothed[2 * k + 1] = lowpass[1];
     }
@@ -178,7 +197,7 @@ void ModFx::processPairBlockInLanes (ModFx& left, ModFx& right, float* leftSampl
         FloatLanes state;
         std::memcpy (&state, smoothed.data() + 2 * i, sizeof (state));
         const FloatLanes x { leftSamples[i], rightSamples[i], leftSamples[i + 1], rightSamples[i + 1] };
-        const auto out = x + (tanhLanes (state * 1.2f) * 0.85f - x) * mix;
+        const auto out = x + (tanhLanesWithoutExpClamp (state * 1.2f) * 0.85f - x) * mix;
         leftSamples[i] = out[0];
         rightSamples[i] = out[1];
         leftSamples[i + 1] = out[2];
@@ -188,7 +207,7 @@ void ModFx::processPairBlockInLanes (ModFx& left, ModFx& right, float* leftSampl
     {
         const auto x = pairLanes (leftSamples[i], rightSamples[i]);
         const auto state = pairLanes (smoothed[(size_t) (2 * i)], smoothed[(size_t) (2 * i + 1)]);
-        const auto out = x + (tanhLanes (state * 1.2f) * 0.85f - x) * mix;
+        const auto out = x + (tanhLanesWithoutExpClamp (state * 1.2f) * 0.85f - x) * mix;
         leftSamples[i] = out[0];
         rightSamples[i] = out[1];
     }
