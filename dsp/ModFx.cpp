@@ -1,6 +1,7 @@
 #include "dsp/ModFx.h"
 
 #include "dsp/FastMathPairLanes.h"
+#include "dsp/FastMathTanhLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,7 @@ using fastmath::expLanes;
 using fastmath::FloatLanes;
 using fastmath::pairLanes;
 using fastmath::tanhLanes;
+using fastmath::tanhLanesWithoutExpClamp;
 
 namespace
 {
@@ -22,23 +24,6 @@ constexpr double kLineSeconds = 0.04;         // longer than the chorus's deepes
 constexpr float kChorusSmoothingHz = 4000.0f; // softens the chorus's interpolated reads
 constexpr double kTwoPi = 2.0 * kPi;
 constexpr std::array<float, 4> kPhaserStageRatios { 0.5f, 0.85f, 1.2f, 1.6f };
-
-// tanhLanes to the bit, without the exponential's range clamp: its argument, 2|x|, is never
-// below 0, and from 88 up (|x| above 9) the result is 1 whatever the exponential gives.
-FloatLanes tanhLanesWithoutExpClamp (FloatLanes x) noexcept
-{
-    const auto signBit = (fastmath::IntLanes) FloatLanes { -0.0f, -0.0f, -0.0f, -0.0f };
-    const auto a = (FloatLanes) ((fastmath::IntLanes) x & ~signBit);
-    const auto x2 = x * x;
-    const auto nearZero = x * (1.0f + x2 * (-0.3333333333333333f + x2 * (0.13333333333333333f - x2 * 0.05396825396825397f)));
-    const auto twiceA = 2.0f * a;
-    const auto n = fastmath::nearestIntegerLanes (twiceA * 1.4426950408889634f);
-    const auto r = (twiceA - n * 0.693359375f) + n * 2.12194440e-4f;
-    const FloatLanes far = 1.0f - 2.0f / (fastmath::expOfReducedLanes (r) * fastmath::powerOfTwoLanes (n) + 1.0f);
-    const FloatLanes magnitude = a > 9.0f ? 1.0f : far;
-    const auto withSign = (FloatLanes) ((fastmath::IntLanes) magnitude | ((fastmath::IntLanes) x & signBit));
-    return a < 0.0625f ? nearZero : withSign;
-}
 
 } // namespace
 
