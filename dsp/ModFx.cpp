@@ -13,7 +13,6 @@ namespace kestrix::dsp
 using fastmath::expLanes;
 using fastmath::FloatLanes;
 using fastmath::pairLanes;
-using fastmath::tanhLanes;
 using fastmath::tanhLanesWithoutExpClamp;
 
 namespace
@@ -216,13 +215,13 @@ void ModFx::processPairSampleInLanes (ModFx& left, ModFx& right, float& leftSamp
         state = (y - state) * left.lowpassCoefficient + state;
         left.lowpassState = state[0];
         right.lowpassState = state[1];
-        wet = tanhLanes (state * 1.2f) * 0.85f;
+        wet = tanhLanesWithoutExpClamp (state * 1.2f) * 0.85f;
     }
     else if constexpr (Mode == flanger)
     {
         const auto sweep = left.depth * 3.5f * lfo + 4.0f;
         wet = pairLanes (left.readDelayMs (sweep[0]), right.readDelayMs (sweep[1]));
-        const auto fedBack = tanhLanes (wet * left.feedback) + x;
+        const auto fedBack = tanhLanesWithoutExpClamp (wet * left.feedback) + x;
         left.writeLine (fedBack[0]);
         right.writeLine (fedBack[1]);
     }
