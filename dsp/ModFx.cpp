@@ -1,7 +1,6 @@
 #include "dsp/ModFx.h"
 
 #include "dsp/FastMathPairLanes.h"
-#include "dsp/FastMathTanhLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +12,7 @@ namespace kestrix::dsp
 using fastmath::expLanes;
 using fastmath::FloatLanes;
 using fastmath::pairLanes;
-using fastmath::tanhLanesWithoutExpClamp;
+using fastmath::tanhLanes;
 
 namespace
 {
@@ -181,7 +180,7 @@ void ModFx::processPairBlockInLanes (ModFx& left, ModFx& right, float* leftSampl
         FloatLanes state;
         std::memcpy (&state, smoothed.data() + 2 * i, sizeof (state));
         const FloatLanes x { leftSamples[i], rightSamples[i], leftSamples[i + 1], rightSamples[i + 1] };
-        const auto out = x + (tanhLanesWithoutExpClamp (state * 1.2f) * 0.85f - x) * mix;
+        const auto out = x + (tanhLanes (state * 1.2f) * 0.85f - x) * mix;
         leftSamples[i] = out[0];
         rightSamples[i] = out[1];
         leftSamples[i + 1] = out[2];
@@ -191,7 +190,7 @@ void ModFx::processPairBlockInLanes (ModFx& left, ModFx& right, float* leftSampl
     {
         const auto x = pairLanes (leftSamples[i], rightSamples[i]);
         const auto state = pairLanes (smoothed[(size_t) (2 * i)], smoothed[(size_t) (2 * i + 1)]);
-        const auto out = x + (tanhLanesWithoutExpClamp (state * 1.2f) * 0.85f - x) * mix;
+        const auto out = x + (tanhLanes (state * 1.2f) * 0.85f - x) * mix;
         leftSamples[i] = out[0];
         rightSamples[i] = out[1];
     }
@@ -215,13 +214,13 @@ void ModFx::processPairSampleInLanes (ModFx& left, ModFx& right, float& leftSamp
         state = (y - state) * left.lowpassCoefficient + state;
         left.lowpassState = state[0];
         right.lowpassState = state[1];
-        wet = tanhLanesWithoutExpClamp (state * 1.2f) * 0.85f;
+        wet = tanhLanes (state * 1.2f) * 0.85f;
     }
     else if constexpr (Mode == flanger)
     {
         const auto sweep = left.depth * 3.5f * lfo + 4.0f;
         wet = pairLanes (left.readDelayMs (sweep[0]), right.readDelayMs (sweep[1]));
-        const auto fedBack = tanhLanesWithoutExpClamp (wet * left.feedback) + x;
+        const auto fedBack = tanhLanes (wet * left.feedback) + x;
         left.writeLine (fedBack[0]);
         right.writeLine (fedBack[1]);
     }

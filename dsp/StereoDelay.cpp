@@ -1,6 +1,6 @@
 #include "dsp/StereoDelay.h"
 
-#include "dsp/FastMathTanhLanes.h"
+#include "dsp/FastMathPairLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +28,7 @@ std::pair<float, float> clipBoth (float left, float right) noexcept
 template <>
 std::pair<float, float> clipBoth<FastMath> (float left, float right) noexcept
 {
-    const auto clipped = fastmath::tanhLanesWithoutExpClamp (fastmath::pairLanes (left, right));
+    const auto clipped = fastmath::tanhLanes (fastmath::pairLanes (left, right));
     return { clipped[0], clipped[1] };
 }
 
@@ -41,7 +41,7 @@ fastmath::FloatLanes clipLanes (fastmath::FloatLanes x) noexcept
 template <>
 fastmath::FloatLanes clipLanes<FastMath> (fastmath::FloatLanes x) noexcept
 {
-    return fastmath::tanhLanesWithoutExpClamp (x);
+    return fastmath::tanhLanes (x);
 }
 
 // readFractionalFrom's index and fraction for a delay that holds: write position - delay is taken
