@@ -151,18 +151,20 @@ void ModFx::processPairBlockInLanes (ModFx& left, ModFx& right, float* leftSampl
 
     alignas (16) std::array<float, 2 * kChorusPassLength> smoothed; // left, right, left, right...
     auto lowpass = pairLanes (left.lowpassState, right.lowpassState);
-    // The write indices are kept in registers through the pass, each line pushed as push() would.
+    // The write indices and the settings are kept in registers through the pass, each line pushed
+    // as push() would: as members, the settings would be loaded again after every store to a line.
     int leftWrite = left.line.writeIndex, rightWrite = right.line.writeIndex;
+    const float sweepDepth = left.depth * 8.0f, lowpassCoefficient = left.lowpassCoefficient;
     for (int i = 0; i < numSamples; ++i)
     {
         const auto k = (size_t) i;
-        const auto sweep = left.depth * 8.0f * pairLanes (leftLfo[k], rightLfo[k]) + 18.0f;
+        const auto sweep = sweepDepth * pairLanes (leftLfo[k], rightLfo[k]) + 18.0f;
         const auto delayed = readPairDelaysMs (left, right, DoubleLanes { (double) leftWrite, (double) rightWrite }, sweep);
         left.line.buffer[(size_t) leftWrite] = leftSamples[i];
         right.line.buffer[(size_t) rightWrite] = rightSamples[i];
         leftWrite = (leftWrite + 1) & left.line.mask;
         rightWrite = (rightWrite + 1) & right.line.mask;
-        lowpass = (delayed - lowpass) * left.lowpassCoefficient + lowpass;
+        lowpass = (delayed - lowpass) * lowpassCoefficient + lowpass;
         smoothed[2 * k] = lowpass[0];
         smoothed[2 * k + 1] = lowpass[1];
     }
