@@ -155,19 +155,26 @@ void ModFx::processPairBlockInLanes (ModFx& left, ModFx& right, float* leftSampl
     // as push() would: as members, the settings would be loaded again after every store to a line.
     int leftWrite = left.line.writeIndex, rightWrite = right.line.writeIndex;
     const float sweepDepth = left.depth * 8.0f, lowpassCoefficient = left.lowpassCoefficient;
-    for (int i = 0; i < numSamples; ++i)
+    const auto runLines = [&] (auto clampToLines)
     {
-        const auto k = (size_t) i;
-        const auto sweep = sweepDepth * pairLanes (leftLfo[k], rightLfo[k]) + 18.0f;
-        const auto delayed = readPairDelaysMs (left, right, DoubleLanes { (double) leftWrite, (double) rightWrite }, sweep);
-        left.line.buffer[(size_t) leftWrite] = leftSamples[i];
-        right.line.buffer[(size_t) rightWrite] = rightSamples[i];
-        leftWrite = (leftWrite + 1) & left.line.mask;
-        rightWrite = (rightWrite + 1) & right.line.mask;
-        lowpass = (delayed - lowpass) * lowpassCoefficient + lowpass;
-        smoothed[2 * k] = lowpass[0];
-        smoothed[2 * k + 1] = lowpass[1];
-    }
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto k = (size_t) i;
+            const auto sweep = sweepDepth * pairLanes (leftLfo[k], rightLfo[k]) + 18.0f;
+            const auto writePositions = DoubleLanes { (double) leftWrite, (double) rightWrite };
+            const auto delayed = readPairDelaysMs<decltype (clampToLines)::value> (left, right, writePositions, sweep);
+            left.line.buffer[(size_t) leftWrite] = leftSamples[i];
+            right.line.buffer[(size_t) rightWrite] = rightSamples[i];
+            leftWrite = (leftWrite + 1) & left.line.mask;
+            rightWrite = (rightWrite + 1) & right.line.mask;
+            lowpass = (delayed - lowpass) * lowpassCoefficient + lowpass;
+            std::memcpy (smoothed.data() + 2 * k, &lowpass, 2 * sizeof (float));
+        }
+    };
+    if (chorusSweepStaysInLines (left, right, leftLfo.data(), rightLfo.data(), numSamples))
+        runLines (std::false_type {});
+    else
+        runLines (std::true_type {});
     left.line.writeIndex = leftWrite;
     right.line.writeIndex = rightWrite;
     left.lowpassState = lowpass[0];
@@ -379,13 +386,54 @@ void ModFx::fillPairLfoValues (ModFx& left, ModFx& right, float* leftValues, flo
     right.fillLfoValuesFromPhasor (rightValues + i, numSamples - i);
 }
 
+// True where no delay of a chorus pass can reach readDelayMs's clamp, on either line. The sweep
+// and its conversion to samples are rounded steps that keep the LFO values' order (or reverse it
+// all), and both sides share the sweep's depth and the sample rate: the delays then lie between
+// those of the pass's lowest and highest LFO value. A NaN delay, which the clamp passes through
+// unchanged, needs no check.
+bool ModFx::chorusSweepStaysInLines (const ModFx& left, const ModFx& right, float* leftLfo, float* rightLfo,
+                                     int numSamples) noexcept
+{
+    // The scan runs whole lane groups: the last one is padded with the first values, which
+    // leave the extremes as they are.
+    for (int i = numSamples; (i & 3) != 0; ++i)
+    {
+        leftLfo[i] = leftLfo[0];
+        rightLfo[i] = rightLfo[0];
+    }
+    FloatLanes lowest, highest;
+    std::memcpy (&lowest, leftLfo, sizeof (lowest));
+    highest = lowest;
+    for (int i = 0; i < numSamples; i += 4)
+    {
+        FloatLanes l, r;
+        std::memcpy (&l, leftLfo + i, sizeof (l));
+        std::memcpy (&r, rightLfo + i, sizeof (r));
+        const auto lower = l < r ? l : r;
+        const auto higher = l > r ? l : r;
+        lowest = lower < lowest ? lower : lowest;
+        highest = higher > highest ? higher : highest;
+    }
+    const auto low = std::min ({ lowest[0], lowest[1], lowest[2], lowest[3] });
+    const auto high = std::max ({ highest[0], highest[1], highest[2], highest[3] });
+
+    const auto sweeps = left.depth * 8.0f * pairLanes (low, high) + 18.0f;
+    const auto delays = (DoubleLanes) _mm_cvtps_pd ((__m128) sweeps) * 0.001 * left.sampleRate;
+    const auto longest = std::min (left.longestDelay, right.longestDelay);
+    return delays[0] >= 0.0 && delays[1] >= 0.0 && delays[0] <= longest && delays[1] <= longest;
+}
+
 // Both units' readDelayMs at once, from the given write positions: its steps lane by lane, in
-// double where it works in double.
+// double where it works in double; the clamp left out where the caller has shown it cannot bind.
+template <bool ClampToLines>
 FloatLanes ModFx::readPairDelaysMs (const ModFx& left, const ModFx& right, DoubleLanes writePositions, FloatLanes milliseconds) noexcept
 {
-    const DoubleLanes zero {}, longest { left.longestDelay, right.longestDelay };
     auto delay = (DoubleLanes) _mm_cvtps_pd ((__m128) milliseconds) * 0.001 * DoubleLanes { left.sampleRate, right.sampleRate };
-    delay = delay < zero ? zero : (longest < delay ? longest : delay);
+    if constexpr (ClampToLines)
+    {
+        const DoubleLanes zero {}, longest { left.longestDelay, right.longestDelay };
+        delay = delay < zero ? zero : (longest < delay ? longest : delay);
+    }
     return readFractionalPair (left.line, right.line, writePositions - delay);
 }
 

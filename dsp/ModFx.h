@@ -80,6 +80,9 @@ private:
     [[nodiscard]] float nextLfoValueFromPhasor() noexcept;
     void fillLfoValuesFromPhasor (float* values, int numSamples) noexcept;
     static void fillPairLfoValues (ModFx& left, ModFx& right, float* leftValues, float* rightValues, int numSamples) noexcept;
+    [[nodiscard]] static bool chorusSweepStaysInLines (const ModFx& left, const ModFx& right, float* leftLfo, float* rightLfo,
+                                                       int numSamples) noexcept;
+    template <bool ClampToLines>
     [[nodiscard]] static fastmath::FloatLanes readPairDelaysMs (const ModFx& left, const ModFx& right, DoubleLanes writePositions,
                                                                 fastmath::FloatLanes milliseconds) noexcept;
     bool advanceLfoPhase() noexcept; // true where the phase wrapped
