@@ -36,12 +36,13 @@ namespace fastmath
 }
 
 // sin (2 pi z) for |z| <= 1/4: the Taylor series to z^13, whose remainder there (7e-10) lies
-// far below a float's resolution.
-[[nodiscard]] inline float sinOfQuarterTurn (float z) noexcept
+// far below a float's resolution. On a float or on four SSE lanes alike, each lane the float's
+// bits.
+template <typename Value>
+[[nodiscard]] inline Value sinOfQuarterTurn (Value z) noexcept
 {
     const auto z2 = z * z;
-    auto p = 3.8199525848482803f;
-    p = p * z2 - 15.094642576822984f;
+    auto p = 3.8199525848482803f * z2 - 15.094642576822984f;
     p = p * z2 + 42.058693944897634f;
     p = p * z2 - 76.70585975306136f;
     p = p * z2 + 81.60524927607504f;
@@ -215,25 +216,12 @@ namespace fastmath
 {
 using FloatLanes = float __attribute__ ((vector_size (16)));
 
-// sinOfQuarterTurn in four SSE lanes: sin (2 pi z) for |z| <= 1/4.
-[[nodiscard]] inline FloatLanes sinOfQuarterTurnLanes (FloatLanes z) noexcept
-{
-    const auto z2 = z * z;
-    auto p = 3.8199525848482803f * z2 - 15.094642576822984f;
-    p = p * z2 + 42.058693944897634f;
-    p = p * z2 - 76.70585975306136f;
-    p = p * z2 + 81.60524927607504f;
-    p = p * z2 - 41.341702240399755f;
-    p = p * z2 + 6.283185307179586f;
-    return p * z;
-}
-
 // tan x for x within 0 .. 0.45 pi in each lane, where the angle and its complement both lie
 // within a quarter turn and need no range reduction: sin x / sin (pi/2 - x).
 [[nodiscard]] inline FloatLanes tanOfRadiansLanes (FloatLanes x) noexcept
 {
     const auto cycles = x * 0.15915494309189535f;
-    return sinOfQuarterTurnLanes (cycles) / sinOfQuarterTurnLanes (0.25f - cycles);
+    return sinOfQuarterTurn (cycles) / sinOfQuarterTurn (0.25f - cycles);
 }
 } // namespace fastmath
 

@@ -281,7 +281,7 @@ private:
     {
         const auto firstTurns = first.beginPlainTick<Wave, Morphing>();
         const auto secondTurns = second.beginPlainTick<Wave, Morphing> (&first);
-        const auto sines = fastmath::sinOfQuarterTurnLanes (
+        const auto sines = fastmath::sinOfQuarterTurn (
             fastmath::FloatLanes { firstTurns.shape, firstTurns.morphTarget, secondTurns.shape, secondTurns.morphTarget });
         const auto firstValue = first.finishPlainTick<Wave, Morphing> (sines[0], sines[1]);
         const auto secondValue = second.finishPlainTick<Wave, Morphing> (sines[2], sines[3]);
