@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 #include <xmmintrin.h>
 
@@ -35,11 +36,19 @@ public:
     void setFrequency (float hz) noexcept;
     [[nodiscard]] float getFrequency() const noexcept { return frequency; }
 
+    // The bands of the last sample split.
+    [[nodiscard]] Bands lastBands() const noexcept { return { output.last[0], output.last[1] }; }
+
     [[nodiscard]] Bands split (float x) noexcept;
 
     // split() of two crossovers at once: inputs holds the first's input in lanes 0 and 1 and the
     // second's in lanes 2 and 3; the result holds the first's low and high band, then the second's.
     [[nodiscard]] static __m128 splitPair (LinkwitzRileySplit& first, LinkwitzRileySplit& second, __m128 inputs) noexcept;
+
+    // splitPair() of several samples in turn. Both crossovers' state is read once before the first
+    // and written once after the last: between samples it stays in registers.
+    template <size_t numSamples>
+    static void splitPairs (LinkwitzRileySplit& first, LinkwitzRileySplit& second, const __m128 (&inputs)[numSamples], __m128 (&bands)[numSamples]) noexcept;
 
     [[nodiscard]] bool hasFiniteState() const noexcept;
 
@@ -80,17 +89,18 @@ private:
     History input, betweenSections, output;
 };
 
-inline __m128 LinkwitzRileySplit::splitPair (LinkwitzRileySplit& first, LinkwitzRileySplit& second, __m128 inputs) noexcept
+template <size_t numSamples>
+void LinkwitzRileySplit::splitPairs (LinkwitzRileySplit& first, LinkwitzRileySplit& second, const __m128 (&inputs)[numSamples], __m128 (&bands)[numSamples]) noexcept
 {
     const auto& c = first.coefficients;
     const auto& d = second.coefficients;
     const auto b0 = lanes (c.b0, d.b0), b1 = lanes (c.b1, d.b1), b2 = b0;
     const auto a1 = lanes (c.a1, d.a1), a2 = lanes (c.a2, d.a2);
 
-    const auto x1 = lanes (first.input.last, second.input.last), x2 = lanes (first.input.beforeLast, second.input.beforeLast);
-    const auto m1 = lanes (first.betweenSections.last, second.betweenSections.last);
-    const auto m2 = lanes (first.betweenSections.beforeLast, second.betweenSections.beforeLast);
-    const auto y1 = lanes (first.output.last, second.output.last), y2 = lanes (first.output.beforeLast, second.output.beforeLast);
+    auto x1 = lanes (first.input.last, second.input.last), x2 = lanes (first.input.beforeLast, second.input.beforeLast);
+    auto m1 = lanes (first.betweenSections.last, second.betweenSections.last);
+    auto m2 = lanes (first.betweenSections.beforeLast, second.betweenSections.beforeLast);
+    auto y1 = lanes (first.output.last, second.output.last), y2 = lanes (first.output.beforeLast, second.output.beforeLast);
     // The terms of past values are summed first, the latest last, so that a new input waits on one
     // multiplication and one addition per section and a new output on two steps more.
     auto section = [&] (__m128 x, __m128 xLast, __m128 xBeforeLast, __m128 yLast, __m128 yBeforeLast)
@@ -98,16 +108,34 @@ inline __m128 LinkwitzRileySplit::splitPair (LinkwitzRileySplit& first, Linkwitz
         const auto past = _mm_sub_ps (_mm_sub_ps (_mm_add_ps (_mm_mul_ps (b2, xBeforeLast), _mm_mul_ps (b1, xLast)), _mm_mul_ps (a2, yBeforeLast)), _mm_mul_ps (a1, yLast));
         return _mm_add_ps (_mm_mul_ps (b0, x), past);
     };
-    const auto m = section (inputs, x1, x2, m1, m2);
-    const auto y = section (m, m1, m2, y1, y2);
+#pragma GCC unroll 4
+    for (size_t i = 0; i < numSamples; ++i)
+    {
+        const auto m = section (inputs[i], x1, x2, m1, m2);
+        const auto y = section (m, m1, m2, y1, y2);
+        x2 = x1;
+        x1 = inputs[i];
+        m2 = m1;
+        m1 = m;
+        y2 = y1;
+        y1 = y;
+        bands[i] = y;
+    }
 
-    store (inputs, first.input.last, second.input.last);
-    store (x1, first.input.beforeLast, second.input.beforeLast);
-    store (m, first.betweenSections.last, second.betweenSections.last);
-    store (m1, first.betweenSections.beforeLast, second.betweenSections.beforeLast);
-    store (y, first.output.last, second.output.last);
-    store (y1, first.output.beforeLast, second.output.beforeLast);
-    return y;
+    store (x1, first.input.last, second.input.last);
+    store (x2, first.input.beforeLast, second.input.beforeLast);
+    store (m1, first.betweenSections.last, second.betweenSections.last);
+    store (m2, first.betweenSections.beforeLast, second.betweenSections.beforeLast);
+    store (y1, first.output.last, second.output.last);
+    store (y2, first.output.beforeLast, second.output.beforeLast);
+}
+
+inline __m128 LinkwitzRileySplit::splitPair (LinkwitzRileySplit& first, LinkwitzRileySplit& second, __m128 inputs) noexcept
+{
+    const __m128 samples[1] = { inputs };
+    __m128 bands[1];
+    splitPairs (first, second, samples, bands);
+    return bands[0];
 }
 
 inline LinkwitzRileySplit::Bands LinkwitzRileySplit::split (float x) noexcept

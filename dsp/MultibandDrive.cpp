@@ -69,7 +69,8 @@ void MultibandDrive::setBandMode (int band, int mode) noexcept
 }
 
 // A band in diode mode that does not play the curve while no fade runs is at 0 dB, where it
-// passes its input unchanged: its lane hands the input back instead of the curve.
+// passes its input unchanged: its lane hands the input back instead of the curve. Every change
+// that may stop the lanes comes through here, so the bands get their last inputs back here too.
 void MultibandDrive::refreshDiodeLanes() noexcept
 {
     const auto inDiodeMode = std::all_of (bands.begin(), bands.end(), [] (const DriveStage& band)
@@ -79,60 +80,100 @@ void MultibandDrive::refreshDiodeLanes() noexcept
     playsDiodeLanes = isActive() && samplesUntilFadesEnd == 0 && inDiodeMode && anyDriven;
     for (size_t band = 0; band < numBands; ++band)
         undrivenLanes[band] = bands[band].playsDiodeCurveAlone() ? 0 : -1;
+    handBandsTheirLastInputs();
 }
 
-// Lanes: left low, left rest, right low, right rest; then left mid, left high, right mid, right
-// high. Each side's bands gather as low, mid, high and the high band again, unread.
-void MultibandDrive::splitSides (MultibandDrive& left, MultibandDrive& right, float leftSample, float rightSample, __m128* bands) noexcept
+// A band's input is always its crossover's output, and both stand still while the drive is off;
+// the diode curve itself never reads the previous input, so the lanes may skip handing it over.
+void MultibandDrive::handBandsTheirLastInputs() noexcept
 {
-    const auto lowSplits = LinkwitzRileySplit::splitPair (left.lowSplit, right.lowSplit, _mm_setr_ps (leftSample, leftSample, rightSample, rightSample));
-    const auto highSplits = LinkwitzRileySplit::splitPair (left.highSplit, right.highSplit, _mm_shuffle_ps (lowSplits, lowSplits, _MM_SHUFFLE (3, 3, 1, 1)));
-    const auto leftBands = _mm_unpacklo_ps (lowSplits, highSplits);
-    const auto rightBands = _mm_unpackhi_ps (lowSplits, highSplits);
-    bands[0] = _mm_shuffle_ps (leftBands, leftBands, _MM_SHUFFLE (3, 3, 1, 0));
-    bands[1] = _mm_shuffle_ps (rightBands, rightBands, _MM_SHUFFLE (3, 3, 1, 0));
+    const auto [low, rest] = lowSplit.lastBands();
+    const auto [mid, high] = highSplit.lastBands();
+    bands[lowBand].takeInput (low);
+    bands[midBand].takeInput (mid);
+    bands[highBand].takeInput (high);
 }
 
-// The same floats as each side's bands' diode curves summed and mixed alone.
 template <size_t numSamples>
-void MultibandDrive::playDiodeLanes (MultibandDrive& left, MultibandDrive& right, const __m128 (&inputs)[2 * numSamples], float* leftSamples, float* rightSamples) noexcept
+void MultibandDrive::splitSides (MultibandDrive& left, MultibandDrive& right, const float* leftSamples, const float* rightSamples,
+                                 __m128 (&lowSplits)[numSamples], __m128 (&highSplits)[numSamples]) noexcept
 {
-    const auto targetFactors = std::array { _mm_load_ps (left.diodeTargetFactors.data()), _mm_load_ps (right.diodeTargetFactors.data()) };
-    const auto outputScales = std::array { _mm_load_ps (left.diodeOutputScales.data()), _mm_load_ps (right.diodeOutputScales.data()) };
-    const auto undrivenMasks = std::array { left.undrivenLanesMask(), right.undrivenLanesMask() };
-    __m128 curves[2 * numSamples], scales[2 * numSamples];
-    for (size_t r = 0; r < 2 * numSamples; ++r)
-    {
-        curves[r] = _mm_mul_ps (targetFactors[r % 2], inputs[r]);
-        scales[r] = outputScales[r % 2];
-    }
-    diodelanes::curves (curves, scales);
+    __m128 inputs[numSamples], rests[numSamples];
+    for (size_t i = 0; i < numSamples; ++i)
+        inputs[i] = _mm_setr_ps (leftSamples[i], leftSamples[i], rightSamples[i], rightSamples[i]);
+    LinkwitzRileySplit::splitPairs (left.lowSplit, right.lowSplit, inputs, lowSplits);
+    for (size_t i = 0; i < numSamples; ++i)
+        rests[i] = _mm_shuffle_ps (lowSplits[i], lowSplits[i], _MM_SHUFFLE (3, 3, 1, 1));
+    LinkwitzRileySplit::splitPairs (left.highSplit, right.highSplit, rests, highSplits);
+}
 
+namespace
+{
+// Both sides' per-band values (lanes low, mid, high, unread) laid out as the curves' registers
+// take them: the mid and high bands as a high crossover pair gives them, and the low bands.
+struct SidesLanes
+{
+    __m128 midsAndHighs, lows;
+};
+
+SidesLanes sidesLanes (__m128 left, __m128 right) noexcept
+{
+    const auto lowsAndMids = _mm_unpacklo_ps (left, right);
+    return { _mm_shuffle_ps (left, right, _MM_SHUFFLE (2, 1, 2, 1)), _mm_movelh_ps (lowsAndMids, lowsAndMids) };
+}
+} // namespace
+
+// Registers: each sample's mid and high bands (left mid, left high, right mid, right high), then
+// the low bands of both samples (left, right, left, right; a single sample fills both halves). The
+// curve is the same operations in every lane, so each band is the same float as the band's own.
+template <size_t numSamples>
+void MultibandDrive::playDiodeLanes (MultibandDrive& left, MultibandDrive& right, const __m128 (&lowSplits)[numSamples], const __m128 (&highSplits)[numSamples],
+                                     float* leftSamples, float* rightSamples) noexcept
+{
+    static_assert (numSamples == 1 || numSamples == 2);
+    constexpr auto last = numSamples - 1;
+    constexpr auto lowsRegister = numSamples;
+    const auto targetFactors = sidesLanes (_mm_load_ps (left.diodeTargetFactors.data()), _mm_load_ps (right.diodeTargetFactors.data()));
+    const auto outputScales = sidesLanes (_mm_load_ps (left.diodeOutputScales.data()), _mm_load_ps (right.diodeOutputScales.data()));
+    const auto undrivenMasks = sidesLanes (left.undrivenLanesMask(), right.undrivenLanesMask());
+
+    __m128 inputs[numSamples + 1], curves[numSamples + 1], scales[numSamples + 1];
     for (size_t i = 0; i < numSamples; ++i)
     {
-        const auto& leftInputs = inputs[2 * i];
-        const auto& rightInputs = inputs[2 * i + 1];
-        alignas (16) float bandInputs[8];
-        _mm_store_ps (bandInputs, leftInputs);
-        _mm_store_ps (bandInputs + 4, rightInputs);
-        for (size_t band = 0; band < numBands; ++band)
-        {
-            left.bands[band].takeInput (bandInputs[band]);
-            right.bands[band].takeInput (bandInputs[4 + band]);
-        }
-
-        const auto leftBands = diodelanes::select (undrivenMasks[0], leftInputs, curves[2 * i]);
-        const auto rightBands = diodelanes::select (undrivenMasks[1], rightInputs, curves[2 * i + 1]);
-
-        // Lanes 0 and 1: each side's (low + mid) + high, then mixed with its dry sample.
-        const auto lowAndMid = _mm_unpacklo_ps (leftBands, rightBands);
-        const auto driven = _mm_add_ps (_mm_add_ps (lowAndMid, _mm_movehl_ps (lowAndMid, lowAndMid)), _mm_unpackhi_ps (leftBands, rightBands));
-        const auto dry = _mm_unpacklo_ps (_mm_set_ss (leftSamples[i]), _mm_set_ss (rightSamples[i]));
-        const auto mixes = _mm_unpacklo_ps (_mm_set_ss (left.mix), _mm_set_ss (right.mix));
-        const auto mixed = _mm_add_ps (dry, _mm_mul_ps (mixes, _mm_sub_ps (driven, dry)));
-        leftSamples[i] = _mm_cvtss_f32 (mixed);
-        rightSamples[i] = _mm_cvtss_f32 (_mm_shuffle_ps (mixed, mixed, _MM_SHUFFLE (1, 1, 1, 1)));
+        inputs[i] = highSplits[i];
+        curves[i] = _mm_mul_ps (targetFactors.midsAndHighs, inputs[i]);
+        scales[i] = outputScales.midsAndHighs;
     }
+    inputs[lowsRegister] = _mm_shuffle_ps (lowSplits[0], lowSplits[last], _MM_SHUFFLE (2, 0, 2, 0));
+    curves[lowsRegister] = _mm_mul_ps (targetFactors.lows, inputs[lowsRegister]);
+    scales[lowsRegister] = outputScales.lows;
+    diodelanes::curves (curves, scales);
+
+    const auto firstBands = diodelanes::select (undrivenMasks.midsAndHighs, inputs[0], curves[0]);
+    const auto lastBands = diodelanes::select (undrivenMasks.midsAndHighs, inputs[last], curves[last]);
+    const auto lows = diodelanes::select (undrivenMasks.lows, inputs[lowsRegister], curves[lowsRegister]);
+    const auto mids = _mm_shuffle_ps (firstBands, lastBands, _MM_SHUFFLE (2, 0, 2, 0));
+    const auto highs = _mm_shuffle_ps (firstBands, lastBands, _MM_SHUFFLE (3, 1, 3, 1));
+
+    // Lanes: each sample's left and right side; (low + mid) + high, then mixed with the dry sample.
+    const auto driven = _mm_add_ps (_mm_add_ps (lows, mids), highs);
+    const auto dry = _mm_setr_ps (leftSamples[0], rightSamples[0], leftSamples[last], rightSamples[last]);
+    const auto mixes = _mm_setr_ps (left.mix, right.mix, left.mix, right.mix);
+    alignas (16) float mixed[4];
+    _mm_store_ps (mixed, _mm_add_ps (dry, _mm_mul_ps (mixes, _mm_sub_ps (driven, dry))));
+    for (size_t i = 0; i < numSamples; ++i)
+    {
+        leftSamples[i] = mixed[2 * i];
+        rightSamples[i] = mixed[2 * i + 1];
+    }
+}
+
+template <size_t numSamples>
+void MultibandDrive::splitAndPlayDiodeLanes (MultibandDrive& left, MultibandDrive& right, float* leftSamples, float* rightSamples) noexcept
+{
+    __m128 lowSplits[numSamples], highSplits[numSamples];
+    splitSides (left, right, leftSamples, rightSamples, lowSplits, highSplits);
+    playDiodeLanes (left, right, lowSplits, highSplits, leftSamples, rightSamples);
 }
 
 // Both sides' crossovers run in one register. The diode curve is the costliest of the three
@@ -147,34 +188,31 @@ void MultibandDrive::processSides (MultibandDrive& left, MultibandDrive& right, 
         return;
     }
 
-    __m128 bands[2];
-    splitSides (left, right, leftSample, rightSample, bands);
-
     if constexpr (std::is_same_v<Math, FastMath>)
         if (left.playsDiodeLanes && right.playsDiodeLanes)
         {
-            playDiodeLanes<1> (left, right, bands, &leftSample, &rightSample);
+            splitAndPlayDiodeLanes<1> (left, right, &leftSample, &rightSample);
             return;
         }
 
-    alignas (16) float inputs[8];
-    _mm_store_ps (inputs, bands[0]);
-    _mm_store_ps (inputs + 4, bands[1]);
-    leftSample = left.driveBands<Math> (leftSample, inputs[lowBand], inputs[midBand], inputs[highBand]);
-    rightSample = right.driveBands<Math> (rightSample, inputs[4 + lowBand], inputs[4 + midBand], inputs[4 + highBand]);
+    __m128 lowSplits[1], highSplits[1];
+    splitSides (left, right, &leftSample, &rightSample, lowSplits, highSplits);
+    alignas (16) float lowAndRest[4], midAndHigh[4];
+    _mm_store_ps (lowAndRest, lowSplits[0]);
+    _mm_store_ps (midAndHigh, highSplits[0]);
+    leftSample = left.driveBands<Math> (leftSample, lowAndRest[0], midAndHigh[0], midAndHigh[1]);
+    rightSample = right.driveBands<Math> (rightSample, lowAndRest[2], midAndHigh[2], midAndHigh[3]);
 }
 
-// Where the diode lanes play, no mode fade runs, so they still play for the second sample.
+// Where the diode lanes play, no mode fade runs, so they still play for the second sample: the
+// twelve curves of both samples run in three registers.
 template <typename Math>
 void MultibandDrive::processSidesTwice (MultibandDrive& left, MultibandDrive& right, std::array<float, 2>& leftSamples, std::array<float, 2>& rightSamples) noexcept
 {
     if constexpr (std::is_same_v<Math, FastMath>)
         if (left.playsDiodeLanes && right.playsDiodeLanes)
         {
-            __m128 bands[4];
-            splitSides (left, right, leftSamples[0], rightSamples[0], bands);
-            splitSides (left, right, leftSamples[1], rightSamples[1], bands + 2);
-            playDiodeLanes<2> (left, right, bands, leftSamples.data(), rightSamples.data());
+            splitAndPlayDiodeLanes<2> (left, right, leftSamples.data(), rightSamples.data());
             return;
         }
 
@@ -199,9 +237,6 @@ float MultibandDrive::process (float x) noexcept
 // The three bands' diode curves in one register: the same floats as each band's own.
 float MultibandDrive::playDiodeLanes (float x, float low, float mid, float high) noexcept
 {
-    bands[lowBand].takeInput (low);
-    bands[midBand].takeInput (mid);
-    bands[highBand].takeInput (high);
     const auto inputs = _mm_setr_ps (low, mid, high, high);
     __m128 curve[1] = { _mm_mul_ps (_mm_load_ps (diodeTargetFactors.data()), inputs) };
     const __m128 scale[1] = { _mm_load_ps (diodeOutputScales.data()) };

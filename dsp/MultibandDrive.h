@@ -91,14 +91,24 @@ private:
 
     // driveBands() where every band is in diode mode: their curves side by side in one register.
     [[nodiscard]] float playDiodeLanes (float x, float low, float mid, float high) noexcept;
-    // Both sides' crossovers for one sample, in one register: each side's band inputs as low, mid,
-    // high and one lane unread.
-    static void splitSides (MultibandDrive& left, MultibandDrive& right, float leftSample, float rightSample, __m128* bands) noexcept;
-    // Both sides' bands on the diode curve side by side for several samples: inputs holds, sample
-    // by sample, the left and the right side's band inputs as splitSides() gives them.
+    // Both sides' crossovers for several samples, two sides to a register: lowSplits holds, sample
+    // by sample, the left low band, the left rest, the right low band and the right rest;
+    // highSplits the left mid and high band, then the right ones.
     template <size_t numSamples>
-    static void playDiodeLanes (MultibandDrive& left, MultibandDrive& right, const __m128 (&inputs)[2 * numSamples], float* leftSamples, float* rightSamples) noexcept;
+    static void splitSides (MultibandDrive& left, MultibandDrive& right, const float* leftSamples, const float* rightSamples,
+                            __m128 (&lowSplits)[numSamples], __m128 (&highSplits)[numSamples]) noexcept;
+    // Both sides' bands on the diode curve side by side for one or two samples, from their
+    // crossovers' outputs as splitSides() gives them.
+    template <size_t numSamples>
+    static void playDiodeLanes (MultibandDrive& left, MultibandDrive& right, const __m128 (&lowSplits)[numSamples], const __m128 (&highSplits)[numSamples],
+                                float* leftSamples, float* rightSamples) noexcept;
+    // splitSides() and playDiodeLanes() in one piece of code, so that what passes between them
+    // stays in registers.
+    template <size_t numSamples>
+    [[gnu::flatten]] static void splitAndPlayDiodeLanes (MultibandDrive& left, MultibandDrive& right, float* leftSamples, float* rightSamples) noexcept;
     [[nodiscard]] __m128 undrivenLanesMask() const noexcept { return _mm_castsi128_ps (_mm_load_si128 (reinterpret_cast<const __m128i*> (undrivenLanes.data()))); }
+    // The diode lanes leave the bands' previous inputs behind; they are the crossovers' last outputs.
+    void handBandsTheirLastInputs() noexcept;
 
     double sampleRate = 44100.0;
     bool enabled = false;

@@ -379,6 +379,99 @@ TEST (MultibandDrive, BothSidesAtOnceMatchEachSideAlone)
     }
 }
 
+// One side built from its parts: two crossovers, a drive stage handed every band input, and the mix.
+struct DriveFromParts
+{
+    LinkwitzRileySplit lowSplit { 200.0f }, highSplit { 2200.0f };
+    std::array<DriveStage, MultibandDrive::numBands> stages;
+
+    explicit DriveFromParts (const std::array<float, MultibandDrive::numBands>& decibels)
+    {
+        lowSplit.prepare (sampleRate);
+        highSplit.prepare (sampleRate);
+        for (size_t band = 0; band < stages.size(); ++band)
+        {
+            stages[band].prepare (sampleRate);
+            stages[band].setMode (DriveStage::diodeMode);
+            stages[band].setGain (DriveStage::gainForDrive (decibels[band]));
+        }
+    }
+
+    float process (float x, float mix)
+    {
+        const auto [low, rest] = lowSplit.split (x);
+        const auto [mid, high] = highSplit.split (rest);
+        const auto driven = stages[0].process<FastMath> (low) + stages[1].process<FastMath> (mid) + stages[2].process<FastMath> (high);
+        return x + mix * (driven - x);
+    }
+};
+
+// While every band plays the diode curve the bands run side by side, without their stages. A band
+// that leaves for a mode whose curve steps from the previous input (soft, fold), comes back and
+// leaves again gives what its parts give, sample for sample: each side alone or both at once, one
+// sample or two at a time.
+TEST (MultibandDrive, ABandLeavingAndRejoiningTheDiodeCurveMatchesItsParts)
+{
+    struct LeaveCase
+    {
+        int band, mode;
+        size_t samplesAtOnce;
+        bool together;
+    };
+    const LeaveCase cases[] = {
+        { MultibandDrive::lowBand, DriveStage::softMode, 1, false },
+        { MultibandDrive::midBand, DriveStage::foldMode, 1, true },
+        { MultibandDrive::highBand, DriveStage::softMode, 2, true },
+        { MultibandDrive::lowBand, DriveStage::foldMode, 2, true },
+    };
+    constexpr std::array<float, MultibandDrive::numBands> decibels { 9.0f, 5.0f, 14.0f };
+    constexpr float mix = 0.8f;
+    constexpr size_t leaveAt = 1000, returnAt = 2000, leaveAgainAt = 3000;
+    const auto input = stereoNoise (4000, noiseSeed, 2.0f);
+    for (const auto& c : cases)
+    {
+        std::array<MultibandDrive, 2> drives { makeDrive(), makeDrive() };
+        std::array<DriveFromParts, 2> parts { DriveFromParts { decibels }, DriveFromParts { decibels } };
+        for (auto& drive : drives)
+        {
+            drive.setMix (mix);
+            for (int band = 0; band < MultibandDrive::numBands; ++band)
+            {
+                drive.setBandMode (band, DriveStage::diodeMode);
+                drive.setBandDrive (band, decibels[(size_t) band]);
+            }
+        }
+
+        for (size_t i = 0; i < input.left.size(); i += c.samplesAtOnce)
+        {
+            if (i == leaveAt || i == returnAt || i == leaveAgainAt)
+            {
+                const auto mode = i == returnAt ? DriveStage::diodeMode : c.mode;
+                for (auto& drive : drives)
+                    drive.setBandMode (c.band, mode);
+                for (auto& side : parts)
+                    side.stages[(size_t) c.band].setMode (mode);
+            }
+
+            std::array<float, 2> left { input.left[i], input.left[i + c.samplesAtOnce - 1] };
+            std::array<float, 2> right { input.right[i], input.right[i + c.samplesAtOnce - 1] };
+            if (!c.together)
+                left[0] = drives[0].process<FastMath> (left[0]);
+            else if (c.samplesAtOnce == 2)
+                MultibandDrive::processSidesTwice<FastMath> (drives[0], drives[1], left, right);
+            else
+                MultibandDrive::processSides<FastMath> (drives[0], drives[1], left[0], right[0]);
+
+            for (size_t k = 0; k < c.samplesAtOnce; ++k)
+            {
+                ASSERT_EQ (left[k], parts[0].process (input.left[i + k], mix)) << "band " << c.band << ", left, sample " << i + k;
+                if (c.together)
+                    ASSERT_EQ (right[k], parts[1].process (input.right[i + k], mix)) << "band " << c.band << ", right, sample " << i + k;
+            }
+        }
+    }
+}
+
 TEST (MultibandDrive, ResetRecoversFromANonFiniteInput)
 {
     auto drive = makeDrive();
