@@ -94,21 +94,36 @@ void MultibandDrive::handBandsTheirLastInputs() noexcept
     bands[highBand].takeInput (high);
 }
 
-template <size_t numSamples>
-void MultibandDrive::splitSides (MultibandDrive& left, MultibandDrive& right, const float* leftSamples, const float* rightSamples,
-                                 __m128 (&lowSplits)[numSamples], __m128 (&highSplits)[numSamples]) noexcept
-{
-    __m128 inputs[numSamples], rests[numSamples];
-    for (size_t i = 0; i < numSamples; ++i)
-        inputs[i] = _mm_setr_ps (leftSamples[i], leftSamples[i], rightSamples[i], rightSamples[i]);
-    LinkwitzRileySplit::splitPairs (left.lowSplit, right.lowSplit, inputs, lowSplits);
-    for (size_t i = 0; i < numSamples; ++i)
-        rests[i] = _mm_shuffle_ps (lowSplits[i], lowSplits[i], _MM_SHUFFLE (3, 3, 1, 1));
-    LinkwitzRileySplit::splitPairs (left.highSplit, right.highSplit, rests, highSplits);
-}
-
 namespace
 {
+// Lanes: the first sample's left and right side, then the last sample's (one sample fills both
+// halves).
+template <size_t numSamples>
+__m128 loadSides (const float* leftSamples, const float* rightSamples) noexcept
+{
+    static_assert (numSamples == 1 || numSamples == 2);
+    if constexpr (numSamples == 2)
+        return _mm_unpacklo_ps (_mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (leftSamples)),
+                                _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (rightSamples)));
+    const auto sides = _mm_unpacklo_ps (_mm_load_ss (leftSamples), _mm_load_ss (rightSamples));
+    return _mm_movelh_ps (sides, sides);
+}
+
+template <size_t numSamples>
+void storeSides (__m128 sides, float* leftSamples, float* rightSamples) noexcept
+{
+    if constexpr (numSamples == 2)
+    {
+        _mm_storel_pi (reinterpret_cast<__m64*> (leftSamples), _mm_shuffle_ps (sides, sides, _MM_SHUFFLE (2, 0, 2, 0)));
+        _mm_storel_pi (reinterpret_cast<__m64*> (rightSamples), _mm_shuffle_ps (sides, sides, _MM_SHUFFLE (3, 1, 3, 1)));
+    }
+    else
+    {
+        _mm_store_ss (leftSamples, sides);
+        _mm_store_ss (rightSamples, _mm_shuffle_ps (sides, sides, _MM_SHUFFLE (1, 1, 1, 1)));
+    }
+}
+
 // Both sides' per-band values (lanes low, mid, high, unread) laid out as the curves' registers
 // take them: the mid and high bands as a high crossover pair gives them, and the low bands.
 struct SidesLanes
@@ -123,14 +138,25 @@ SidesLanes sidesLanes (__m128 left, __m128 right) noexcept
 }
 } // namespace
 
+template <size_t numSamples>
+void MultibandDrive::splitSides (MultibandDrive& left, MultibandDrive& right, __m128 samples, __m128 (&lowSplits)[numSamples], __m128 (&highSplits)[numSamples]) noexcept
+{
+    __m128 inputs[numSamples], rests[numSamples];
+    inputs[0] = _mm_shuffle_ps (samples, samples, _MM_SHUFFLE (1, 1, 0, 0));
+    if constexpr (numSamples == 2)
+        inputs[1] = _mm_shuffle_ps (samples, samples, _MM_SHUFFLE (3, 3, 2, 2));
+    LinkwitzRileySplit::splitPairs (left.lowSplit, right.lowSplit, inputs, lowSplits);
+    for (size_t i = 0; i < numSamples; ++i)
+        rests[i] = _mm_shuffle_ps (lowSplits[i], lowSplits[i], _MM_SHUFFLE (3, 3, 1, 1));
+    LinkwitzRileySplit::splitPairs (left.highSplit, right.highSplit, rests, highSplits);
+}
+
 // Registers: each sample's mid and high bands (left mid, left high, right mid, right high), then
 // the low bands of both samples (left, right, left, right; a single sample fills both halves). The
 // curve is the same operations in every lane, so each band is the same float as the band's own.
 template <size_t numSamples>
-void MultibandDrive::playDiodeLanes (MultibandDrive& left, MultibandDrive& right, const __m128 (&lowSplits)[numSamples], const __m128 (&highSplits)[numSamples],
-                                     float* leftSamples, float* rightSamples) noexcept
+__m128 MultibandDrive::playDiodeLanes (MultibandDrive& left, MultibandDrive& right, __m128 samples, const __m128 (&lowSplits)[numSamples], const __m128 (&highSplits)[numSamples]) noexcept
 {
-    static_assert (numSamples == 1 || numSamples == 2);
     constexpr auto last = numSamples - 1;
     constexpr auto lowsRegister = numSamples;
     const auto targetFactors = sidesLanes (_mm_load_ps (left.diodeTargetFactors.data()), _mm_load_ps (right.diodeTargetFactors.data()));
@@ -155,25 +181,19 @@ void MultibandDrive::playDiodeLanes (MultibandDrive& left, MultibandDrive& right
     const auto mids = _mm_shuffle_ps (firstBands, lastBands, _MM_SHUFFLE (2, 0, 2, 0));
     const auto highs = _mm_shuffle_ps (firstBands, lastBands, _MM_SHUFFLE (3, 1, 3, 1));
 
-    // Lanes: each sample's left and right side; (low + mid) + high, then mixed with the dry sample.
+    // Each side's (low + mid) + high, mixed with its dry sample.
     const auto driven = _mm_add_ps (_mm_add_ps (lows, mids), highs);
-    const auto dry = _mm_setr_ps (leftSamples[0], rightSamples[0], leftSamples[last], rightSamples[last]);
     const auto mixes = _mm_setr_ps (left.mix, right.mix, left.mix, right.mix);
-    alignas (16) float mixed[4];
-    _mm_store_ps (mixed, _mm_add_ps (dry, _mm_mul_ps (mixes, _mm_sub_ps (driven, dry))));
-    for (size_t i = 0; i < numSamples; ++i)
-    {
-        leftSamples[i] = mixed[2 * i];
-        rightSamples[i] = mixed[2 * i + 1];
-    }
+    return _mm_add_ps (samples, _mm_mul_ps (mixes, _mm_sub_ps (driven, samples)));
 }
 
 template <size_t numSamples>
 void MultibandDrive::splitAndPlayDiodeLanes (MultibandDrive& left, MultibandDrive& right, float* leftSamples, float* rightSamples) noexcept
 {
+    const auto samples = loadSides<numSamples> (leftSamples, rightSamples);
     __m128 lowSplits[numSamples], highSplits[numSamples];
-    splitSides (left, right, leftSamples, rightSamples, lowSplits, highSplits);
-    playDiodeLanes (left, right, lowSplits, highSplits, leftSamples, rightSamples);
+    splitSides (left, right, samples, lowSplits, highSplits);
+    storeSides<numSamples> (playDiodeLanes (left, right, samples, lowSplits, highSplits), leftSamples, rightSamples);
 }
 
 // Both sides' crossovers run in one register. The diode curve is the costliest of the three
@@ -196,7 +216,7 @@ void MultibandDrive::processSides (MultibandDrive& left, MultibandDrive& right, 
         }
 
     __m128 lowSplits[1], highSplits[1];
-    splitSides (left, right, &leftSample, &rightSample, lowSplits, highSplits);
+    splitSides (left, right, loadSides<1> (&leftSample, &rightSample), lowSplits, highSplits);
     alignas (16) float lowAndRest[4], midAndHigh[4];
     _mm_store_ps (lowAndRest, lowSplits[0]);
     _mm_store_ps (midAndHigh, highSplits[0]);
@@ -216,6 +236,12 @@ void MultibandDrive::processSidesTwice (MultibandDrive& left, MultibandDrive& ri
             return;
         }
 
+    processSidesInTurn<Math> (left, right, leftSamples, rightSamples);
+}
+
+template <typename Math>
+void MultibandDrive::processSidesInTurn (MultibandDrive& left, MultibandDrive& right, std::array<float, 2>& leftSamples, std::array<float, 2>& rightSamples) noexcept
+{
     for (size_t i = 0; i < 2; ++i)
         processSides<Math> (left, right, leftSamples[i], rightSamples[i]);
 }

@@ -91,17 +91,20 @@ private:
 
     // driveBands() where every band is in diode mode: their curves side by side in one register.
     [[nodiscard]] float playDiodeLanes (float x, float low, float mid, float high) noexcept;
-    // Both sides' crossovers for several samples, two sides to a register: lowSplits holds, sample
-    // by sample, the left low band, the left rest, the right low band and the right rest;
-    // highSplits the left mid and high band, then the right ones.
+    // Both sides' crossovers for one or two samples, two sides to a register. samples holds each
+    // sample's left and right side in turn; lowSplits holds, sample by sample, the left low band,
+    // the left rest, the right low band and the right rest; highSplits the left mid and high band,
+    // then the right ones.
     template <size_t numSamples>
-    static void splitSides (MultibandDrive& left, MultibandDrive& right, const float* leftSamples, const float* rightSamples,
-                            __m128 (&lowSplits)[numSamples], __m128 (&highSplits)[numSamples]) noexcept;
-    // Both sides' bands on the diode curve side by side for one or two samples, from their
-    // crossovers' outputs as splitSides() gives them.
+    static void splitSides (MultibandDrive& left, MultibandDrive& right, __m128 samples, __m128 (&lowSplits)[numSamples], __m128 (&highSplits)[numSamples]) noexcept;
+    // Both sides' bands on the diode curve side by side, from their crossovers' outputs as
+    // splitSides() gives them, mixed with the samples: lanes as splitSides() takes them.
     template <size_t numSamples>
-    static void playDiodeLanes (MultibandDrive& left, MultibandDrive& right, const __m128 (&lowSplits)[numSamples], const __m128 (&highSplits)[numSamples],
-                                float* leftSamples, float* rightSamples) noexcept;
+    [[nodiscard]] static __m128 playDiodeLanes (MultibandDrive& left, MultibandDrive& right, __m128 samples, const __m128 (&lowSplits)[numSamples], const __m128 (&highSplits)[numSamples]) noexcept;
+    // processSides() of two samples in turn. Kept out of processSidesTwice(), so that the diode
+    // lanes' path there saves no registers for it.
+    template <typename Math>
+    [[gnu::noinline]] static void processSidesInTurn (MultibandDrive& left, MultibandDrive& right, std::array<float, 2>& leftSamples, std::array<float, 2>& rightSamples) noexcept;
     // splitSides() and playDiodeLanes() in one piece of code, so that what passes between them
     // stays in registers.
     template <size_t numSamples>
