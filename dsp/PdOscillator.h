@@ -73,13 +73,14 @@ public:
     [[nodiscard]] Adsr& getDcwEnvelope() noexcept { return dcwEnvelope; }
 
     // One sample, with the standard functions (the reference) or their fast approximations.
-    // With the fast functions a tick without a sync reset or a phase-restart fade runs the code
-    // of its own wave, inline; the rest (the reference, the rare work) is kept out of line.
+    // With the fast functions a tick without a sync reset runs the code of its own wave, inline,
+    // and a phase-restart fade is added out of line; the reference and sync resets take the rare
+    // work's path, out of line.
     template <typename Math = ExactMath>
     [[nodiscard, gnu::flatten]] float tick() noexcept
     {
         if constexpr (std::is_same_v<Math, FastMath>)
-            if (plainCase >= 0 && crossfadeRemaining <= 0 && !masterJustWrapped())
+            if (plainCase >= 0 && !masterJustWrapped())
                 return withPlainCase (plainCase, [this] (auto knownWave, auto morphing)
                                       { return plainTick<decltype (knownWave)::value, decltype (morphing)::value>(); });
         return tickWithRareWork<Math>();
@@ -88,8 +89,7 @@ public:
     // first.tick() then second.tick(), the same floats, for two oscillators the voice ticks one
     // after the other (left and right, or osc 1 and osc 2 of one side, either synced to the
     // other). With the fast functions and one wave for both, the cosines of both, and of their
-    // morph targets, share one four-lane polynomial; sync resets and phase-restart fades take the
-    // single ticks.
+    // morph targets, share one four-lane polynomial; sync resets take the single ticks.
     template <typename Math = ExactMath>
     [[nodiscard]] static std::pair<float, float> tickPair (PdOscillator& first, PdOscillator& second) noexcept
     {
@@ -150,7 +150,7 @@ private:
     template <typename Math>
     [[nodiscard]] float currentShapeValue (float atPhase) noexcept;
     template <typename Math>
-    [[nodiscard]] float oldShapeValue() const noexcept;
+    [[nodiscard]] float oldShapeValue() noexcept;
     [[nodiscard]] float bandLimitedPulse() const noexcept;
     // The value moved towards the next shape by the morph amount (only called while morphing).
     template <typename Math>
@@ -168,13 +168,13 @@ private:
     [[nodiscard]] float crossfadeFromOldPhase (float value) noexcept;
     // Whether the next tick's advance will wrap upwards (the comparison advancePhase makes).
     [[nodiscard]] bool wrapsInNextTick() const noexcept { return phase + increment >= 1.0f; }
-    // Neither tick resets the phase by sync nor fades from a restart. The second reads the first's
+    // Neither tick resets the phase by sync. The second reads the first's
     // wrap of this very tick when the first is its master.
     [[nodiscard]] static bool canTickSideBySide (const PdOscillator& first, const PdOscillator& second) noexcept
     {
         const auto* secondMaster = second.followedMaster;
         const auto secondSyncs = secondMaster != nullptr && (secondMaster == &first ? first.wrapsInNextTick() : secondMaster->hasWrapped());
-        return !first.masterJustWrapped() && !secondSyncs && first.crossfadeRemaining <= 0 && second.crossfadeRemaining <= 0;
+        return !first.masterJustWrapped() && !secondSyncs;
     }
     [[nodiscard]] bool isMorphing() const noexcept { return morphIsOn() && morphable; }
     // isMorphing for a wave known to be morphable. A NaN morph still morphs, as it always has.
@@ -259,12 +259,15 @@ private:
             return finishTick (value);
         }
     }
-    // Adds the sync correction held over from the last tick and moves the phase on.
+    // Adds the sync correction held over from the last tick, moves the phase on and fades from the
+    // old phase while a restart's fade runs (the fade reads neither the phase nor the wrap).
     [[nodiscard, gnu::always_inline]] float finishTick (float value) noexcept
     {
         value += pendingSyncCorrection;
         pendingSyncCorrection = 0.0f;
         advancePhase();
+        if (crossfadeRemaining > 0)
+            value = crossfadeFromOldPhase<FastMath> (value);
         return value;
     }
     template <int Wave, bool Morphing>
@@ -381,6 +384,8 @@ private:
     int morphTargetWave = squareWave;
     float morphTargetGain = 1.0f;
     CachedPdShape morphTarget;
+    // The shape at the DCW of a phase restart, which the fade plays out.
+    CachedPdShape oldShape;
 
     const PdOscillator* syncMaster = nullptr;
     bool syncEnabled = false;
