@@ -27,7 +27,8 @@ public:
     // Builds the wave gain table if no unit has yet, so the audio thread never does.
     void prepare (double sampleRate) noexcept;
 
-    void setFrequency (float hz) noexcept;
+    // Inline: the voice sets both subs' pitch on every host sample.
+    void setFrequency (float hz) noexcept { increment = (float) (hz * inverseSampleRate); }
     void setMode (int newMode) noexcept { mode = newMode; }
     // A wave shape (0..9) for the phase-distortion mode; also takes that shape's loudness gain.
     void setWave (int newWave) noexcept;
