@@ -63,3 +63,41 @@ inline FloatLanes tanhLanes (FloatLanes x) noexcept
     return a < 0.0625f ? nearZero : withSign;
 }
 } // namespace kestrix::dsp::fastmath
+
+// cosineQuarterTurnLanes, sineQuarterTurnLanes: the quarter-turn arguments of four angles in cycles,
+// each lane the scalar function's float, so that four shapes share one sinOfQuarterTurn.
+namespace kestrix::dsp::fastmath
+{
+inline FloatLanes cosineQuarterTurnLanes (FloatLanes x) noexcept
+{
+    const auto signBit = (IntLanes) FloatLanes { -0.0f, -0.0f, -0.0f, -0.0f };
+    const auto r = x - nearestIntegerLanes (x);
+    return 0.25f - (FloatLanes) ((IntLanes) r & ~signBit);
+}
+
+inline FloatLanes sineQuarterTurnLanes (FloatLanes x) noexcept
+{
+    const auto r = x - nearestIntegerLanes (x);
+    const FloatLanes belowHalf = r < -0.25f ? -0.5f - r : r;
+    return r > 0.25f ? 0.5f - r : belowHalf;
+}
+} // namespace kestrix::dsp::fastmath
+
+// sinOfQuarterTurnLanes: sinOfQuarterTurn on four lanes with its coefficients held as lanes, so that
+// each step reads a constant instead of spreading a float across the lanes first; the same floats.
+namespace kestrix::dsp::fastmath
+{
+inline FloatLanes sinOfQuarterTurnLanes (FloatLanes z) noexcept
+{
+    constexpr auto lanes = [] (float c)
+    { return FloatLanes { c, c, c, c }; };
+    const auto z2 = z * z;
+    auto p = lanes (3.8199525848482803f) * z2 - lanes (15.094642576822984f);
+    p = p * z2 + lanes (42.058693944897634f);
+    p = p * z2 - lanes (76.70585975306136f);
+    p = p * z2 + lanes (81.60524927607504f);
+    p = p * z2 - lanes (41.341702240399755f);
+    p = p * z2 + lanes (6.283185307179586f);
+    return p * z;
+}
+} // namespace kestrix::dsp::fastmath

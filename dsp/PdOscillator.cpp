@@ -89,11 +89,11 @@ float PdOscillator::currentShapeValue (float atPhase) noexcept
     return wave == pwmWave ? offsetPulse (atPhase) : shape.valueAt<Math> (wave, effectiveDcw, atPhase);
 }
 
-// The faded-out phase keeps the DCW it had at the restart, so it is not cached.
+// The faded-out phase keeps the DCW it had at the restart: its own shape holds that DCW's terms.
 template <typename Math>
-float PdOscillator::oldShapeValue() const noexcept
+float PdOscillator::oldShapeValue() noexcept
 {
-    return wave == pwmWave ? offsetPulse (oldPhase) : pdWaveformWith<Math> (wave, oldPhase, oldDcw, voiceResonanceFactor);
+    return wave == pwmWave ? offsetPulse (oldPhase) : oldShape.valueAt<Math> (wave, oldDcw, oldPhase);
 }
 
 // Both edges of the pulse are steps of 2: the rising one at phase 0, the falling one at the width.

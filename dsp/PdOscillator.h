@@ -5,6 +5,7 @@
 #include "OscillatorPhase.h"
 #include "PdWaveform.h"
 #include "PdWaveformShapes.h"
+#include "PulseShapes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,13 +73,14 @@ public:
     [[nodiscard]] Adsr& getDcwEnvelope() noexcept { return dcwEnvelope; }
 
     // One sample, with the standard functions (the reference) or their fast approximations.
-    // With the fast functions a tick without a sync reset or a phase-restart fade runs the code
-    // of its own wave, inline; the rest (the reference, the rare work) is kept out of line.
+    // With the fast functions a tick without a sync reset runs the code of its own wave, inline,
+    // and a phase-restart fade is added out of line; the reference and sync resets take the rare
+    // work's path, out of line.
     template <typename Math = ExactMath>
     [[nodiscard, gnu::flatten]] float tick() noexcept
     {
         if constexpr (std::is_same_v<Math, FastMath>)
-            if (plainCase >= 0 && crossfadeRemaining <= 0 && !masterJustWrapped())
+            if (plainCase >= 0 && !masterJustWrapped())
                 return withPlainCase (plainCase, [this] (auto knownWave, auto morphing)
                                       { return plainTick<decltype (knownWave)::value, decltype (morphing)::value>(); });
         return tickWithRareWork<Math>();
@@ -87,8 +89,7 @@ public:
     // first.tick() then second.tick(), the same floats, for two oscillators the voice ticks one
     // after the other (left and right, or osc 1 and osc 2 of one side, either synced to the
     // other). With the fast functions and one wave for both, the cosines of both, and of their
-    // morph targets, share one four-lane polynomial; sync resets and phase-restart fades take the
-    // single ticks.
+    // morph targets, share one four-lane polynomial; sync resets take the single ticks.
     template <typename Math = ExactMath>
     [[nodiscard]] static std::pair<float, float> tickPair (PdOscillator& first, PdOscillator& second) noexcept
     {
@@ -149,7 +150,7 @@ private:
     template <typename Math>
     [[nodiscard]] float currentShapeValue (float atPhase) noexcept;
     template <typename Math>
-    [[nodiscard]] float oldShapeValue() const noexcept;
+    [[nodiscard]] float oldShapeValue() noexcept;
     [[nodiscard]] float bandLimitedPulse() const noexcept;
     // The value moved towards the next shape by the morph amount (only called while morphing).
     template <typename Math>
@@ -167,13 +168,13 @@ private:
     [[nodiscard]] float crossfadeFromOldPhase (float value) noexcept;
     // Whether the next tick's advance will wrap upwards (the comparison advancePhase makes).
     [[nodiscard]] bool wrapsInNextTick() const noexcept { return phase + increment >= 1.0f; }
-    // Neither tick resets the phase by sync nor fades from a restart. The second reads the first's
+    // Neither tick resets the phase by sync. The second reads the first's
     // wrap of this very tick when the first is its master.
     [[nodiscard]] static bool canTickSideBySide (const PdOscillator& first, const PdOscillator& second) noexcept
     {
         const auto* secondMaster = second.followedMaster;
         const auto secondSyncs = secondMaster != nullptr && (secondMaster == &first ? first.wrapsInNextTick() : secondMaster->hasWrapped());
-        return !first.masterJustWrapped() && !secondSyncs && first.crossfadeRemaining <= 0 && second.crossfadeRemaining <= 0;
+        return !first.masterJustWrapped() && !secondSyncs;
     }
     [[nodiscard]] bool isMorphing() const noexcept { return morphIsOn() && morphable; }
     // isMorphing for a wave known to be morphable. A NaN morph still morphs, as it always has.
@@ -206,26 +207,24 @@ private:
     template <int Wave>
     static constexpr bool morphTargetSharesCycles = pdshapes::isResonant<Wave>&& pdshapes::isResonant<morphTargetOf<Wave>>;
 
-    // The first half of a plain tick of a known wave: the DCW and the quarter-turn arguments of
-    // the shape and of its morph target (0 for a pulse).
+    // The quarter-turn arguments of a shape and of its morph target (0 for a pulse).
     struct QuarterTurns
     {
         float shape = 0.0f, morphTarget = 0.0f;
     };
-    // The second of a pair passes the first, which has just begun its tick: at the same DCW (left
-    // and right usually share it) the first's terms are this one's, taken instead of remade.
-    template <int Wave, bool Morphing>
-    [[nodiscard, gnu::always_inline]] QuarterTurns beginPlainTick (const PdOscillator* first = nullptr) noexcept
+    // The DCW of this tick: the envelope's level times the depth, held back by the pitch.
+    [[gnu::always_inline]] void takeDcw() noexcept
     {
-        constexpr auto target = morphTargetOf<Wave>;
         const auto dcw = std::clamp (dcwEnvelope.tick() * dcwDepth, 0.0f, 1.0f);
         effectiveDcw = std::min (dcwLimit, dcw);
-        if (first != nullptr && effectiveDcw == first->effectiveDcw)
-        {
-            shape = first->shape;
-            if constexpr (Morphing && !morphTargetSharesCycles<Wave>)
-                morphTarget = first->morphTarget;
-        }
+    }
+    // The first half of a plain tick of a known wave: the DCW and the quarter-turn arguments of
+    // the shape and of its morph target (0 for a pulse).
+    template <int Wave, bool Morphing>
+    [[nodiscard, gnu::always_inline]] QuarterTurns beginPlainTick() noexcept
+    {
+        constexpr auto target = morphTargetOf<Wave>;
+        takeDcw();
         QuarterTurns turns;
         if constexpr (Wave != pwmWave)
         {
@@ -260,12 +259,15 @@ private:
             return finishTick (value);
         }
     }
-    // Adds the sync correction held over from the last tick and moves the phase on.
+    // Adds the sync correction held over from the last tick, moves the phase on and fades from the
+    // old phase while a restart's fade runs (the fade reads neither the phase nor the wrap).
     [[nodiscard, gnu::always_inline]] float finishTick (float value) noexcept
     {
         value += pendingSyncCorrection;
         pendingSyncCorrection = 0.0f;
         advancePhase();
+        if (crossfadeRemaining > 0)
+            value = crossfadeFromOldPhase<FastMath> (value);
         return value;
     }
     template <int Wave, bool Morphing>
@@ -276,16 +278,84 @@ private:
         const auto morphTargetSine = Morphing ? fastmath::sinOfQuarterTurn (turns.morphTarget) : 0.0f;
         return finishPlainTick<Wave, Morphing> (fastmath::sinOfQuarterTurn (turns.shape), morphTargetSine);
     }
+
+    // The shapes whose terms the lanes of a pair take: the first's and the second's shape, then
+    // their morph targets' (or their shapes again where the target takes no cycles of its own).
+    // At the same DCW (left and right usually share it) the second takes the first's terms.
+    template <int Wave, bool Morphing>
+    [[gnu::always_inline]] static void takeTermsSideBySide (PdOscillator& first, PdOscillator& second, const CachedPdShape* (&shapes)[4]) noexcept
+    {
+        constexpr auto target = morphTargetOf<Wave>;
+        const auto sameDcw = second.effectiveDcw == first.effectiveDcw;
+        first.shape.takeTermsFor<Wave, FastMath> (first.effectiveDcw);
+        if (!sameDcw)
+            second.shape.takeTermsFor<Wave, FastMath> (second.effectiveDcw);
+        shapes[0] = &first.shape;
+        shapes[1] = sameDcw ? &first.shape : &second.shape;
+        shapes[2] = shapes[0];
+        shapes[3] = shapes[1];
+        if constexpr (Morphing && target != pwmWave && !morphTargetSharesCycles<Wave>)
+        {
+            first.morphTarget.takeTermsFor<target, FastMath> (first.effectiveDcw);
+            if (!sameDcw)
+                second.morphTarget.takeTermsFor<target, FastMath> (second.effectiveDcw);
+            shapes[2] = &first.morphTarget;
+            shapes[3] = sameDcw ? &first.morphTarget : &second.morphTarget;
+        }
+    }
+
+    // Lanes 0 and 1 from the first value, 2 and 3 from the second.
+    [[nodiscard, gnu::always_inline]] static fastmath::FloatLanes lowerFromFirst (fastmath::FloatLanes lower, fastmath::FloatLanes upper) noexcept
+    {
+        return __builtin_shufflevector (lower, upper, 0, 1, 6, 7);
+    }
+
+    // Two plain ticks of one wave in lanes: the first's and the second's shape in lanes 0 and 1,
+    // their morph targets in lanes 2 and 3, each lane taking the single tick's steps.
     template <int Wave, bool Morphing>
     [[nodiscard, gnu::flatten]] static std::pair<float, float> tickSideBySide (PdOscillator& first, PdOscillator& second) noexcept
     {
-        const auto firstTurns = first.beginPlainTick<Wave, Morphing>();
-        const auto secondTurns = second.beginPlainTick<Wave, Morphing> (&first);
-        const auto sines = fastmath::sinOfQuarterTurn (
-            fastmath::FloatLanes { firstTurns.shape, firstTurns.morphTarget, secondTurns.shape, secondTurns.morphTarget });
-        const auto firstValue = first.finishPlainTick<Wave, Morphing> (sines[0], sines[1]);
-        const auto secondValue = second.finishPlainTick<Wave, Morphing> (sines[2], sines[3]);
-        return { firstValue, secondValue };
+        using fastmath::FloatLanes;
+        constexpr auto target = morphTargetOf<Wave>;
+        if constexpr (Wave == pwmWave)
+        {
+            const auto firstValue = first.plainTick<Wave, Morphing>();
+            const auto secondValue = second.plainTick<Wave, Morphing>();
+            return { firstValue, secondValue };
+        }
+        else
+        {
+            first.takeDcw();
+            second.takeDcw();
+            const CachedPdShape* shapes[4];
+            takeTermsSideBySide<Wave, Morphing> (first, second, shapes);
+
+            const FloatLanes p { first.phase, second.phase, first.phase, second.phase };
+            auto cycles = CachedPdShape::cyclesInLanes<Wave> (p, shapes);
+            if constexpr (Morphing && target != pwmWave && !morphTargetSharesCycles<Wave>)
+                cycles = lowerFromFirst (cycles, CachedPdShape::cyclesInLanes<target> (p, shapes));
+            auto turns = CachedPdShape::quarterTurnsOf<Wave> (cycles);
+            if constexpr (Morphing && target != pwmWave && pdshapes::takesSine<Wave> != pdshapes::takesSine<target>)
+                turns = lowerFromFirst (turns, CachedPdShape::quarterTurnsOf<target> (cycles));
+            const auto sines = fastmath::sinOfQuarterTurnLanes (turns);
+
+            auto values = pdshapes::windowed<Wave> (p, sines);
+            if constexpr (Morphing)
+            {
+                const FloatLanes widths { first.pulseWidth, second.pulseWidth, first.pulseWidth, second.pulseWidth };
+                const auto targetValues = target == pwmWave ? meanFreePulse (p, widths) : pdshapes::windowed<target> (p, sines);
+                values = lowerFromFirst (values, targetValues);
+            }
+            auto scaled = values * FloatLanes { first.gain, second.gain, first.morphTargetGain, second.morphTargetGain };
+            if constexpr (Morphing)
+            {
+                const auto targets = __builtin_shufflevector (scaled, scaled, 2, 3, 2, 3);
+                scaled = scaled + (targets - scaled) * FloatLanes { first.morph, second.morph, first.morph, second.morph };
+            }
+            const auto firstValue = first.finishTick (scaled[0]);
+            const auto secondValue = second.finishTick (scaled[1]);
+            return { firstValue, secondValue };
+        }
     }
 
     void advancePhase() noexcept
@@ -314,6 +384,8 @@ private:
     int morphTargetWave = squareWave;
     float morphTargetGain = 1.0f;
     CachedPdShape morphTarget;
+    // The shape at the DCW of a phase restart, which the fade plays out.
+    CachedPdShape oldShape;
 
     const PdOscillator* syncMaster = nullptr;
     bool syncEnabled = false;

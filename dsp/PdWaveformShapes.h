@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FastMath.h"
+#include "FastMathPairLanes.h"
 #include "PdWaveform.h"
 
 #include <algorithm>
@@ -51,9 +52,45 @@ inline WarpSlopes warpSlopes (float w) noexcept
     return { toMiddle / (1.0f - w), toMiddle / w };
 }
 
+// The per-sample steps below are written once for a float and for four lanes (FloatLanes), each
+// lane taking the float's steps: std::min (a, b) is b < a ? b : a, and a choice between two
+// values is a per-lane select.
+template <typename Value>
+[[nodiscard, gnu::always_inline]] inline Value smaller (Value a, Value b) noexcept
+{
+    return b < a ? b : a;
+}
+
+template <typename Value>
+[[nodiscard, gnu::always_inline]] inline Value lanesOf (float x) noexcept
+{
+    if constexpr (std::is_same_v<Value, float>)
+        return x;
+    else
+        return Value { x, x, x, x };
+}
+
+// fractionalPart in each lane: the truncation wherever every lane lies within 0 .. 2^23 (there
+// x - trunc x is x - floor x, 0 included), else the float's own steps lane by lane.
+[[nodiscard, gnu::always_inline]] inline fastmath::FloatLanes fractionalPart (fastmath::FloatLanes x) noexcept
+{
+    using IntLanes = std::int32_t __attribute__ ((vector_size (16)));
+    const auto bits = (IntLanes) x;
+    const auto outside = (bits < 0) | (bits >= 0x4b000000);
+    if (_mm_movemask_ps ((__m128) outside) == 0)
+        return x - __builtin_convertvector(__builtin_convertvector(x, IntLanes), fastmath::FloatLanes);
+    return fastmath::FloatLanes { fractionalPart (x[0]), fractionalPart (x[1]), fractionalPart (x[2]), fractionalPart (x[3]) };
+}
+
+template <typename Value>
+[[nodiscard, gnu::always_inline]] inline Value warpedPhase (Value p, Value afterMiddle, Value beforeMiddle) noexcept
+{
+    return p + smaller (afterMiddle * (1.0f - p), beforeMiddle * p);
+}
+
 inline float warpedPhase (float p, WarpSlopes slopes) noexcept
 {
-    return p + std::min (slopes.afterMiddle * (1.0f - p), slopes.beforeMiddle * p);
+    return warpedPhase (p, slopes.afterMiddle, slopes.beforeMiddle);
 }
 
 inline float sawWidth (float a) noexcept
@@ -96,17 +133,19 @@ inline float sawCycles (float p, WarpSlopes slopes) noexcept
     return warpedPhase (p, slopes);
 }
 
-inline float squareCycles (float p, float squeeze) noexcept
+template <typename Value>
+[[nodiscard, gnu::always_inline]] inline Value squareCycles (Value p, Value squeeze) noexcept
 {
     const auto s = fractionalPart (2.0f * p + 1.0f);
-    const auto t = s - std::min (squeeze * (1.0f - s), s);
-    const auto half = p < 0.5f ? 0.0f : 1.0f;
+    const auto t = s - smaller (squeeze * (1.0f - s), s);
+    const Value half = p < 0.5f ? lanesOf<Value> (0.0f) : lanesOf<Value> (1.0f);
     return (t + half) * 0.5f;
 }
 
-inline float pulseCycles (float p, float squeeze) noexcept
+template <typename Value>
+[[nodiscard, gnu::always_inline]] inline Value pulseCycles (Value p, Value squeeze) noexcept
 {
-    return p - std::min (squeeze * (1.0f - p), p);
+    return p - smaller (squeeze * (1.0f - p), p);
 }
 
 inline float sinePulseCycles (float p, WarpSlopes slopes) noexcept
@@ -114,35 +153,46 @@ inline float sinePulseCycles (float p, WarpSlopes slopes) noexcept
     return 2.0f * warpedPhase (p, slopes);
 }
 
-inline float halfSineCycles (float p, float w) noexcept
+template <typename Value>
+[[nodiscard, gnu::always_inline]] inline Value halfSineCycles (Value p, Value w) noexcept
 {
-    return p < 0.5f ? p : std::min (0.5f + 0.5f * (p - 0.5f) / w, 1.0f);
+    const Value stretched = smaller (0.5f + 0.5f * (p - 0.5f) / w, lanesOf<Value> (1.0f));
+    return p < 0.5f ? p : stretched;
 }
 
-inline float resonantCycles (float p, float multiple) noexcept
+template <typename Value>
+[[nodiscard, gnu::always_inline]] inline Value resonantCycles (Value p, Value multiple) noexcept
 {
     return fractionalPart (multiple * p);
 }
 
-inline float resSawWindow (float p, float c) noexcept
+template <typename Value>
+[[nodiscard, gnu::always_inline]] inline Value resSawWindow (Value p, Value c) noexcept
 {
     return 1.0f - (1.0f - p) * (1.0f - c);
 }
 
-inline float resTriangleWindow (float p, float c) noexcept
+template <typename Value>
+[[nodiscard, gnu::always_inline]] inline Value resTriangleWindow (Value p, Value c) noexcept
 {
-    const auto triangle = p < 0.5f ? 2.0f * p : 2.0f - 2.0f * p;
+    const Value rising = 2.0f * p;
+    const Value falling = 2.0f - 2.0f * p;
+    const Value triangle = p < 0.5f ? rising : falling;
     return triangle * (1.0f + c) - 1.0f;
 }
 
-inline float resTrapezoidWindow (float p, float s) noexcept
+template <typename Value>
+[[nodiscard, gnu::always_inline]] inline Value resTrapezoidWindow (Value p, Value s) noexcept
 {
-    return s * std::min (2.0f * (1.0f - p), 1.0f);
+    return s * smaller (2.0f * (1.0f - p), lanesOf<Value> (1.0f));
 }
 
-inline float resPulseWindow (float p, float c) noexcept
+template <typename Value>
+[[nodiscard, gnu::always_inline]] inline Value resPulseWindow (Value p, Value c) noexcept
 {
-    return p < 0.5f ? c * (1.0f - 2.0f * p) : c * (2.0f * p - 1.0f);
+    const Value falling = c * (1.0f - 2.0f * p);
+    const Value rising = c * (2.0f * p - 1.0f);
+    return p < 0.5f ? falling : rising;
 }
 
 // Whether a shape takes the sine of its cycles (the resonant trapezoid) instead of the cosine.
@@ -150,8 +200,8 @@ template <int Wave>
 constexpr bool takesSine = Wave == resTrapezoidWave;
 
 // The shape from the cosine (or sine) c of its cycles: c itself, or a window over it.
-template <int Wave>
-[[nodiscard, gnu::always_inline]] inline float windowed (float p, float c) noexcept
+template <int Wave, typename Value>
+[[nodiscard, gnu::always_inline]] inline Value windowed (Value p, Value c) noexcept
 {
     if constexpr (Wave == resSawWave)
         return resSawWindow (p, c);
@@ -241,13 +291,61 @@ public:
             return fastmath::cosineQuarterTurn (cycles);
     }
 
+    // quarterTurnOf in each lane.
+    template <int Wave>
+    [[nodiscard, gnu::always_inline]] static fastmath::FloatLanes quarterTurnsOf (fastmath::FloatLanes cycles) noexcept
+    {
+        if constexpr (pdshapes::takesSine<Wave>)
+            return fastmath::sineQuarterTurnLanes (cycles);
+        else
+            return fastmath::cosineQuarterTurnLanes (cycles);
+    }
+
+    // Makes the terms of this DCW where they are stale (as cyclesOf does first).
+    template <int Wave, typename Math>
+    [[gnu::always_inline]] void takeTermsFor (float dcw, float resonanceFactor = voiceResonanceFactor) noexcept
+    {
+        if (takeStale<Math> (Wave, dcw))
+            makeTerms<Wave, Math> (dcw, resonanceFactor);
+    }
+
+    // cyclesOf in four lanes, each with its own phase and the terms of its own shape, taken ahead
+    // by takeTermsFor. A lane whose shape holds another wave's terms gives a value to throw away.
+    template <int Wave>
+    [[nodiscard, gnu::always_inline]] static fastmath::FloatLanes cyclesInLanes (fastmath::FloatLanes p, const CachedPdShape* const (&shapes)[4]) noexcept
+    {
+        using namespace pdshapes;
+        using fastmath::FloatLanes;
+        if constexpr (Wave == sawWave || Wave == sinePulseWave)
+        {
+            const FloatLanes afterMiddle { shapes[0]->slopes.afterMiddle, shapes[1]->slopes.afterMiddle, shapes[2]->slopes.afterMiddle, shapes[3]->slopes.afterMiddle };
+            const FloatLanes beforeMiddle { shapes[0]->slopes.beforeMiddle, shapes[1]->slopes.beforeMiddle, shapes[2]->slopes.beforeMiddle, shapes[3]->slopes.beforeMiddle };
+            const auto warped = warpedPhase (p, afterMiddle, beforeMiddle);
+            if constexpr (Wave == sawWave)
+                return warped;
+            else
+                return 2.0f * warped;
+        }
+        else
+        {
+            const FloatLanes term { shapes[0]->term, shapes[1]->term, shapes[2]->term, shapes[3]->term };
+            if constexpr (Wave == squareWave)
+                return squareCycles (p, term);
+            else if constexpr (Wave == pulseWave)
+                return pulseCycles (p, term);
+            else if constexpr (Wave == halfSineWave)
+                return halfSineCycles (p, term);
+            else
+                return resonantCycles (p, term);
+        }
+    }
+
     // The angle in cycles of the cosine (or sine) of a shape other than pwm, at this DCW.
     template <int Wave, typename Math>
     [[nodiscard, gnu::always_inline]] float cyclesOf (float dcw, float p, float resonanceFactor = voiceResonanceFactor) noexcept
     {
         using namespace pdshapes;
-        if (takeStale<Math> (Wave, dcw))
-            makeTerms<Wave, Math> (dcw, resonanceFactor);
+        takeTermsFor<Wave, Math> (dcw, resonanceFactor);
         if constexpr (Wave == sawWave)
             return sawCycles (p, slopes);
         else if constexpr (Wave == squareWave)

@@ -19,11 +19,6 @@ void SubOscillator::prepare (double newSampleRate) noexcept
     gain = waveGain (wave);
 }
 
-void SubOscillator::setFrequency (float hz) noexcept
-{
-    increment = (float) (hz * inverseSampleRate);
-}
-
 void SubOscillator::setWave (int newWave) noexcept
 {
     wave = newWave;

@@ -4,6 +4,8 @@
 #include "OscillatorPhase.h"
 #include "PdWaveformShapes.h"
 
+#include <array>
+#include <type_traits>
 #include <utility>
 
 namespace kestrix::dsp
@@ -25,7 +27,8 @@ public:
     // Builds the wave gain table if no unit has yet, so the audio thread never does.
     void prepare (double sampleRate) noexcept;
 
-    void setFrequency (float hz) noexcept;
+    // Inline: the voice sets both subs' pitch on every host sample.
+    void setFrequency (float hz) noexcept { increment = (float) (hz * inverseSampleRate); }
     void setMode (int newMode) noexcept { mode = newMode; }
     // A wave shape (0..9) for the phase-distortion mode; also takes that shape's loudness gain.
     void setWave (int newWave) noexcept;
@@ -62,6 +65,22 @@ public:
         return { leftValue, rightValue };
     }
 
+    // Two tickPair calls in a row, the same floats: { left, right } of the first, then of the
+    // second. Subs that play alike take both of their samples in one pass of four lanes.
+    template <typename Math = ExactMath>
+    [[nodiscard]] static std::array<std::pair<float, float>, 2> tickPairTwice (SubOscillator& left, SubOscillator& right) noexcept
+    {
+        if constexpr (std::is_same_v<Math, FastMath>)
+            if (left.playsAlike (right) && isWaveShape (left.wave))
+            {
+                const auto values = left.twoSamplesInLanes();
+                right.phase = left.phase;
+                return { { { values[0], values[0] }, { values[1], values[1] } } };
+            }
+        const auto firstPair = tickPair<Math> (left, right);
+        return { firstPair, tickPair<Math> (left, right) };
+    }
+
     [[nodiscard]] float getPhase() const noexcept { return phase; }
 
 private:
@@ -88,6 +107,36 @@ private:
             return 0.0f * gain;
         return withWaveConstant (wave, [&] (auto knownWave)
                                  { return shape.valueOf<decltype (knownWave)::value, Math> (dcw, atPhase) * gain; });
+    }
+
+    // Two ticks without a fade, the samples at this phase and the next in lanes 0 and 1 (2 and 3
+    // repeat them), each lane taking tick<FastMath>'s steps. For a wave within 0..9.
+    [[nodiscard]] fastmath::FloatLanes twoSamplesInLanes() noexcept
+    {
+        const auto secondPhase = advancedPhase (phase, increment);
+        const fastmath::FloatLanes p { phase, secondPhase, phase, secondPhase };
+        phase = advancedPhase (secondPhase, increment);
+        if (mode != phaseDistortionMode)
+            return fastmath::sinOfQuarterTurnLanes (fastmath::sineQuarterTurnLanes (p));
+        return withWaveConstant (wave, [&] (auto knownWave)
+                                 { return shapeInLanes<decltype (knownWave)::value> (p) * gain; });
+    }
+
+    template <int Wave>
+    [[nodiscard, gnu::always_inline]] fastmath::FloatLanes shapeInLanes (fastmath::FloatLanes p) noexcept
+    {
+        if constexpr (Wave == pwmWave)
+        {
+            constexpr fastmath::FloatLanes high { 1.0f, 1.0f, 1.0f, 1.0f }, low { -1.0f, -1.0f, -1.0f, -1.0f };
+            return p < 0.5f ? high : low;
+        }
+        else
+        {
+            shape.takeTermsFor<Wave, FastMath> (dcw);
+            const CachedPdShape* const shapes[4] = { &shape, &shape, &shape, &shape };
+            const auto cycles = CachedPdShape::cyclesInLanes<Wave> (p, shapes);
+            return pdshapes::windowed<Wave> (p, fastmath::sinOfQuarterTurnLanes (CachedPdShape::quarterTurnsOf<Wave> (cycles)));
+        }
     }
 
     // Only called while a phase-restart fade runs.

@@ -580,5 +580,24 @@ TEST (PdOscillatorPairTest, APairTickGivesTheSameFloatsAsTwoSingleTicks)
         expectPairTickMatchesSingleTicks<FastMath> (c, "fast");
     }
 }
+// Every wave, with and without a morph towards the next, at one pitch on both sides and with the
+// second's DCW held back by its pitch: the lanes of a pair take each shape's and each target's terms.
+TEST (PdOscillatorPairTest, EveryShapeTickedAsAPairGivesTheSameFloatsAsSingleTicks)
+{
+    struct Sides
+    {
+        const char* name;
+        float secondFrequency;
+    };
+    const Sides sides[] = { { "same pitch", 220.0f }, { "second's DCW held back", 1100.0f } };
+    for (int wave = 0; wave < numWaveShapes; ++wave)
+        for (const auto morph : { 0.0f, 0.6f })
+            for (const auto& side : sides)
+            {
+                const PairCase c { side.name, wave, wave, 220.0f, side.secondFrequency, morph, false, false, 0.02f, 3000 };
+                SCOPED_TRACE (testing::Message() << "wave " << wave << ", morph " << morph);
+                expectPairTickMatchesSingleTicks<FastMath> (c, "fast");
+            }
+}
 } // namespace
 } // namespace kestrix::dsp

@@ -165,5 +165,41 @@ TEST (SubOscillatorPairTest, APairTickGivesTheSameFloatsAsTwoSingleTicks)
         expectSubPairMatchesSingleTicks<FastMath> (c, "fast");
     }
 }
+void expectTwoPairTicksInOneCallMatchSingleTicks (const SubPairCase& c)
+{
+    auto singleLeft = preparedSub (c, 55.0f), singleRight = preparedSub (c, c.secondFrequency);
+    auto pairLeft = preparedSub (c, 55.0f), pairRight = preparedSub (c, c.secondFrequency);
+    for (int i = 0; i < 4000; i += 2)
+    {
+        if (i == c.restartSecondAt)
+        {
+            singleRight.resetPhase();
+            pairRight.resetPhase();
+        }
+        const auto paired = SubOscillator::tickPairTwice<FastMath> (pairLeft, pairRight);
+        for (const auto& [pairedLeft, pairedRight] : paired)
+        {
+            ASSERT_EQ (pairedLeft, singleLeft.tick<FastMath>()) << c.name << ", wave " << c.wave << ", sample " << i;
+            ASSERT_EQ (pairedRight, singleRight.tick<FastMath>()) << c.name << ", wave " << c.wave << ", sample " << i;
+        }
+    }
+    EXPECT_EQ (pairLeft.getPhase(), singleLeft.getPhase()) << c.name << ", wave " << c.wave;
+    EXPECT_EQ (pairRight.getPhase(), singleRight.getPhase()) << c.name << ", wave " << c.wave;
+}
+
+// Every shape (and one outside the table), alike and apart, through a restart's fade.
+TEST (SubOscillatorPairTest, TwoPairTicksInOneCallGiveTheSameFloatsAsSingleTicks)
+{
+    std::vector<SubPairCase> cases { { "alike sines", SubOscillator::sineMode, sawWave, 55.0f, -1 },
+                                     { "sines apart", SubOscillator::sineMode, sawWave, 55.5f, -1 } };
+    for (int wave = 0; wave <= numWaveShapes; ++wave)
+    {
+        cases.push_back ({ "alike shapes", SubOscillator::phaseDistortionMode, wave, 55.0f, -1 });
+        cases.push_back ({ "shapes apart", SubOscillator::phaseDistortionMode, wave, 57.0f, -1 });
+        cases.push_back ({ "the second restarts", SubOscillator::phaseDistortionMode, wave, 55.0f, 1500 });
+    }
+    for (const auto& c : cases)
+        expectTwoPairTicksInOneCallMatchSingleTicks (c);
+}
 } // namespace
 } // namespace kestrix::dsp
