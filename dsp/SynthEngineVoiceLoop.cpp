@@ -684,11 +684,13 @@ void SynthEngine::renderSubSamples (const SubSampleSettings& settings, float* le
     // The multiband's settings hold for the host sample, so both sub-samples go through it at once.
     constexpr auto count = static_cast<size_t> (subSamplesPerHostSample);
     std::array<float, count> bandsLeft {}, bandsRight {};
+    static_assert (count == 2, "the subs tick both sub-samples in one call");
+    const auto subTicks = SubOscillator::tickPairTwice<Math> (subLeft, subRight);
     for (size_t k = 0; k < count; ++k)
     {
         const auto [osc1L, osc1R] = PdOscillator::tickPair<Math> (osc1Left, osc1Right);
         const auto [osc2L, osc2R] = PdOscillator::tickPair<Math> (osc2Left, osc2Right);
-        const auto [subTickL, subTickR] = SubOscillator::tickPair<Math> (subLeft, subRight);
+        const auto [subTickL, subTickR] = subTicks[k];
         const auto subL = settings.subGain * subTickL;
         const auto subR = settings.subGain * subTickR;
         const auto noiseL = settings.noiseDraws ? noiseLeft.next() * settings.preFilterNoise : 0.0f;
