@@ -10,7 +10,7 @@
 #include "ModFx.h"
 #include "ModulationMatrix.h"
 #include "MultibandDrive.h"
-#include "NoiseGenerator.h"
+#include "NoiseGeneratorPair.h"
 #include "OnePole.h"
 #include "PdOscillator.h"
 #include "PostEq.h"
@@ -195,6 +195,7 @@ private:
     // How much of the sub goes into the drive and how much past it, this sub-sample; steps the
     // routing fade while one runs.
     [[nodiscard]] SubSplit nextSubSplit (const SubSampleSettings& settings) noexcept;
+    [[nodiscard]] NoiseGeneratorPair::Sample preFilterNoise (const SubSampleSettings& settings) noexcept;
     void copyLeftSideToRight() noexcept;
     [[nodiscard]] float updateLfo() noexcept;
 
@@ -214,7 +215,7 @@ private:
     OnePole monoLowSide;
 
     DriveFilterBlock driveFilter;
-    NoiseGenerator noiseLeft, noiseRight;
+    NoiseGeneratorPair noise;
     MultibandDrive multibandLeft, multibandRight;
     ModFx modFxLeft, modFxRight;
     PostEq postEqLeft, postEqRight;

@@ -277,8 +277,9 @@ inline const SynthEngine::SubSampleSettings& SynthEngine::computeControls (HostS
 
     if (controls.noiseDraws)
     {
-        controlFrame.noiseLeft = noiseLeft.next() * noiseLevel * noiseRouting;
-        controlFrame.noiseRight = noiseRight.next() * noiseLevel * noiseRouting;
+        const auto drawn = noise.next();
+        controlFrame.noiseLeft = drawn.left * noiseLevel * noiseRouting;
+        controlFrame.noiseRight = drawn.right * noiseLevel * noiseRouting;
     }
 
     frame = controlFrame;
@@ -678,6 +679,16 @@ inline SynthEngine::SubSplit SynthEngine::nextSubSplit (const SubSampleSettings&
              (1.0f - settings.previousSubSend) * fade.outgoing + (1.0f - settings.subSend) * fade.incoming };
 }
 
+// This sub-sample's noise before the filter; while the noise is silent it draws nothing.
+inline NoiseGeneratorPair::Sample SynthEngine::preFilterNoise (const SubSampleSettings& settings) noexcept
+{
+    if (!settings.noiseDraws)
+        return {};
+
+    const auto drawn = noise.next();
+    return { drawn.left * settings.preFilterNoise, drawn.right * settings.preFilterNoise };
+}
+
 template <typename Math>
 void SynthEngine::renderSubSamples (const SubSampleSettings& settings, float* left, float* right) noexcept
 {
@@ -691,8 +702,7 @@ void SynthEngine::renderSubSamples (const SubSampleSettings& settings, float* le
         const auto [subTickL, subTickR] = SubOscillator::tickPair<Math> (subLeft, subRight);
         const auto subL = settings.subGain * subTickL;
         const auto subR = settings.subGain * subTickR;
-        const auto noiseL = settings.noiseDraws ? noiseLeft.next() * settings.preFilterNoise : 0.0f;
-        const auto noiseR = settings.noiseDraws ? noiseRight.next() * settings.preFilterNoise : 0.0f;
+        const auto [noiseL, noiseR] = preFilterNoise (settings);
 
         StereoSample voice;
         if (mixMode == ringMode)
@@ -736,7 +746,8 @@ void SynthEngine::renderSubSamples (const SubSampleSettings& settings, float* le
 }
 
 // renderSubSamples' left side alone, for while both sides are alike. Both noise generators
-// still draw when they draw at all, so that they stay where the stereo path would leave them.
+// still draw when they draw at all (the pair draws both sides at once), so that they stay where
+// the stereo path would leave them.
 template <typename Math>
 void SynthEngine::renderLeftSubSamples (const SubSampleSettings& settings, float* left) noexcept
 {
@@ -745,15 +756,10 @@ void SynthEngine::renderLeftSubSamples (const SubSampleSettings& settings, float
         const auto osc1 = osc1Left.tick<Math>();
         const auto osc2 = osc2Left.tick<Math>();
         const auto sub = settings.subGain * subLeft.tick<Math>();
-        auto noise = 0.0f;
-        if (settings.noiseDraws)
-        {
-            noise = noiseLeft.next() * settings.preFilterNoise;
-            (void) noiseRight.next();
-        }
+        const auto noiseL = preFilterNoise (settings).left;
 
-        auto voice = mixMode == ringMode ? noise + (settings.osc2Gain * osc2) * (settings.osc1Gain * osc1)
-                                         : noise + settings.osc2Gain * osc2 + settings.osc1Gain * osc1;
+        auto voice = mixMode == ringMode ? noiseL + (settings.osc2Gain * osc2) * (settings.osc1Gain * osc1)
+                                         : noiseL + settings.osc2Gain * osc2 + settings.osc1Gain * osc1;
         voice = preDriveBlockerLeft.processHighPass (voice);
 
         const auto [send, direct] = nextSubSplit (settings);
