@@ -2,6 +2,8 @@
 
 #include "NoiseGenerator.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace kestrix::dsp
@@ -37,12 +39,34 @@ public:
         return { out[0], out[1] };
     }
 
+    // The next count samples of each side, as count calls of next() give them: the colour is
+    // looked at once for the run.
+    template <size_t count>
+    [[nodiscard]] std::array<Sample, count> nextRun() noexcept
+    {
+        std::array<Sample, count> run;
+        if (colour == static_cast<int> (NoiseGenerator::Colour::pink))
+        {
+            for (auto& sample : run)
+            {
+                const auto out = pink (nextWhite());
+                sample = { out[0], out[1] };
+            }
+        }
+        else
+        {
+            for (auto& sample : run)
+                sample = next();
+        }
+        return run;
+    }
+
 private:
     using Lanes = float __attribute__ ((vector_size (16)));
     using StateLanes = std::uint32_t __attribute__ ((vector_size (16)));
     using SignedLanes = std::int32_t __attribute__ ((vector_size (16)));
 
-    static constexpr float signedToUnit = 1.0f / 2147483648.0f;
+    [[nodiscard]] static constexpr Lanes splat (float value) noexcept { return Lanes { value, value, value, value }; }
 
     [[nodiscard]] static constexpr Lanes sectionPair (const std::array<float, 6>& values, int first) noexcept
     {
@@ -59,6 +83,7 @@ private:
         state ^= state << 13;
         state ^= state >> 17;
         state ^= state << 5;
+        constexpr auto signedToUnit = splat (1.0f / 2147483648.0f); // as NoiseGenerator's
         return __builtin_convertvector(reinterpret_cast<SignedLanes> (state), Lanes) * signedToUnit;
     }
 
@@ -77,8 +102,9 @@ private:
         sum = sum + upperHalf (poles23);
         sum = sum + poles45;
         sum = sum + upperHalf (poles45);
-        const auto out = (sum + delayedPink + direct * w) * scale;
-        delayedPink = delayed * w;
+        constexpr auto directShare = splat (direct), delayedShare = splat (delayed), outputScale = splat (scale);
+        const auto out = (sum + delayedPink + directShare * w) * outputScale;
+        delayedPink = delayedShare * w;
         return out;
     }
 

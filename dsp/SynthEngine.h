@@ -108,6 +108,9 @@ private:
         bool lfoSynced = false;
     };
 
+    // The oversampled samples of one host sample.
+    static constexpr int subSamplesPerHostSample = 2;
+
     // Per host sample, what the two oversampled sub-samples share.
     struct SubSampleSettings
     {
@@ -116,6 +119,9 @@ private:
         // Whether the noise generators draw: not while the noise is silent before and after the
         // filter. They then stand still, and their streams go on where they stopped.
         bool noiseDraws = true;
+        // Each sub-sample's noise before the filter, drawn with the host sample's (0 while the
+        // noise does not draw).
+        std::array<NoiseGeneratorPair::Sample, subSamplesPerHostSample> noiseBeforeFilter {};
         // Share of the sub that enters the drive/filter block under the current routing, and
         // under the routing it fades from while the routing changes.
         float subSend = 0.0f, previousSubSend = 0.0f;
@@ -182,8 +188,6 @@ private:
     void setMultiband (const ModulationOffsets& offsets) noexcept;
     void setOutputStageSettings (const ModulationOffsets& offsets) noexcept;
     void setFeedback (const ModulationOffsets& offsets) noexcept;
-    // The oversampled samples of one host sample.
-    static constexpr int subSamplesPerHostSample = 2;
     template <typename Math>
     void renderSubSamples (const SubSampleSettings& settings, float* left, float* right) noexcept;
     template <typename Math>
@@ -195,7 +199,7 @@ private:
     // How much of the sub goes into the drive and how much past it, this sub-sample; steps the
     // routing fade while one runs.
     [[nodiscard]] SubSplit nextSubSplit (const SubSampleSettings& settings) noexcept;
-    [[nodiscard]] NoiseGeneratorPair::Sample preFilterNoise (const SubSampleSettings& settings) noexcept;
+    void drawNoise() noexcept;
     void copyLeftSideToRight() noexcept;
     [[nodiscard]] float updateLfo() noexcept;
 

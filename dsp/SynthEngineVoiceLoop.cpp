@@ -276,15 +276,24 @@ inline const SynthEngine::SubSampleSettings& SynthEngine::computeControls (HostS
         outputStageMoved = computeMovingControls<Math> (sources);
 
     if (controls.noiseDraws)
-    {
-        const auto drawn = noise.next();
-        controlFrame.noiseLeft = drawn.left * noiseLevel * noiseRouting;
-        controlFrame.noiseRight = drawn.right * noiseLevel * noiseRouting;
-    }
+        drawNoise();
 
     frame = controlFrame;
     frame.outputSettingsMoved = outputStageMoved;
     return controls;
+}
+
+// A host sample's noise in one run of draws: the one after the filter first, then one before it
+// for each sub-sample, the order in which the sub-samples always drew theirs.
+inline void SynthEngine::drawNoise() noexcept
+{
+    const auto drawn = noise.nextRun<1 + subSamplesPerHostSample>();
+    controlFrame.noiseLeft = drawn[0].left * noiseLevel * noiseRouting;
+    controlFrame.noiseRight = drawn[0].right * noiseLevel * noiseRouting;
+
+    const auto level = controls.preFilterNoise;
+    for (size_t k = 0; k < controls.noiseBeforeFilter.size(); ++k)
+        controls.noiseBeforeFilter[k] = { drawn[k + 1].left * level, drawn[k + 1].right * level };
 }
 
 // The settled path: what computeMovingControls would do when only the envelopes moved.
@@ -392,7 +401,10 @@ bool SynthEngine::computeMovingControls (const ControlSources& sources) noexcept
         controls.preFilterNoise = (1.0f - noiseRouting) * noiseLevel;
         controls.noiseDraws = !(controls.preFilterNoise == 0.0f && noiseLevel * noiseRouting == 0.0f);
         if (!controls.noiseDraws)
+        {
             controlFrame.noiseLeft = controlFrame.noiseRight = 0.0f;
+            controls.noiseBeforeFilter = {};
+        }
         sidesMayHaveParted = true;
     }
 
@@ -679,16 +691,6 @@ inline SynthEngine::SubSplit SynthEngine::nextSubSplit (const SubSampleSettings&
              (1.0f - settings.previousSubSend) * fade.outgoing + (1.0f - settings.subSend) * fade.incoming };
 }
 
-// This sub-sample's noise before the filter; while the noise is silent it draws nothing.
-inline NoiseGeneratorPair::Sample SynthEngine::preFilterNoise (const SubSampleSettings& settings) noexcept
-{
-    if (!settings.noiseDraws)
-        return {};
-
-    const auto drawn = noise.next();
-    return { drawn.left * settings.preFilterNoise, drawn.right * settings.preFilterNoise };
-}
-
 template <typename Math>
 void SynthEngine::renderSubSamples (const SubSampleSettings& settings, float* left, float* right) noexcept
 {
@@ -702,7 +704,7 @@ void SynthEngine::renderSubSamples (const SubSampleSettings& settings, float* le
         const auto [subTickL, subTickR] = SubOscillator::tickPair<Math> (subLeft, subRight);
         const auto subL = settings.subGain * subTickL;
         const auto subR = settings.subGain * subTickR;
-        const auto [noiseL, noiseR] = preFilterNoise (settings);
+        const auto [noiseL, noiseR] = settings.noiseBeforeFilter[k];
 
         StereoSample voice;
         if (mixMode == ringMode)
@@ -746,7 +748,7 @@ void SynthEngine::renderSubSamples (const SubSampleSettings& settings, float* le
 }
 
 // renderSubSamples' left side alone, for while both sides are alike. Both noise generators
-// still draw when they draw at all (the pair draws both sides at once), so that they stay where
+// still draw when they draw at all (computeControls draws both sides), so that they stay where
 // the stereo path would leave them.
 template <typename Math>
 void SynthEngine::renderLeftSubSamples (const SubSampleSettings& settings, float* left) noexcept
@@ -756,7 +758,7 @@ void SynthEngine::renderLeftSubSamples (const SubSampleSettings& settings, float
         const auto osc1 = osc1Left.tick<Math>();
         const auto osc2 = osc2Left.tick<Math>();
         const auto sub = settings.subGain * subLeft.tick<Math>();
-        const auto noiseL = preFilterNoise (settings).left;
+        const auto noiseL = settings.noiseBeforeFilter[static_cast<size_t> (k)].left;
 
         auto voice = mixMode == ringMode ? noiseL + (settings.osc2Gain * osc2) * (settings.osc1Gain * osc1)
                                          : noiseL + settings.osc2Gain * osc2 + settings.osc1Gain * osc1;

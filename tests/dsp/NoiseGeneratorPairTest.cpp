@@ -37,7 +37,8 @@ class NoiseGeneratorPairSides : public ::testing::TestWithParam<PairCase>
 } // namespace
 
 // Each side of the pair is the generator of that side's seed, to the bit, through every colour
-// and colour change: the voice's noise must not change when both sides are drawn together.
+// and colour change, whether drawn one sample at a time or in runs of three (as the voice draws
+// them): the voice's noise must not change when both sides are drawn together.
 TEST_P (NoiseGeneratorPairSides, RepeatEachSidesOwnGenerator)
 {
     const auto& c = GetParam();
@@ -53,11 +54,22 @@ TEST_P (NoiseGeneratorPairSides, RepeatEachSidesOwnGenerator)
         left.setColour (run.colour);
         right.setColour (run.colour);
         pair.setColour (run.colour);
-        for (int i = 0; i < run.draws; ++i, ++drawn)
+        for (int i = 0; i < run.draws;)
         {
-            const auto sides = pair.next();
-            ASSERT_EQ (sides.left, left.next()) << "draw " << drawn << ", colour " << run.colour;
-            ASSERT_EQ (sides.right, right.next()) << "draw " << drawn << ", colour " << run.colour;
+            std::vector<NoiseGeneratorPair::Sample> sides;
+            if (i % 2 == 0 || run.draws - i < 3)
+                sides.push_back (pair.next());
+            else
+                for (const auto& sample : pair.nextRun<3>())
+                    sides.push_back (sample);
+
+            for (const auto& side : sides)
+            {
+                ASSERT_EQ (side.left, left.next()) << "draw " << drawn << ", colour " << run.colour;
+                ASSERT_EQ (side.right, right.next()) << "draw " << drawn << ", colour " << run.colour;
+                ++i;
+                ++drawn;
+            }
         }
     }
 }
