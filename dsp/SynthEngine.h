@@ -183,7 +183,7 @@ private:
     void setOscillatorShapes (const ModulationOffsets& offsets) noexcept;
     void setDrive (const ModulationOffsets& offsets) noexcept;
     template <typename Math>
-    void setFilter (const ModulationOffsets& offsets, float filterEnvelopeValue) noexcept;
+    void setFilter (const ModulationOffsets& offsets, ModulationDestinationSet changedOffsets, float filterEnvelopeValue) noexcept;
     void takeFilterInputs() noexcept;
     void setMultiband (const ModulationOffsets& offsets) noexcept;
     void setOutputStageSettings (const ModulationOffsets& offsets) noexcept;
@@ -298,7 +298,8 @@ private:
         float mix = 0.0f, envelopeAmount = 0.0f, cutoffHz = 0.0f, resonance = 0.0f;
         float phaseMix = 0.0f, phaseNotch = 0.0f, phaseSpread = 0.0f;
     } filterInputs;
-    ModulationSourceValues matrixSources; // this sample's, as the matrix reads them
+    DriveFilterBlock::FilterSettings filterSettings; // as last set
+    ModulationSourceValues matrixSources;            // this sample's, as the matrix reads them
     bool pitchesDrift = false;
     float beatFrequencyA = 0.0f, beatFrequencyB = 0.0f;
     float filteredEnvelopeValue = 0.0f, gainEnvelopeValue = 0.0f;

@@ -106,6 +106,7 @@ constexpr auto driveOffsets = destinationSet ({ MD::Drive });
 constexpr auto filterSmoothed = smoothedSet ({ SD::FilterEnabled, SD::FilterEnvAmount, SD::FilterCutoff, SD::FilterReso, SD::PhaseMix,
                                                SD::PhaseNotch, SD::PhaseStereo });
 constexpr auto filterOffsets = destinationSet ({ MD::FilterEnv, MD::Cutoff, MD::Resonance, MD::PhaseMix, MD::PhaseNotch });
+constexpr auto filterShapeOffsets = destinationSet ({ MD::Resonance, MD::PhaseMix, MD::PhaseNotch });
 
 constexpr auto multibandSmoothed = smoothedSet ({ SD::MbdMix, SD::MbdLowCross, SD::MbdHighCross, SD::MbdLowAmount, SD::MbdMidAmount,
                                                   SD::MbdHighAmount });
@@ -307,7 +308,7 @@ void SynthEngine::followEnvelopes (const ControlSources& sources) noexcept
     const auto& offsets = matrix.getOffsets();
     if (filterEnvelopeMoved (sources.filterEnvelope))
     {
-        setFilter<Math> (offsets, sources.filterEnvelope);
+        setFilter<Math> (offsets, ModulationDestinationSet { 0 }, sources.filterEnvelope);
         controls.sidesAlike = sidesAlikeNow();
     }
 
@@ -380,7 +381,7 @@ bool SynthEngine::computeMovingControls (const ControlSources& sources) noexcept
 
     if (filterEnvelopeMoved (sources.filterEnvelope) || groupMoved (Group::filter))
     {
-        setFilter<Math> (offsets, sources.filterEnvelope);
+        setFilter<Math> (offsets, changed, sources.filterEnvelope);
         sidesMayHaveParted = true;
     }
 
@@ -570,10 +571,11 @@ void SynthEngine::setDrive (const ModulationOffsets& offsets) noexcept
 }
 
 template <typename Math>
-void SynthEngine::setFilter (const ModulationOffsets& offsets, float filterEnvelopeValue) noexcept
+void SynthEngine::setFilter (const ModulationOffsets& offsets, ModulationDestinationSet changedOffsets, float filterEnvelopeValue) noexcept
 {
     // The envelope and the matrix move the filter in most samples; its smoothed values, rarely.
-    if (controlsStale || smoothedReads.anyRamping (filterSmoothed))
+    const bool inputsMoved = controlsStale || smoothedReads.anyRamping (filterSmoothed);
+    if (inputsMoved)
         takeFilterInputs();
 
     const auto& inputs = filterInputs;
@@ -585,13 +587,18 @@ void SynthEngine::setFilter (const ModulationOffsets& offsets, float filterEnvel
     filterFollowsEnvelope = !(envelopeAmount == 0.0f);
     const auto sweep = cutoffFactor.get (semitoneRatioWith<Math>, envelopeAmount * filterEnvelopeValue + offsets[MD::Cutoff]);
 
-    DriveFilterBlock::FilterSettings filter;
+    auto& filter = filterSettings;
     filter.cutoffHz = clampedTo (MD::Cutoff, inputs.cutoffHz * sweep);
-    filter.resonance = modulated (offsets, MD::Resonance, inputs.resonance);
-    filter.phaseMix = modulated (offsets, MD::PhaseMix, inputs.phaseMix);
-    filter.phaseNotch = modulated (offsets, MD::PhaseNotch, inputs.phaseNotch);
-    filter.phaseSpread = inputs.phaseSpread;
-    driveFilterPhaseSpread = filter.phaseSpread;
+
+    // The rest holds until its inputs or offsets move (at a chunk's start they have).
+    if (inputsMoved || (changedOffsets & filterShapeOffsets) != 0)
+    {
+        filter.resonance = modulated (offsets, MD::Resonance, inputs.resonance);
+        filter.phaseMix = modulated (offsets, MD::PhaseMix, inputs.phaseMix);
+        filter.phaseNotch = modulated (offsets, MD::PhaseNotch, inputs.phaseNotch);
+        filter.phaseSpread = inputs.phaseSpread;
+        driveFilterPhaseSpread = filter.phaseSpread;
+    }
     driveFilter.setFilter (filter);
 }
 
