@@ -182,6 +182,21 @@ void ModulationMatrix::collectTargetSources() noexcept
     }
 }
 
+// Keeps the values of the sources the slots read; returns those that moved, bit for bit (bit
+// 1 << source each).
+inline std::uint32_t ModulationMatrix::takeReadSources (const ModulationSourceValues& sources) noexcept
+{
+    std::uint32_t moved = 0;
+    for (size_t k = 0; k < static_cast<size_t> (numReadSources); ++k)
+    {
+        const auto index = readSources[k];
+        if (!sameBits (sources.values[index], lastSources.values[index]))
+            moved |= 1u << index;
+        lastSources.values[index] = sources.values[index];
+    }
+    return moved;
+}
+
 const ModulationOffsets& ModulationMatrix::evaluate (const ModulationSourceValues& sources) noexcept
 {
     if (slotsChanged)
@@ -259,21 +274,6 @@ const ModulationOffsets& ModulationMatrix::evaluateFromZero (const ModulationSou
     changedDestinations = everyDestination;
     slotsChanged = false;
     return offsets;
-}
-
-// Keeps the values of the sources the slots read; returns those that moved, bit for bit (bit
-// 1 << source each).
-std::uint32_t ModulationMatrix::takeReadSources (const ModulationSourceValues& sources) noexcept
-{
-    std::uint32_t moved = 0;
-    for (size_t k = 0; k < static_cast<size_t> (numReadSources); ++k)
-    {
-        const auto index = readSources[k];
-        if (!sameBits (sources.values[index], lastSources.values[index]))
-            moved |= 1u << index;
-        lastSources.values[index] = sources.values[index];
-    }
-    return moved;
 }
 
 void ModulationMatrix::applyAndShow (const ActiveSlot& slot, const ModulationSourceValues& sources) noexcept
