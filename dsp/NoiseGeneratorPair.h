@@ -39,8 +39,9 @@ public:
         return { out[0], out[1] };
     }
 
-    // The next count samples of each side, as count calls of next() give them: the colour is
-    // looked at once for the run.
+    // The next count samples of each side, as count calls of next() give them. Pink, the colour
+    // the voice's noise mostly plays, is looked up once for the run and its filter stays in
+    // registers through it.
     template <size_t count>
     [[nodiscard]] std::array<Sample, count> nextRun() noexcept
     {
