@@ -64,9 +64,19 @@ void Lfo::reset() noexcept
 
 float Lfo::valueAtPhase() const noexcept
 {
-    auto cyclePosition = phase + phaseOffset;
-    cyclePosition -= std::floor (cyclePosition);
-    return shapeValue (cyclePosition);
+    return shapeValue (wrappedToCycle (phase + phaseOffset));
+}
+
+// x - floor(x), without the call to floor (SSE2 has no rounding instruction) where floor(x) is
+// known: 0 inside (0, 1) and 1 inside [1, 2), where the phase and its offset of under a cycle
+// put x. Zeros of either sign take the general path, which returns +0.
+float Lfo::wrappedToCycle (float x) noexcept
+{
+    if (x > 0.0f && x < 1.0f)
+        return x;
+    if (x >= 1.0f && x < 2.0f)
+        return x - 1.0f;
+    return x - std::floor (x);
 }
 
 void Lfo::wrapPhase() noexcept

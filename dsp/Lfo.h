@@ -70,6 +70,7 @@ public:
 
 private:
     [[nodiscard]] float valueAtPhase() const noexcept;
+    [[nodiscard]] static float wrappedToCycle (float x) noexcept;
     void wrapPhase() noexcept;
     [[nodiscard]] float shapeValue (float cyclePosition) const noexcept;
     [[nodiscard]] float drawHeldValue() noexcept;

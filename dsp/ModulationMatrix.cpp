@@ -22,6 +22,13 @@ bool sameBits (float a, float b) noexcept
     return std::memcmp (&a, &b, sizeof (float)) == 0;
 }
 
+// An Amp slot's factor; a negative amount opens the gain as the source falls.
+float ampFactorOf (float amount, float value) noexcept
+{
+    const auto depth = std::abs (amount);
+    return (1.0f - depth) + depth * (amount >= 0.0f ? value : 1.0f - value);
+}
+
 int truncatedChoice (const std::atomic<float>* rawValue) noexcept
 {
     return static_cast<int> (readRawValue (rawValue, 0.0f));
@@ -144,7 +151,8 @@ void ModulationMatrix::collectActiveSlots() noexcept
     collectTargetSources();
 }
 
-// Which sources each written offset, the Amp factor and each slot depend on.
+// Which sources and slots each written offset and the Amp factor depend on, and the slots on no
+// destination of the list.
 void ModulationMatrix::collectTargetSources() noexcept
 {
     const auto sourceBit = [] (const ActiveSlot& active)
@@ -152,26 +160,41 @@ void ModulationMatrix::collectTargetSources() noexcept
 
     ampSources = 0;
     writtenOffsetSources = {};
+    writtenOffsetSlots = {};
+    ampSlots = unplacedSlots = 0;
     for (size_t k = 0; k < static_cast<size_t> (numActiveSlots); ++k)
     {
         const auto& active = activeSlots[k];
+        const auto slotBit = static_cast<ActiveSlotSet> (1u << k);
         if (active.target == ActiveSlot::Target::amp)
+        {
             ampSources |= sourceBit (active);
+            ampSlots |= slotBit;
+        }
+        if (active.target == ActiveSlot::Target::nowhere)
+            unplacedSlots |= slotBit;
         for (size_t w = 0; w < static_cast<size_t> (numWrittenOffsets); ++w)
             if (active.target == ActiveSlot::Target::offset && writtenOffsets[w] == active.destination)
+            {
                 writtenOffsetSources[w] |= sourceBit (active);
+                writtenOffsetSlots[w] |= slotBit;
+            }
     }
+}
 
-    for (size_t k = 0; k < static_cast<size_t> (numActiveSlots); ++k)
+// Keeps the values of the sources the slots read; returns those that moved, bit for bit (bit
+// 1 << source each).
+inline std::uint32_t ModulationMatrix::takeReadSources (const ModulationSourceValues& sources) noexcept
+{
+    std::uint32_t moved = 0;
+    for (size_t k = 0; k < static_cast<size_t> (numReadSources); ++k)
     {
-        auto& active = activeSlots[k];
-        active.targetSources = sourceBit (active);
-        if (active.target == ActiveSlot::Target::amp)
-            active.targetSources = ampSources;
-        for (size_t w = 0; w < static_cast<size_t> (numWrittenOffsets); ++w)
-            if (active.target == ActiveSlot::Target::offset && writtenOffsets[w] == active.destination)
-                active.targetSources = writtenOffsetSources[w];
+        const auto index = readSources[k];
+        if (!sameBits (sources.values[index], lastSources.values[index]))
+            moved |= 1u << index;
+        lastSources.values[index] = sources.values[index];
     }
+    return moved;
 }
 
 const ModulationOffsets& ModulationMatrix::evaluate (const ModulationSourceValues& sources) noexcept
@@ -188,32 +211,52 @@ const ModulationOffsets& ModulationMatrix::evaluate (const ModulationSourceValue
         return offsets;
     }
 
-    // With the same slots only the offsets and the Amp factor that read a moved source can
-    // change: they start again from nothing, and only the slots on them are applied again.
-    std::array<float, numMatrixSlots> before {};
-    for (size_t k = 0; k < static_cast<size_t> (numWrittenOffsets); ++k)
-        if ((writtenOffsetSources[k] & moved) != 0)
-        {
-            auto& offset = offsets.offsets[writtenOffsets[k]];
-            before[k] = offset;
-            offset = 0.0f;
-        }
+    changedDestinations = evaluateMovedTargets (sources, moved);
+    return offsets;
+}
 
-    const bool ampMoves = (ampSources & moved) != 0;
-    const auto ampFactorBefore = offsets.ampFactor;
-    if (ampMoves)
-        offsets.ampFactor = 1.0f;
+// With the same slots only the offsets and the Amp factor that read a moved source can change:
+// each starts again from nothing and takes its slots in slot order, the sums and products
+// evaluateFromZero makes. Returns the destinations whose offset moved, bit for bit.
+ModulationDestinationSet ModulationMatrix::evaluateMovedTargets (const ModulationSourceValues& sources, std::uint32_t movedSources) noexcept
+{
+    const auto slotsIn = [this] (ActiveSlotSet set, auto&& take)
+    {
+        for (; set != 0; set &= static_cast<ActiveSlotSet> (set - 1))
+            take (activeSlots[static_cast<size_t> (__builtin_ctz (set))]);
+    };
 
-    applySlotsOnMovedSources (sources, moved);
-
-    changedDestinations = sameBits (ampFactorBefore, offsets.ampFactor) ? 0 : ampBit;
+    ModulationDestinationSet changed = 0;
     for (size_t k = 0; k < static_cast<size_t> (numWrittenOffsets); ++k)
     {
+        if ((writtenOffsetSources[k] & movedSources) == 0)
+            continue;
+
+        auto offset = 0.0f;
+        slotsIn (writtenOffsetSlots[k], [&] (const ActiveSlot& slot)
+                 { offset += slot.amount * shownValue (slot, sources) * slot.scale; });
+
         const auto index = writtenOffsets[k];
-        if ((writtenOffsetSources[k] & moved) != 0 && !sameBits (before[k], offsets.offsets[index]))
-            changedDestinations |= ModulationDestinationSet { 1 } << index;
+        if (!sameBits (offset, offsets.offsets[index]))
+            changed |= ModulationDestinationSet { 1 } << index;
+        offsets.offsets[index] = offset;
     }
-    return offsets;
+
+    if ((ampSources & movedSources) != 0)
+    {
+        auto factor = 1.0f;
+        slotsIn (ampSlots, [&] (const ActiveSlot& slot)
+                 { factor *= ampFactorOf (slot.amount, shownValue (slot, sources)); });
+        if (!sameBits (factor, offsets.ampFactor))
+            changed |= ampBit;
+        offsets.ampFactor = factor;
+    }
+
+    slotsIn (unplacedSlots, [&] (const ActiveSlot& slot)
+             {
+                 if (slot.readsSource && ((movedSources >> slot.source) & 1u) != 0)
+                     (void) shownValue (slot, sources); });
+    return changed;
 }
 
 const ModulationOffsets& ModulationMatrix::evaluateFromZero (const ModulationSourceValues& sources) noexcept
@@ -233,48 +276,34 @@ const ModulationOffsets& ModulationMatrix::evaluateFromZero (const ModulationSou
     return offsets;
 }
 
-// Keeps the values of the sources the slots read; returns those that moved, bit for bit (bit
-// 1 << source each).
-std::uint32_t ModulationMatrix::takeReadSources (const ModulationSourceValues& sources) noexcept
-{
-    std::uint32_t moved = 0;
-    for (size_t k = 0; k < static_cast<size_t> (numReadSources); ++k)
-    {
-        const auto index = readSources[k];
-        if (!sameBits (sources.values[index], lastSources.values[index]))
-            moved |= 1u << index;
-        lastSources.values[index] = sources.values[index];
-    }
-    return moved;
-}
-
-// In slot order, as the sums always were. A slot whose destination reads no moved source keeps
-// its contribution and its live amount.
-void ModulationMatrix::applySlotsOnMovedSources (const ModulationSourceValues& sources, std::uint32_t movedSources) noexcept
-{
-    for (size_t k = 0; k < static_cast<size_t> (numActiveSlots); ++k)
-        if ((activeSlots[k].targetSources & movedSources) != 0)
-            applyAndShow (activeSlots[k], sources);
-}
-
 void ModulationMatrix::applyAndShow (const ActiveSlot& slot, const ModulationSourceValues& sources) noexcept
 {
     liveAmounts[slot.slot].store (applySlot (slot, sources), std::memory_order_relaxed);
 }
 
-float ModulationMatrix::applySlot (const ActiveSlot& slot, const ModulationSourceValues& sources) noexcept
+float ModulationMatrix::curvedValue (const ActiveSlot& slot, const ModulationSourceValues& sources) noexcept
 {
     auto value = slot.readsSource ? sources.values[slot.source] : 0.0f;
     if (slot.squares)
         value *= std::abs (value);
+    return value;
+}
 
+float ModulationMatrix::shownValue (const ActiveSlot& slot, const ModulationSourceValues& sources) noexcept
+{
+    const auto value = curvedValue (slot, sources);
+    liveAmounts[slot.slot].store (slot.amount * value, std::memory_order_relaxed);
+    return value;
+}
+
+float ModulationMatrix::applySlot (const ActiveSlot& slot, const ModulationSourceValues& sources) noexcept
+{
+    const auto value = curvedValue (slot, sources);
     const auto amount = slot.amount;
 
     if (slot.target == ActiveSlot::Target::amp)
     {
-        // A negative amount opens the gain as the source falls.
-        const auto depth = std::abs (amount);
-        offsets.ampFactor *= (1.0f - depth) + depth * (amount >= 0.0f ? value : 1.0f - value);
+        offsets.ampFactor *= ampFactorOf (amount, value);
     }
     else if (slot.target == ActiveSlot::Target::offset)
     {

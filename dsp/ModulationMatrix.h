@@ -235,9 +235,6 @@ private:
 
         std::size_t slot = 0;
         std::size_t source = 0;
-        // The sources whose movement changes what this slot computes or adds to: those of every
-        // slot on its destination (bit 1 << source each).
-        std::uint32_t targetSources = 0;
         bool readsSource = false; // false for a source outside the list, which reads 0
         bool squares = false;     // the "exp" curve
         Target target = Target::nowhere;
@@ -251,8 +248,11 @@ private:
     const ModulationOffsets& evaluateFromZero (const ModulationSourceValues& sources) noexcept;
     [[nodiscard]] std::uint32_t takeReadSources (const ModulationSourceValues& sources) noexcept;
     float applySlot (const ActiveSlot& slot, const ModulationSourceValues& sources) noexcept;
-    void applySlotsOnMovedSources (const ModulationSourceValues& sources, std::uint32_t movedSources) noexcept;
     void applyAndShow (const ActiveSlot& slot, const ModulationSourceValues& sources) noexcept;
+    [[nodiscard]] ModulationDestinationSet evaluateMovedTargets (const ModulationSourceValues& sources, std::uint32_t movedSources) noexcept;
+    // The slot's source value through its curve; shownValue also publishes amount x value.
+    [[nodiscard]] static float curvedValue (const ActiveSlot& slot, const ModulationSourceValues& sources) noexcept;
+    [[nodiscard]] float shownValue (const ActiveSlot& slot, const ModulationSourceValues& sources) noexcept;
 
     // A slot with source Off, destination Off or amount exactly 0 adds nothing (a NaN amount
     // is not skipped).
@@ -279,6 +279,12 @@ private:
     std::array<std::uint32_t, numMatrixSlots> writtenOffsetSources {}; // the sources each one reads
     int numWrittenOffsets = 0;
     std::uint32_t ampSources = 0; // the sources the Amp slots read
+    // The active slots on each written offset, on the Amp factor and on no destination of the
+    // list (bit k for activeSlots[k]: in slot order as k rises).
+    using ActiveSlotSet = std::uint8_t;
+    static_assert (numMatrixSlots <= 8);
+    std::array<ActiveSlotSet, numMatrixSlots> writtenOffsetSlots {};
+    ActiveSlotSet ampSlots = 0, unplacedSlots = 0;
     bool slotsChanged = true;
     ModulationDestinationSet changedDestinations = ~ModulationDestinationSet { 0 };
     ModulationSourceValues lastSources;

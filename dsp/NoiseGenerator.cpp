@@ -5,15 +5,9 @@
 namespace kestrix::dsp
 {
 
-namespace
-{
-// 2 pi x 16 Hz: the brown filter's one-pole corner in radians per second.
-constexpr double brownCornerRadiansPerSecond = 100.53096491487338;
-} // namespace
-
 void NoiseGenerator::prepare (double hostSampleRate, std::uint32_t seed) noexcept
 {
-    brownCoefficient = static_cast<float> (std::clamp (brownCornerRadiansPerSecond / std::max (hostSampleRate, 1.0), 0.0, 1.0));
+    brownCoefficient = brownnoise::coefficientFor (hostSampleRate);
     state = seed;
     pinkPoles = PinkLanes {};
     pinkPolesFast = PinkLanes {};
@@ -29,7 +23,7 @@ float NoiseGenerator::brownOrSilence (float white) noexcept
 // A one-pole low-pass at 16 Hz plus a little white: -6 dB per octave above the corner.
 float NoiseGenerator::brown (float w) noexcept
 {
-    brownState = std::clamp (brownState + (w - brownState) * brownCoefficient + 0.02f * w, -1.0f, 1.0f);
+    brownState = std::clamp (brownState + (w - brownState) * brownCoefficient + brownnoise::whiteShare * w, -1.0f, 1.0f);
     return brownState;
 }
 

@@ -1,9 +1,38 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 
 namespace kestrix::dsp
 {
+
+// Paul Kellet's refined pink filter (within 0.05 dB of -3 dB per octave above 9.2 Hz at
+// 44.1 kHz): six one-pole sections b0..b5 (feedback and weight of the white draw), the draw's
+// direct share and the share it adds one sample later (b6), and a scale of 0.11 to about the
+// level of the white noise.
+namespace kelletpink
+{
+inline constexpr std::array<float, 6> feedback { 0.99886f, 0.99332f, 0.969f, 0.8665f, 0.55f, -0.7616f };
+inline constexpr std::array<float, 6> input { 0.0555179f, 0.0750759f, 0.153852f, 0.3104856f, 0.5329522f, -0.016898f };
+inline constexpr float direct = 0.5362f;
+inline constexpr float delayed = 0.115926f;
+inline constexpr float scale = 0.11f;
+} // namespace kelletpink
+
+// The brown filter: a one-pole low-pass at 16 Hz (2 pi x 16 in radians per second) plus this
+// share of the white draw.
+namespace brownnoise
+{
+inline constexpr double cornerRadiansPerSecond = 100.53096491487338;
+inline constexpr float whiteShare = 0.02f;
+
+// The one-pole's coefficient at this rate.
+[[nodiscard]] inline float coefficientFor (double hostSampleRate) noexcept
+{
+    return static_cast<float> (std::clamp (cornerRadiansPerSecond / std::max (hostSampleRate, 1.0), 0.0, 1.0));
+}
+} // namespace brownnoise
 
 // White, pink or brown noise from a seeded xorshift32 generator: one draw per call, whatever
 // the colour, so the sequence depends only on the seed and the number of draws.
@@ -51,22 +80,22 @@ private:
         return static_cast<float> (static_cast<std::int32_t> (state)) * signedToUnit;
     }
 
-    // Paul Kellet's refined pink filter (within 0.05 dB of -3 dB per octave above 9.2 Hz at
-    // 44.1 kHz), scaled by 0.11 to about the level of the white noise. Its six one-pole sections
-    // b0..b5 run side by side, four and two to a vector; the sum keeps its order.
+    // Kellet's pink filter. Its six one-pole sections b0..b5 run side by side, four and two to a
+    // vector; the sum keeps its order.
     [[nodiscard]] float pink (float w) noexcept
     {
-        constexpr PinkLanes slowFeedback { 0.99886f, 0.99332f, 0.969f, 0.8665f };
-        constexpr PinkLanes slowInput { 0.0555179f, 0.0750759f, 0.153852f, 0.3104856f };
-        constexpr PinkLanes fastFeedback { 0.55f, -0.7616f, 0.0f, 0.0f };
-        constexpr PinkLanes fastInput { 0.5329522f, -0.016898f, 0.0f, 0.0f };
+        using namespace kelletpink;
+        constexpr PinkLanes slowFeedback { feedback[0], feedback[1], feedback[2], feedback[3] };
+        constexpr PinkLanes slowInput { input[0], input[1], input[2], input[3] };
+        constexpr PinkLanes fastFeedback { feedback[4], feedback[5], 0.0f, 0.0f };
+        constexpr PinkLanes fastInput { input[4], input[5], 0.0f, 0.0f };
         pinkPoles = slowFeedback * pinkPoles + slowInput * w;
         pinkPolesFast = fastFeedback * pinkPolesFast + fastInput * w;
 
         const auto& b = pinkPoles;
         const auto& c = pinkPolesFast;
-        const auto out = (b[0] + b[1] + b[2] + b[3] + c[0] + c[1] + b6 + 0.5362f * w) * 0.11f;
-        b6 = 0.115926f * w; // a one-sample delay, taken after the sum
+        const auto out = (b[0] + b[1] + b[2] + b[3] + c[0] + c[1] + b6 + direct * w) * scale;
+        b6 = delayed * w; // a one-sample delay, taken after the sum
         return out;
     }
 

@@ -105,8 +105,7 @@ void SynthEngine::prepare (double sampleRate, int maximumBlockSize)
     lfo.prepare (sampleRate);
 
     // Fixed seeds: a prepared engine renders the same noise and random modulation every time.
-    noiseLeft.prepare (sampleRate, NoiseGenerator::leftSeed);
-    noiseRight.prepare (sampleRate, NoiseGenerator::rightSeed);
+    noise.prepare (sampleRate, NoiseGenerator::leftSeed, NoiseGenerator::rightSeed);
     noteRandom.prepare();
     smoothRandom.prepare (sampleRate);
     drift.prepare (sampleRate);
@@ -311,8 +310,7 @@ void SynthEngine::applyModes (bool crossfade) noexcept
     driveFilter.setDriveMode (readChoice (voiceParameters.driveMode), crossfade);
     driveFilter.setFilterModel (readChoice (voiceParameters.filterModel), crossfade);
 
-    noiseLeft.setColour (readChoice (voiceParameters.noiseColour));
-    noiseRight.setColour (readChoice (voiceParameters.noiseColour));
+    noise.setColour (readChoice (voiceParameters.noiseColour));
 
     const auto position = readChoice (voiceParameters.drivePosition);
     const auto routing = readChoice (voiceParameters.subRouting);

@@ -10,7 +10,7 @@
 #include "ModFx.h"
 #include "ModulationMatrix.h"
 #include "MultibandDrive.h"
-#include "NoiseGenerator.h"
+#include "NoiseGeneratorPair.h"
 #include "OnePole.h"
 #include "PdOscillator.h"
 #include "PostEq.h"
@@ -108,6 +108,9 @@ private:
         bool lfoSynced = false;
     };
 
+    // The oversampled samples of one host sample.
+    static constexpr int subSamplesPerHostSample = 2;
+
     // Per host sample, what the two oversampled sub-samples share.
     struct SubSampleSettings
     {
@@ -116,6 +119,9 @@ private:
         // Whether the noise generators draw: not while the noise is silent before and after the
         // filter. They then stand still, and their streams go on where they stopped.
         bool noiseDraws = true;
+        // Each sub-sample's noise before the filter, drawn with the host sample's (0 while the
+        // noise does not draw).
+        std::array<NoiseGeneratorPair::Sample, subSamplesPerHostSample> noiseBeforeFilter {};
         // Share of the sub that enters the drive/filter block under the current routing, and
         // under the routing it fades from while the routing changes.
         float subSend = 0.0f, previousSubSend = 0.0f;
@@ -177,13 +183,11 @@ private:
     void setOscillatorShapes (const ModulationOffsets& offsets) noexcept;
     void setDrive (const ModulationOffsets& offsets) noexcept;
     template <typename Math>
-    void setFilter (const ModulationOffsets& offsets, float filterEnvelopeValue) noexcept;
+    void setFilter (const ModulationOffsets& offsets, ModulationDestinationSet changedOffsets, float filterEnvelopeValue) noexcept;
     void takeFilterInputs() noexcept;
     void setMultiband (const ModulationOffsets& offsets) noexcept;
     void setOutputStageSettings (const ModulationOffsets& offsets) noexcept;
     void setFeedback (const ModulationOffsets& offsets) noexcept;
-    // The oversampled samples of one host sample.
-    static constexpr int subSamplesPerHostSample = 2;
     template <typename Math>
     void renderSubSamples (const SubSampleSettings& settings, float* left, float* right) noexcept;
     template <typename Math>
@@ -195,6 +199,7 @@ private:
     // How much of the sub goes into the drive and how much past it, this sub-sample; steps the
     // routing fade while one runs.
     [[nodiscard]] SubSplit nextSubSplit (const SubSampleSettings& settings) noexcept;
+    void drawNoise() noexcept;
     void copyLeftSideToRight() noexcept;
     [[nodiscard]] float updateLfo() noexcept;
 
@@ -214,7 +219,7 @@ private:
     OnePole monoLowSide;
 
     DriveFilterBlock driveFilter;
-    NoiseGenerator noiseLeft, noiseRight;
+    NoiseGeneratorPair noise;
     MultibandDrive multibandLeft, multibandRight;
     ModFx modFxLeft, modFxRight;
     PostEq postEqLeft, postEqRight;
@@ -293,7 +298,8 @@ private:
         float mix = 0.0f, envelopeAmount = 0.0f, cutoffHz = 0.0f, resonance = 0.0f;
         float phaseMix = 0.0f, phaseNotch = 0.0f, phaseSpread = 0.0f;
     } filterInputs;
-    ModulationSourceValues matrixSources; // this sample's, as the matrix reads them
+    DriveFilterBlock::FilterSettings filterSettings; // as last set
+    ModulationSourceValues matrixSources;            // this sample's, as the matrix reads them
     bool pitchesDrift = false;
     float beatFrequencyA = 0.0f, beatFrequencyB = 0.0f;
     float filteredEnvelopeValue = 0.0f, gainEnvelopeValue = 0.0f;

@@ -106,6 +106,7 @@ constexpr auto driveOffsets = destinationSet ({ MD::Drive });
 constexpr auto filterSmoothed = smoothedSet ({ SD::FilterEnabled, SD::FilterEnvAmount, SD::FilterCutoff, SD::FilterReso, SD::PhaseMix,
                                                SD::PhaseNotch, SD::PhaseStereo });
 constexpr auto filterOffsets = destinationSet ({ MD::FilterEnv, MD::Cutoff, MD::Resonance, MD::PhaseMix, MD::PhaseNotch });
+constexpr auto filterShapeOffsets = destinationSet ({ MD::Resonance, MD::PhaseMix, MD::PhaseNotch });
 
 constexpr auto multibandSmoothed = smoothedSet ({ SD::MbdMix, SD::MbdLowCross, SD::MbdHighCross, SD::MbdLowAmount, SD::MbdMidAmount,
                                                   SD::MbdHighAmount });
@@ -276,14 +277,24 @@ inline const SynthEngine::SubSampleSettings& SynthEngine::computeControls (HostS
         outputStageMoved = computeMovingControls<Math> (sources);
 
     if (controls.noiseDraws)
-    {
-        controlFrame.noiseLeft = noiseLeft.next() * noiseLevel * noiseRouting;
-        controlFrame.noiseRight = noiseRight.next() * noiseLevel * noiseRouting;
-    }
+        drawNoise();
 
     frame = controlFrame;
     frame.outputSettingsMoved = outputStageMoved;
     return controls;
+}
+
+// A host sample's noise in one run of draws: the one after the filter first, then one before it
+// for each sub-sample, the order in which the sub-samples always drew theirs.
+inline void SynthEngine::drawNoise() noexcept
+{
+    const auto drawn = noise.nextRun<1 + subSamplesPerHostSample>();
+    controlFrame.noiseLeft = drawn[0].left * noiseLevel * noiseRouting;
+    controlFrame.noiseRight = drawn[0].right * noiseLevel * noiseRouting;
+
+    const auto level = controls.preFilterNoise;
+    for (size_t k = 0; k < controls.noiseBeforeFilter.size(); ++k)
+        controls.noiseBeforeFilter[k] = { drawn[k + 1].left * level, drawn[k + 1].right * level };
 }
 
 // The settled path: what computeMovingControls would do when only the envelopes moved.
@@ -297,7 +308,7 @@ void SynthEngine::followEnvelopes (const ControlSources& sources) noexcept
     const auto& offsets = matrix.getOffsets();
     if (filterEnvelopeMoved (sources.filterEnvelope))
     {
-        setFilter<Math> (offsets, sources.filterEnvelope);
+        setFilter<Math> (offsets, ModulationDestinationSet { 0 }, sources.filterEnvelope);
         controls.sidesAlike = sidesAlikeNow();
     }
 
@@ -370,7 +381,7 @@ bool SynthEngine::computeMovingControls (const ControlSources& sources) noexcept
 
     if (filterEnvelopeMoved (sources.filterEnvelope) || groupMoved (Group::filter))
     {
-        setFilter<Math> (offsets, sources.filterEnvelope);
+        setFilter<Math> (offsets, changed, sources.filterEnvelope);
         sidesMayHaveParted = true;
     }
 
@@ -391,7 +402,10 @@ bool SynthEngine::computeMovingControls (const ControlSources& sources) noexcept
         controls.preFilterNoise = (1.0f - noiseRouting) * noiseLevel;
         controls.noiseDraws = !(controls.preFilterNoise == 0.0f && noiseLevel * noiseRouting == 0.0f);
         if (!controls.noiseDraws)
+        {
             controlFrame.noiseLeft = controlFrame.noiseRight = 0.0f;
+            controls.noiseBeforeFilter = {};
+        }
         sidesMayHaveParted = true;
     }
 
@@ -557,10 +571,11 @@ void SynthEngine::setDrive (const ModulationOffsets& offsets) noexcept
 }
 
 template <typename Math>
-void SynthEngine::setFilter (const ModulationOffsets& offsets, float filterEnvelopeValue) noexcept
+void SynthEngine::setFilter (const ModulationOffsets& offsets, ModulationDestinationSet changedOffsets, float filterEnvelopeValue) noexcept
 {
     // The envelope and the matrix move the filter in most samples; its smoothed values, rarely.
-    if (controlsStale || smoothedReads.anyRamping (filterSmoothed))
+    const bool inputsMoved = controlsStale || smoothedReads.anyRamping (filterSmoothed);
+    if (inputsMoved)
         takeFilterInputs();
 
     const auto& inputs = filterInputs;
@@ -572,13 +587,18 @@ void SynthEngine::setFilter (const ModulationOffsets& offsets, float filterEnvel
     filterFollowsEnvelope = !(envelopeAmount == 0.0f);
     const auto sweep = cutoffFactor.get (semitoneRatioWith<Math>, envelopeAmount * filterEnvelopeValue + offsets[MD::Cutoff]);
 
-    DriveFilterBlock::FilterSettings filter;
+    auto& filter = filterSettings;
     filter.cutoffHz = clampedTo (MD::Cutoff, inputs.cutoffHz * sweep);
-    filter.resonance = modulated (offsets, MD::Resonance, inputs.resonance);
-    filter.phaseMix = modulated (offsets, MD::PhaseMix, inputs.phaseMix);
-    filter.phaseNotch = modulated (offsets, MD::PhaseNotch, inputs.phaseNotch);
-    filter.phaseSpread = inputs.phaseSpread;
-    driveFilterPhaseSpread = filter.phaseSpread;
+
+    // The rest holds until its inputs or offsets move (at a chunk's start they have).
+    if (inputsMoved || (changedOffsets & filterShapeOffsets) != 0)
+    {
+        filter.resonance = modulated (offsets, MD::Resonance, inputs.resonance);
+        filter.phaseMix = modulated (offsets, MD::PhaseMix, inputs.phaseMix);
+        filter.phaseNotch = modulated (offsets, MD::PhaseNotch, inputs.phaseNotch);
+        filter.phaseSpread = inputs.phaseSpread;
+        driveFilterPhaseSpread = filter.phaseSpread;
+    }
     driveFilter.setFilter (filter);
 }
 
@@ -693,8 +713,7 @@ void SynthEngine::renderSubSamples (const SubSampleSettings& settings, float* le
         const auto [subTickL, subTickR] = subTicks[k];
         const auto subL = settings.subGain * subTickL;
         const auto subR = settings.subGain * subTickR;
-        const auto noiseL = settings.noiseDraws ? noiseLeft.next() * settings.preFilterNoise : 0.0f;
-        const auto noiseR = settings.noiseDraws ? noiseRight.next() * settings.preFilterNoise : 0.0f;
+        const auto [noiseL, noiseR] = settings.noiseBeforeFilter[k];
 
         StereoSample voice;
         if (mixMode == ringMode)
@@ -738,7 +757,8 @@ void SynthEngine::renderSubSamples (const SubSampleSettings& settings, float* le
 }
 
 // renderSubSamples' left side alone, for while both sides are alike. Both noise generators
-// still draw when they draw at all, so that they stay where the stereo path would leave them.
+// still draw when they draw at all (computeControls draws both sides), so that they stay where
+// the stereo path would leave them.
 template <typename Math>
 void SynthEngine::renderLeftSubSamples (const SubSampleSettings& settings, float* left) noexcept
 {
@@ -747,15 +767,10 @@ void SynthEngine::renderLeftSubSamples (const SubSampleSettings& settings, float
         const auto osc1 = osc1Left.tick<Math>();
         const auto osc2 = osc2Left.tick<Math>();
         const auto sub = settings.subGain * subLeft.tick<Math>();
-        auto noise = 0.0f;
-        if (settings.noiseDraws)
-        {
-            noise = noiseLeft.next() * settings.preFilterNoise;
-            (void) noiseRight.next();
-        }
+        const auto noiseL = settings.noiseBeforeFilter[static_cast<size_t> (k)].left;
 
-        auto voice = mixMode == ringMode ? noise + (settings.osc2Gain * osc2) * (settings.osc1Gain * osc1)
-                                         : noise + settings.osc2Gain * osc2 + settings.osc1Gain * osc1;
+        auto voice = mixMode == ringMode ? noiseL + (settings.osc2Gain * osc2) * (settings.osc1Gain * osc1)
+                                         : noiseL + settings.osc2Gain * osc2 + settings.osc1Gain * osc1;
         voice = preDriveBlockerLeft.processHighPass (voice);
 
         const auto [send, direct] = nextSubSplit (settings);

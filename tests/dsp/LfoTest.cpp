@@ -1,4 +1,5 @@
 #include <dsp/Lfo.h>
+#include <dsp/LfoShapes.h>
 #include <dsp/LfoSyncDivisions.h>
 
 #include <gtest/gtest.h>
@@ -220,6 +221,28 @@ INSTANTIATE_TEST_SUITE_P (
                        ShapeCase{ Shape::triangle, -45.0f, -0.5f }, ShapeCase{ Shape::square, 0.0f, 1.0f },
                        ShapeCase{ Shape::square, 179.0f, 1.0f }, ShapeCase{ Shape::square, 181.0f, -1.0f },
                        ShapeCase{ Shape::square, -1.0f, -1.0f }));
+
+class LfoPhaseOffset : public ::testing::TestWithParam<float>
+{
+};
+
+// Sample after sample the shape is read at the phase plus the offset, wrapped into one cycle:
+// the sum crosses 1 within every cycle for an offset above 0 and lies outside 0..2 for an offset
+// below 0 or of more than a cycle.
+TEST_P (LfoPhaseOffset, ReadsTheShapeAtThePhasePlusTheOffsetThroughEveryWrap)
+{
+    const auto degrees = GetParam();
+    auto lfo = makeLfo (1000.0);
+    lfo.update (7.0f, 7.0f, degrees, static_cast<int> (Shape::triangle), false);
+    for (int i = 0; i < 500; ++i)
+    {
+        const auto position = static_cast<double> (lfo.getPhase()) + degrees / 360.0;
+        const auto expected = kestrix::dsp::lfoTriangle (static_cast<float> (position - std::floor (position)));
+        ASSERT_NEAR (lfo.tick (1.0f), expected, 1.0e-4f) << "tick " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Offsets, LfoPhaseOffset, ::testing::Values (0.0f, 90.0f, 270.0f, 359.0f, 360.0f, 450.0f, 800.0f, -90.0f, -400.0f));
 
 TEST (Lfo, ShapeIndexOutsideTheChoicesIsClamped)
 {

@@ -59,6 +59,16 @@ const std::vector<PhraseStep> phrase {
       { rig.midi (juce::MidiMessage::controllerEvent (1, 1, 20)); },
       20 },
     { [] (EngineRig& rig)
+      {
+          setting (rig, "mod3Source", 3.0f); // mod wheel
+          setting (rig, "mod3Dest", 14.0f);  // resonance, beside the cutoff's slot
+          setting (rig, "mod3Amount", 0.6f);
+      },
+      20 },
+    { [] (EngineRig& rig)
+      { rig.midi (juce::MidiMessage::controllerEvent (1, 1, 110)); },
+      20 },
+    { [] (EngineRig& rig)
       { rig.midi (juce::MidiMessage::pitchWheel (1, 12000)); },
       20 },
     { [] (EngineRig& rig)
