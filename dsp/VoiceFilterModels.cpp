@@ -58,7 +58,7 @@ bool DiodeModel::hasFiniteState() const noexcept
 void PhaseModel::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
-    rateAsFloat = (float) sampleRate;
+    halfPeriod = (float) (0.5 / sampleRate);
     highestCutoff = (float) (0.45 * sampleRate);
     exactStageRatio = ExactMath::pow (4.0f, 0.2f);
     fastStageRatio = FastMath::pow (4.0f, 0.2f);
@@ -109,34 +109,39 @@ void PhaseModel::updateCoefficients() noexcept
     const auto ratio = stageRatio<Math> (frequencies[0]);
     // Unrolled, as the loops below: counting cost as much as the multiplications.
 #pragma GCC unroll 5
-    for (size_t stage = 1; stage < coefficients.size(); ++stage)
+    for (size_t stage = 1; stage < numStages; ++stage)
         frequencies[stage] = frequencies[stage - 1] * ratio;
 
     if constexpr (std::is_same_v<Math, FastMath>)
     {
-        // The clamps, prewarp angles, tangents and all-pass coefficients four stages at a time,
-        // each lane as the scalar form below computes it.
+        // The clamps, prewarp angles and all-pass coefficients four stages at a time.
         const auto lowestHz = _mm_set1_ps (20.0f);
         const auto highestHz = _mm_set1_ps (highestCutoff);
-        const auto rate = _mm_set1_ps (rateAsFloat);
-        const auto one = _mm_set1_ps (1.0f);
         const auto coefficientsFrom = [&] (size_t first)
         {
             const auto hz = _mm_max_ps (lowestHz, _mm_min_ps (highestHz, _mm_load_ps (frequencies.data() + first)));
-            const auto t = (__m128) fastmath::tanOfRadiansLanes ((fastmath::FloatLanes) _mm_div_ps (_mm_mul_ps (_mm_set1_ps (voicefilter::pi), hz), rate));
-            return _mm_div_ps (_mm_sub_ps (one, t), _mm_add_ps (one, t));
+            return (__m128) fastmath::allPassCoefficientLanes ((fastmath::FloatLanes) _mm_mul_ps (hz, _mm_set1_ps (halfPeriod)));
         };
-        _mm_storeu_ps (coefficients.data(), coefficientsFrom (0));
+        _mm_store_ps (coefficients.data(), coefficientsFrom (0));
         _mm_storel_pi (reinterpret_cast<__m64*> (coefficients.data() + 4), coefficientsFrom (4));
     }
     else
     {
-        for (size_t stage = 0; stage < coefficients.size(); ++stage)
+        for (size_t stage = 0; stage < numStages; ++stage)
         {
             const auto t = Math::tanOfRadians (voicefilter::pi * voicefilter::clampCutoff (frequencies[stage], sampleRate) / (float) sampleRate);
             coefficients[stage] = (1.0f - t) / (1.0f + t);
         }
     }
+    updateInputGains();
+}
+
+void PhaseModel::updateInputGains() noexcept
+{
+    auto gain = 1.0f;
+#pragma GCC unroll 6
+    for (size_t stage = 0; stage < numStages; ++stage)
+        inputGains[stage] = gain *= -coefficients[stage];
 }
 
 bool PhaseModel::hasFiniteState() const noexcept
