@@ -15,25 +15,41 @@ namespace kestrix::dsp
 
 // The output of a 0.7-asymmetric diode pair with a 26 mV thermal voltage: the root of
 // f (y) = y + 0.1 (e^(y / 26 mV) - 0.7 e^(-y / 26 mV)) - t. Without its linear term the equation
-// reads 0.2 sqrt 0.7 sinh (y / 26 mV - ln sqrt 0.7) = t, whose closed-form root y0 starts the
-// iteration: from there two Newton steps land within 1e-5 of the root for every input and drive,
-// where starting from t itself would move at most 26 mV per step and never saturate. Exactly two
-// steps: never an open-ended loop. x is the input, a the drive gain (> 1).
+// reads 0.2 sqrt 0.7 sinh (y / 26 mV - ln sqrt 0.7) = t, whose closed-form root y0 starts a single
+// correction of fourth order: one pass, never an open-ended loop. x is the input, a the drive
+// gain (> 1).
 //
 // At y0 the exponentials are known without computing them: with u = t / (0.2 sqrt 0.7) and
-// r = sqrt (u^2 + 1), e^(y0 / 26 mV) is sqrt 0.7 (u + r), so f (y0) = y0 and f' (y0) = 1 + s with
-// s = 2 sqrt 0.7 r 0.1 / 26 mV. The first step is then y0 s / (1 + s), whose division runs beside
-// the logarithm, instead of an exponential and two divisions after it. The second step's quotient
-// is multiplied through by e = e^(y / 26 mV), which leaves one division instead of three.
+// r = sqrt (u^2 + 1), e^(y0 / 26 mV) is sqrt 0.7 (u + r), so f (y0) = y0 and, with
+// s = 2 sqrt 0.7 r 0.1 / 26 mV, the derivatives at y0 are 1 + s, then s u / r, s and s u / r
+// over the powers of 26 mV. The root's Taylor series about y0, inverted, is a polynomial in the
+// Newton step z = y0 / (1 + s) (in units of 26 mV) whose coefficients share the one division
+// 1 / (1 + s), which runs beside the logarithm: no exponential, and no division after it. Its
+// error is of the order of the step's fifth power, below that of two Newton steps.
 namespace diodecurve
 {
 constexpr float thermalVoltage = 0.026f;
-constexpr float inverseThermalVoltage = 38.461536f;
 constexpr float logRootOfAsymmetry = -0.17833747f; // ln sqrt 0.7
 constexpr float inverseSinhScale = 5.9761430f;     // 1 / (0.2 sqrt 0.7)
-constexpr float largestExponent = 30.0f;
-constexpr float slopeScale = 3.8461537f;      // 0.1 / 26 mV
-constexpr float startSlopeScale = 6.4358464f; // 2 sqrt 0.7 x 0.1 / 26 mV
+constexpr float startSlopeScale = 6.4358464f;      // 2 sqrt 0.7 x 0.1 / 26 mV
+
+// The correction: y / 26 mV = b - z (1 + c2 z + c3 z^2 + c4 z^3) for the start b = y0 / 26 mV,
+// with q = 1 / (1 + s), z = b q, c2 = v / 2, c3 = 2 c2^2 - w / 6 and c4 = 5 c2^3 - 5 c2 w / 6 + v / 24,
+// where v = startSlopeScale u q and w = s q. Written once for a float and for four lanes.
+template <typename Value>
+[[nodiscard]] Value corrected (Value start, Value u, Value s, Value q) noexcept
+{
+    const auto v = startSlopeScale * u * q;
+    const auto w = s * q;
+    const auto c2 = 0.5f * v;
+    const auto c2Squared = c2 * c2;
+    const auto c3 = 2.0f * c2Squared - (1.0f / 6.0f) * w;
+    const auto c4 = c2 * (5.0f * c2Squared - (5.0f / 6.0f) * w) + (1.0f / 24.0f) * v;
+    const auto z = start * q;
+    const auto z2 = z * z;
+    const auto polynomial = (1.0f + c2 * z) + z2 * (c3 + c4 * z);
+    return start - z * polynomial;
+}
 } // namespace diodecurve
 
 namespace diodelanes
@@ -53,18 +69,8 @@ inline __m128 absolute (__m128 x) noexcept
     return _mm_andnot_ps (_mm_set1_ps (-0.0f), x);
 }
 
-// fastmath::exp for x within -87..88, where its hold to that range changes nothing.
-inline __m128 expWithinRange (__m128 x) noexcept
-{
-    using namespace fastmath;
-    const auto lanes = (FloatLanes) x;
-    const auto n = nearestIntegerLanes (lanes * 1.4426950408889634f);
-    const auto r = (lanes - n * 0.693359375f) + n * 2.12194440e-4f;
-    return (__m128) (expOfReducedLanes (r) * powerOfTwoLanes (n));
-}
-
-// The natural logarithm of the start's x >= 1, which the second Newton step corrects: an error
-// of e in the start moves the result by about 20 (26 mV e)^2. So it takes no division: x = m 2^e
+// The natural logarithm of the start's x >= 1: an error of e in it moves the result by at most
+// 26 mV e, some 1e-7 here, far below the curve's own error. So it takes no division: x = m 2^e
 // with m within sqrt 1/2 .. sqrt 2, and ln m = f P (f) with f = m - 1 and P a least-squares fit
 // of degree 5 (absolute error below 3e-6), evaluated in pairs of terms so that it waits on
 // few multiplications in a row.
@@ -95,40 +101,23 @@ inline __m128 startAsinh (__m128 x, __m128 r) noexcept
 }
 
 // diodeCurve (x, a) of every lane of several registers, given each lane's target 0.5 a x and
-// output scale 2 / max (a, 1): every register goes through each step before the next step, so
-// that their latencies overlap. The targets are replaced by the curve's values. Each value waits
-// on a chain of dependent operations, so the constant factors sit off it: the exponent of the
-// first step's result is taken in units of 26 mV, and the second step's numerator and
-// denominator add their constant terms to the branch that does not wait for e^2.
+// output scale 2 / max (a, 1). The targets are replaced by the curve's values.
 template <size_t numRegisters>
 void curves (__m128 (&values)[numRegisters], const __m128 (&scales)[numRegisters]) noexcept
 {
     using namespace diodecurve;
-    __m128 target[numRegisters], exponent[numRegisters];
+    using fastmath::FloatLanes;
 #pragma GCC unroll 4
     for (size_t r = 0; r < numRegisters; ++r)
     {
-        target[r] = values[r];
-        const auto u = _mm_mul_ps (target[r], _mm_set1_ps (inverseSinhScale));
-        const auto root = _mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (u, u), _mm_set1_ps (1.0f)));
-        const auto s = _mm_mul_ps (_mm_set1_ps (startSlopeScale), root);
-        exponent[r] = _mm_mul_ps (_mm_add_ps (_mm_set1_ps (logRootOfAsymmetry), startAsinh (u, root)), _mm_div_ps (s, _mm_add_ps (s, _mm_set1_ps (1.0f))));
-        values[r] = _mm_mul_ps (_mm_set1_ps (thermalVoltage), exponent[r]);
+        const auto u = (FloatLanes) values[r] * inverseSinhScale;
+        const auto root = (FloatLanes) _mm_sqrt_ps ((__m128) (u * u + 1.0f));
+        const auto s = startSlopeScale * root;
+        const auto q = 1.0f / (s + 1.0f);
+        const auto start = logRootOfAsymmetry + (FloatLanes) startAsinh ((__m128) u, (__m128) root);
+        const auto scale = (FloatLanes) scales[r] * (0.9f * thermalVoltage);
+        values[r] = (__m128) (scale * corrected (start, u, s, q));
     }
-
-#pragma GCC unroll 4
-    for (size_t r = 0; r < numRegisters; ++r)
-    {
-        const auto e = expWithinRange (_mm_min_ps (_mm_max_ps (exponent[r], _mm_set1_ps (-largestExponent)), _mm_set1_ps (largestExponent)));
-        const auto e2 = _mm_mul_ps (e, e);
-        const auto numerator = _mm_add_ps (_mm_mul_ps (e2, _mm_set1_ps (0.1f)), _mm_sub_ps (_mm_mul_ps (_mm_sub_ps (values[r], target[r]), e), _mm_set1_ps (0.07f)));
-        const auto denominator = _mm_add_ps (_mm_mul_ps (e2, _mm_set1_ps (slopeScale)), _mm_add_ps (e, _mm_set1_ps (0.7f * slopeScale)));
-        values[r] = _mm_sub_ps (values[r], _mm_div_ps (numerator, denominator));
-    }
-
-#pragma GCC unroll 4
-    for (size_t r = 0; r < numRegisters; ++r)
-        values[r] = _mm_mul_ps (_mm_mul_ps (scales[r], _mm_set1_ps (0.9f)), values[r]);
 }
 
 // The target and the output scale of diodeCurve (x, a), four lanes at a time.
@@ -160,16 +149,11 @@ template <typename Math>
     else
     {
         using namespace diodecurve;
-        const auto target = 0.5f * a * x;
-        const auto u = target * inverseSinhScale;
-        const auto r = std::sqrt (u * u + 1.0f);
-        const auto s = startSlopeScale * r;
-        auto y = thermalVoltage * (logRootOfAsymmetry + Math::asinh (u)) * (s / (s + 1.0f));
-
-        const auto e = Math::exp (std::clamp (inverseThermalVoltage * y, -largestExponent, largestExponent));
-        const auto e2 = e * e;
-        y -= ((e2 - 0.7f) * 0.1f + (y - target) * e) / ((e2 + 0.7f) * slopeScale + e);
-        return 2.0f / std::max (a, 1.0f) * y * 0.9f;
+        const auto u = 0.5f * a * x * inverseSinhScale;
+        const auto s = startSlopeScale * std::sqrt (u * u + 1.0f);
+        const auto q = 1.0f / (s + 1.0f);
+        const auto start = logRootOfAsymmetry + Math::asinh (u);
+        return 2.0f / std::max (a, 1.0f) * (0.9f * thermalVoltage) * corrected (start, u, s, q);
     }
 }
 
