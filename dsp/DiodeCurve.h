@@ -35,9 +35,10 @@ constexpr float startSlopeScale = 6.4358464f;      // 2 sqrt 0.7 x 0.1 / 26 mV
 
 // The correction: y / 26 mV = b - z (1 + c2 z + c3 z^2 + c4 z^3) for the start b = y0 / 26 mV,
 // with q = 1 / (1 + s), z = b q, c2 = v / 2, c3 = 2 c2^2 - w / 6 and c4 = 5 c2^3 - 5 c2 w / 6 + v / 24,
-// where v = startSlopeScale u q and w = s q. Written once for a float and for four lanes.
+// where v = startSlopeScale u q and w = s q. Written once for a float and for four lanes; always
+// inline, since a call would make the caller spill every register it holds.
 template <typename Value>
-[[nodiscard]] Value corrected (Value start, Value u, Value s, Value q) noexcept
+[[nodiscard, gnu::always_inline]] inline Value corrected (Value start, Value u, Value s, Value q) noexcept
 {
     const auto v = startSlopeScale * u * q;
     const auto w = s * q;

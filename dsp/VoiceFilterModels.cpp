@@ -104,7 +104,7 @@ template <typename Math>
 void PhaseModel::updateCoefficients() noexcept
 {
     // Six break frequencies spaced geometrically from half to twice the cutoff, times 2^spread.
-    alignas (16) std::array<float, 8> frequencies {}; // two registers; the last two lanes idle
+    std::array<float, numStages> frequencies;
     frequencies[0] = cutoff * 0.5f * spreadFactor;
     const auto ratio = stageRatio<Math> (frequencies[0]);
     // Unrolled, as the loops below: counting cost as much as the multiplications.
@@ -114,16 +114,19 @@ void PhaseModel::updateCoefficients() noexcept
 
     if constexpr (std::is_same_v<Math, FastMath>)
     {
-        // The clamps, prewarp angles and all-pass coefficients four stages at a time.
+        // The clamps, prewarp angles and all-pass coefficients four stages at a time. The registers
+        // are built from the values themselves: loaded from memory written a float at a time, each
+        // would wait for the stores to drain.
         const auto lowestHz = _mm_set1_ps (20.0f);
         const auto highestHz = _mm_set1_ps (highestCutoff);
-        const auto coefficientsFrom = [&] (size_t first)
+        const auto coefficientsFrom = [&] (__m128 frequency)
         {
-            const auto hz = _mm_max_ps (lowestHz, _mm_min_ps (highestHz, _mm_load_ps (frequencies.data() + first)));
+            const auto hz = _mm_max_ps (lowestHz, _mm_min_ps (highestHz, frequency));
             return (__m128) fastmath::allPassCoefficientLanes ((fastmath::FloatLanes) _mm_mul_ps (hz, _mm_set1_ps (halfPeriod)));
         };
-        _mm_store_ps (coefficients.data(), coefficientsFrom (0));
-        _mm_storel_pi (reinterpret_cast<__m64*> (coefficients.data() + 4), coefficientsFrom (4));
+        const auto& f = frequencies;
+        _mm_store_ps (coefficients.data(), coefficientsFrom (_mm_setr_ps (f[0], f[1], f[2], f[3])));
+        _mm_storel_pi (reinterpret_cast<__m64*> (coefficients.data() + 4), coefficientsFrom (_mm_setr_ps (f[4], f[5], 20.0f, 20.0f)));
     }
     else
     {

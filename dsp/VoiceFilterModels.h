@@ -143,6 +143,15 @@ private:
     template <typename Math>
     void updateCoefficients() noexcept;
     void updateInputGains() noexcept;
+
+    // x + n (y - x) for the chain's output y = b + g (x - f), with g its input gain, b its states'
+    // share and f the feedback taken from its input: (1 - n + n g) x + n (b - g f), where only the
+    // last multiplication and addition wait for x. For a float and for lanes alike.
+    template <typename Value>
+    [[nodiscard]] static Value mixWithInput (Value x, Value n, Value g, Value b, Value f) noexcept
+    {
+        return ((1.0f - n) + n * g) * x + n * (b - g * f);
+    }
     template <typename Math>
     [[nodiscard]] float stageRatio (float lowest) const noexcept;
     template <typename Math>
@@ -279,7 +288,8 @@ float PhaseModel::process (float x) noexcept
     for (size_t i = 1; i < numStages; ++i)
         fromStates[i] = states[i] - coefficients[i] * fromStates[i - 1];
 
-    const auto d = x - feedback * lastOutput;
+    const auto feedbackShare = feedback * lastOutput;
+    const auto d = x - feedbackShare;
     auto previous = d;
 #pragma GCC unroll 6
     for (size_t i = 0; i < numStages; ++i)
@@ -289,7 +299,7 @@ float PhaseModel::process (float x) noexcept
         previous = output;
     }
     lastOutput = previous;
-    return x + notchDepth * (lastOutput - x);
+    return mixWithInput (x, notchDepth, inputGains[numStages - 1], fromStates[numStages - 1], feedbackShare);
 }
 
 template <typename Math>
@@ -324,7 +334,8 @@ std::array<float, 2> PhaseModel::processPair (PhaseModel& left, PhaseModel& righ
         fromStates[i] = _mm_sub_ps (stage (states, i), _mm_mul_ps (stage (coefficients, i), fromStates[i - 1]));
 
     const auto input = _mm_setr_ps (x[0], x[1], 0.0f, 0.0f);
-    const auto d = _mm_sub_ps (input, _mm_mul_ps (_mm_setr_ps (left.feedback, right.feedback, 0.0f, 0.0f), _mm_setr_ps (left.lastOutput, right.lastOutput, 0.0f, 0.0f)));
+    const auto feedbackShare = _mm_mul_ps (_mm_setr_ps (left.feedback, right.feedback, 0.0f, 0.0f), _mm_setr_ps (left.lastOutput, right.lastOutput, 0.0f, 0.0f));
+    const auto d = _mm_sub_ps (input, feedbackShare);
     const auto dTwice = _mm_movelh_ps (d, d);
     __m128 outputs[3];
 #pragma GCC unroll 3
@@ -347,7 +358,8 @@ std::array<float, 2> PhaseModel::processPair (PhaseModel& left, PhaseModel& righ
     const auto last = _mm_movehl_ps (outputs[2], outputs[2]);
     _mm_store_ss (&left.lastOutput, last);
     _mm_store_ss (&right.lastOutput, _mm_shuffle_ps (last, last, _MM_SHUFFLE (1, 1, 1, 1)));
-    const auto mixed = _mm_add_ps (input, _mm_mul_ps (_mm_setr_ps (left.notchDepth, right.notchDepth, 0.0f, 0.0f), _mm_sub_ps (last, input)));
+    const auto lastGains = _mm_movehl_ps (gains[2], gains[2]);
+    const auto mixed = (__m128) mixWithInput ((fastmath::FloatLanes) input, (fastmath::FloatLanes) _mm_setr_ps (left.notchDepth, right.notchDepth, 0.0f, 0.0f), (fastmath::FloatLanes) lastGains, (fastmath::FloatLanes) fromStates[numStages - 1], (fastmath::FloatLanes) feedbackShare);
     return { _mm_cvtss_f32 (mixed), _mm_cvtss_f32 (_mm_shuffle_ps (mixed, mixed, _MM_SHUFFLE (1, 1, 1, 1))) };
 }
 
