@@ -35,26 +35,72 @@ constexpr float startSlopeScale = 6.4358464f;      // 2 sqrt 0.7 x 0.1 / 26 mV
 
 // The correction: y / 26 mV = b - z (1 + c2 z + c3 z^2 + c4 z^3) for the start b = y0 / 26 mV,
 // with q = 1 / (1 + s), z = b q, c2 = v / 2, c3 = 2 c2^2 - w / 6 and c4 = 5 c2^3 - 5 c2 w / 6 + v / 24,
-// where v = startSlopeScale u q and w = s q. Written once for a float and for four lanes; always
-// inline, since a call would make the caller spill every register it holds.
+// where v = startSlopeScale u q and w = s q, so that v / 24 = c2 / 12.
 template <typename Value>
-[[nodiscard, gnu::always_inline]] inline Value corrected (Value start, Value u, Value s, Value q) noexcept
+struct CorrectionConstants
 {
-    const auto v = startSlopeScale * u * q;
+    Value one, halfStartSlope, sixth, fiveSixths, five, twelfth;
+};
+
+template <typename Value>
+constexpr CorrectionConstants<Value> correctionConstants (Value (*constant) (float)) noexcept
+{
+    return { constant (1.0f), constant (0.5f * startSlopeScale), constant (1.0f / 6.0f), constant (5.0f / 6.0f), constant (5.0f), constant (1.0f / 12.0f) };
+}
+
+// Written once for a float and for four lanes; always inline, since a call would make the caller
+// spill every register it holds.
+template <typename Value>
+[[nodiscard, gnu::always_inline]] inline Value corrected (Value start, Value u, Value s, Value q, const CorrectionConstants<Value>& k) noexcept
+{
     const auto w = s * q;
-    const auto c2 = 0.5f * v;
+    const auto c2 = k.halfStartSlope * u * q;
     const auto c2Squared = c2 * c2;
-    const auto c3 = 2.0f * c2Squared - (1.0f / 6.0f) * w;
-    const auto c4 = c2 * (5.0f * c2Squared - (5.0f / 6.0f) * w) + (1.0f / 24.0f) * v;
+    const auto c3 = (c2Squared + c2Squared) - k.sixth * w;
+    const auto c4 = c2 * (k.five * c2Squared - k.fiveSixths * w) + k.twelfth * c2;
     const auto z = start * q;
     const auto z2 = z * z;
-    const auto polynomial = (1.0f + c2 * z) + z2 * (c3 + c4 * z);
+    const auto polynomial = (k.one + c2 * z) + z2 * (c3 + c4 * z);
     return start - z * polynomial;
 }
 } // namespace diodecurve
 
 namespace diodelanes
 {
+using fastmath::FloatLanes;
+
+constexpr FloatLanes lanesOf (float value) noexcept
+{
+    return FloatLanes { value, value, value, value };
+}
+
+// Every constant of the lanes' curve, four lanes each. The start's logarithm: ln m = f P (f) with
+// P's coefficients from the constant term up, and ln 2 in two parts so that e ln 2 is exact.
+struct LaneConstants
+{
+    diodecurve::CorrectionConstants<FloatLanes> correction = diodecurve::correctionConstants (lanesOf);
+    FloatLanes inverseSinhScale = lanesOf (diodecurve::inverseSinhScale);
+    FloatLanes startSlopeScale = lanesOf (diodecurve::startSlopeScale);
+    FloatLanes logRootOfAsymmetry = lanesOf (diodecurve::logRootOfAsymmetry);
+    FloatLanes outputScale = lanesOf (0.9f * diodecurve::thermalVoltage);
+    FloatLanes signBit = lanesOf (-0.0f);
+    FloatLanes rootOfTwo = lanesOf (1.4142135623730951f), half = lanesOf (0.5f);
+    FloatLanes logTerms[6] = { lanesOf (1.00001442f), lanesOf (-0.499844044f), lanesOf (0.33224234f), lanesOf (-0.254872978f), lanesOf (0.223252654f), lanesOf (-0.142301932f) };
+    FloatLanes logOfTwoHigh = lanesOf (0.693359375f), logOfTwoLow = lanesOf (2.12194440e-4f);
+};
+
+inline constexpr LaneConstants laneConstants {};
+
+// GCC builds a constant vector from one float at each use, a load and a shuffle; read through a
+// reference it cannot see through, each constant is one memory operand of the operation instead.
+[[nodiscard]] inline const LaneConstants& constants() noexcept
+{
+    const auto* table = &laneConstants;
+    __asm__(""
+            : "+r"(table));
+    return *table;
+}
+
 inline __m128 select (__m128 mask, __m128 ifTrue, __m128 ifFalse) noexcept
 {
     return _mm_or_ps (_mm_and_ps (mask, ifTrue), _mm_andnot_ps (mask, ifFalse));
@@ -62,12 +108,12 @@ inline __m128 select (__m128 mask, __m128 ifTrue, __m128 ifFalse) noexcept
 
 inline __m128 signOf (__m128 x) noexcept
 {
-    return _mm_and_ps (x, _mm_set1_ps (-0.0f));
+    return _mm_and_ps (x, (__m128) constants().signBit);
 }
 
 inline __m128 absolute (__m128 x) noexcept
 {
-    return _mm_andnot_ps (_mm_set1_ps (-0.0f), x);
+    return _mm_andnot_ps ((__m128) constants().signBit, x);
 }
 
 // The natural logarithm of the start's x >= 1: an error of e in it moves the result by at most
@@ -77,22 +123,23 @@ inline __m128 absolute (__m128 x) noexcept
 // few multiplications in a row.
 inline __m128 startLog (__m128 x) noexcept
 {
+    const auto& k = constants();
     const auto bits = _mm_castps_si128 (x);
     auto exponent = _mm_sub_epi32 (_mm_srli_epi32 (bits, 23), _mm_set1_epi32 (127));
     auto m = _mm_castsi128_ps (_mm_or_si128 (_mm_and_si128 (bits, _mm_set1_epi32 (0x007fffff)), _mm_set1_epi32 (0x3f800000)));
-    const auto large = _mm_cmpgt_ps (m, _mm_set1_ps (1.4142135623730951f));
-    m = select (large, _mm_mul_ps (m, _mm_set1_ps (0.5f)), m);
+    const auto large = _mm_cmpgt_ps (m, (__m128) k.rootOfTwo);
+    m = select (large, _mm_mul_ps (m, (__m128) k.half), m);
     exponent = _mm_sub_epi32 (exponent, _mm_castps_si128 (large)); // a true mask is -1
 
-    const auto f = _mm_sub_ps (m, _mm_set1_ps (1.0f));
-    const auto f2 = _mm_mul_ps (f, f);
-    const auto f4 = _mm_mul_ps (f2, f2);
-    const auto terms01 = _mm_add_ps (_mm_set1_ps (1.00001442f), _mm_mul_ps (_mm_set1_ps (-0.499844044f), f));
-    const auto terms23 = _mm_add_ps (_mm_set1_ps (0.33224234f), _mm_mul_ps (_mm_set1_ps (-0.254872978f), f));
-    const auto terms45 = _mm_add_ps (_mm_set1_ps (0.223252654f), _mm_mul_ps (_mm_set1_ps (-0.142301932f), f));
-    const auto p = _mm_add_ps (_mm_add_ps (terms01, _mm_mul_ps (f2, terms23)), _mm_mul_ps (f4, terms45));
-    const auto e = _mm_cvtepi32_ps (exponent);
-    return _mm_sub_ps (_mm_add_ps (_mm_mul_ps (f, p), _mm_mul_ps (e, _mm_set1_ps (0.693359375f))), _mm_mul_ps (e, _mm_set1_ps (2.12194440e-4f)));
+    const auto f = (FloatLanes) m - k.correction.one;
+    const auto f2 = f * f;
+    const auto f4 = f2 * f2;
+    const auto terms01 = k.logTerms[0] + k.logTerms[1] * f;
+    const auto terms23 = k.logTerms[2] + k.logTerms[3] * f;
+    const auto terms45 = k.logTerms[4] + k.logTerms[5] * f;
+    const auto p = (terms01 + f2 * terms23) + f4 * terms45;
+    const auto e = (FloatLanes) _mm_cvtepi32_ps (exponent);
+    return (__m128) ((f * p + e * k.logOfTwoHigh) - e * k.logOfTwoLow);
 }
 
 // asinh x, given r = sqrt (x^2 + 1), to the start's logarithm's accuracy.
@@ -106,18 +153,18 @@ inline __m128 startAsinh (__m128 x, __m128 r) noexcept
 template <size_t numRegisters>
 void curves (__m128 (&values)[numRegisters], const __m128 (&scales)[numRegisters]) noexcept
 {
-    using namespace diodecurve;
-    using fastmath::FloatLanes;
+    const auto& k = constants();
+    const auto& one = k.correction.one;
 #pragma GCC unroll 4
     for (size_t r = 0; r < numRegisters; ++r)
     {
-        const auto u = (FloatLanes) values[r] * inverseSinhScale;
-        const auto root = (FloatLanes) _mm_sqrt_ps ((__m128) (u * u + 1.0f));
-        const auto s = startSlopeScale * root;
-        const auto q = 1.0f / (s + 1.0f);
-        const auto start = logRootOfAsymmetry + (FloatLanes) startAsinh ((__m128) u, (__m128) root);
-        const auto scale = (FloatLanes) scales[r] * (0.9f * thermalVoltage);
-        values[r] = (__m128) (scale * corrected (start, u, s, q));
+        const auto u = (FloatLanes) values[r] * k.inverseSinhScale;
+        const auto root = (FloatLanes) _mm_sqrt_ps ((__m128) (u * u + one));
+        const auto s = k.startSlopeScale * root;
+        const auto q = one / (s + one);
+        const auto start = k.logRootOfAsymmetry + (FloatLanes) startAsinh ((__m128) u, (__m128) root);
+        const auto scale = (FloatLanes) scales[r] * k.outputScale;
+        values[r] = (__m128) (scale * diodecurve::corrected (start, u, s, q, k.correction));
     }
 }
 
@@ -154,7 +201,9 @@ template <typename Math>
         const auto s = startSlopeScale * std::sqrt (u * u + 1.0f);
         const auto q = 1.0f / (s + 1.0f);
         const auto start = logRootOfAsymmetry + Math::asinh (u);
-        return 2.0f / std::max (a, 1.0f) * (0.9f * thermalVoltage) * corrected (start, u, s, q);
+        constexpr auto constant = [] (float value)
+        { return value; };
+        return 2.0f / std::max (a, 1.0f) * (0.9f * thermalVoltage) * corrected (start, u, s, q, correctionConstants<float> (constant));
     }
 }
 
