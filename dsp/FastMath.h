@@ -230,11 +230,14 @@ using FloatLanes = float __attribute__ ((vector_size (16)));
 // through by cos x, which leaves one division where the tangent and the quotient took two.
 namespace fastmath
 {
+[[nodiscard]] inline FloatLanes allPassCoefficientLanes (FloatLanes sine, FloatLanes cosine) noexcept
+{
+    return (cosine - sine) / (cosine + sine);
+}
+
 [[nodiscard]] inline FloatLanes allPassCoefficientLanes (FloatLanes cycles) noexcept
 {
-    const auto sine = sinOfQuarterTurn (cycles);
-    const auto cosine = sinOfQuarterTurn (0.25f - cycles);
-    return (cosine - sine) / (cosine + sine);
+    return allPassCoefficientLanes (sinOfQuarterTurn (cycles), sinOfQuarterTurn (0.25f - cycles));
 }
 } // namespace fastmath
 
