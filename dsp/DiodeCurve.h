@@ -15,29 +15,92 @@ namespace kestrix::dsp
 
 // The output of a 0.7-asymmetric diode pair with a 26 mV thermal voltage: the root of
 // f (y) = y + 0.1 (e^(y / 26 mV) - 0.7 e^(-y / 26 mV)) - t. Without its linear term the equation
-// reads 0.2 sqrt 0.7 sinh (y / 26 mV - ln sqrt 0.7) = t, whose closed-form root y0 starts the
-// iteration: from there two Newton steps land within 1e-5 of the root for every input and drive,
-// where starting from t itself would move at most 26 mV per step and never saturate. Exactly two
-// steps: never an open-ended loop. x is the input, a the drive gain (> 1).
+// reads 0.2 sqrt 0.7 sinh (y / 26 mV - ln sqrt 0.7) = t, whose closed-form root y0 starts a single
+// correction of fourth order: one pass, never an open-ended loop. x is the input, a the drive
+// gain (> 1).
 //
 // At y0 the exponentials are known without computing them: with u = t / (0.2 sqrt 0.7) and
-// r = sqrt (u^2 + 1), e^(y0 / 26 mV) is sqrt 0.7 (u + r), so f (y0) = y0 and f' (y0) = 1 + s with
-// s = 2 sqrt 0.7 r 0.1 / 26 mV. The first step is then y0 s / (1 + s), whose division runs beside
-// the logarithm, instead of an exponential and two divisions after it. The second step's quotient
-// is multiplied through by e = e^(y / 26 mV), which leaves one division instead of three.
+// r = sqrt (u^2 + 1), e^(y0 / 26 mV) is sqrt 0.7 (u + r), so f (y0) = y0 and, with
+// s = 2 sqrt 0.7 r 0.1 / 26 mV, the derivatives at y0 are 1 + s, then s u / r, s and s u / r
+// over the powers of 26 mV. The root's Taylor series about y0, inverted, is a polynomial in the
+// Newton step z = y0 / (1 + s) (in units of 26 mV) whose coefficients share the one division
+// 1 / (1 + s), which runs beside the logarithm: no exponential, and no division after it. Its
+// error is of the order of the step's fifth power, below that of two Newton steps.
 namespace diodecurve
 {
 constexpr float thermalVoltage = 0.026f;
-constexpr float inverseThermalVoltage = 38.461536f;
 constexpr float logRootOfAsymmetry = -0.17833747f; // ln sqrt 0.7
 constexpr float inverseSinhScale = 5.9761430f;     // 1 / (0.2 sqrt 0.7)
-constexpr float largestExponent = 30.0f;
-constexpr float slopeScale = 3.8461537f;      // 0.1 / 26 mV
-constexpr float startSlopeScale = 6.4358464f; // 2 sqrt 0.7 x 0.1 / 26 mV
+constexpr float startSlopeScale = 6.4358464f;      // 2 sqrt 0.7 x 0.1 / 26 mV
+
+// The correction: y / 26 mV = b - z (1 + c2 z + c3 z^2 + c4 z^3) for the start b = y0 / 26 mV,
+// with q = 1 / (1 + s), z = b q, c2 = v / 2, c3 = 2 c2^2 - w / 6 and c4 = 5 c2^3 - 5 c2 w / 6 + v / 24,
+// where v = startSlopeScale u q and w = s q, so that v / 24 = c2 / 12.
+template <typename Value>
+struct CorrectionConstants
+{
+    Value one, halfStartSlope, sixth, fiveSixths, five, twelfth;
+};
+
+template <typename Value>
+constexpr CorrectionConstants<Value> correctionConstants (Value (*constant) (float)) noexcept
+{
+    return { constant (1.0f), constant (0.5f * startSlopeScale), constant (1.0f / 6.0f), constant (5.0f / 6.0f), constant (5.0f), constant (1.0f / 12.0f) };
+}
+
+// Written once for a float and for four lanes; always inline, since a call would make the caller
+// spill every register it holds.
+template <typename Value>
+[[nodiscard, gnu::always_inline]] inline Value corrected (Value start, Value u, Value s, Value q, const CorrectionConstants<Value>& k) noexcept
+{
+    const auto w = s * q;
+    const auto c2 = k.halfStartSlope * u * q;
+    const auto c2Squared = c2 * c2;
+    const auto c3 = (c2Squared + c2Squared) - k.sixth * w;
+    const auto c4 = c2 * (k.five * c2Squared - k.fiveSixths * w) + k.twelfth * c2;
+    const auto z = start * q;
+    const auto z2 = z * z;
+    const auto polynomial = (k.one + c2 * z) + z2 * (c3 + c4 * z);
+    return start - z * polynomial;
+}
 } // namespace diodecurve
 
 namespace diodelanes
 {
+using fastmath::FloatLanes;
+
+constexpr FloatLanes lanesOf (float value) noexcept
+{
+    return FloatLanes { value, value, value, value };
+}
+
+// Every constant of the lanes' curve, four lanes each. The start's logarithm: ln m = f P (f) with
+// P's coefficients from the constant term up, and ln 2 in two parts so that e ln 2 is exact.
+struct LaneConstants
+{
+    diodecurve::CorrectionConstants<FloatLanes> correction = diodecurve::correctionConstants (lanesOf);
+    FloatLanes inverseSinhScale = lanesOf (diodecurve::inverseSinhScale);
+    FloatLanes startSlopeScale = lanesOf (diodecurve::startSlopeScale);
+    FloatLanes logRootOfAsymmetry = lanesOf (diodecurve::logRootOfAsymmetry);
+    FloatLanes outputScale = lanesOf (0.9f * diodecurve::thermalVoltage);
+    FloatLanes signBit = lanesOf (-0.0f);
+    FloatLanes rootOfTwo = lanesOf (1.4142135623730951f), half = lanesOf (0.5f);
+    FloatLanes logTerms[6] = { lanesOf (1.00001442f), lanesOf (-0.499844044f), lanesOf (0.33224234f), lanesOf (-0.254872978f), lanesOf (0.223252654f), lanesOf (-0.142301932f) };
+    FloatLanes logOfTwoHigh = lanesOf (0.693359375f), logOfTwoLow = lanesOf (2.12194440e-4f);
+};
+
+inline constexpr LaneConstants laneConstants {};
+
+// GCC builds a constant vector from one float at each use, a load and a shuffle; read through a
+// reference it cannot see through, each constant is one memory operand of the operation instead.
+[[nodiscard]] inline const LaneConstants& constants() noexcept
+{
+    const auto* table = &laneConstants;
+    __asm__(""
+            : "+r"(table));
+    return *table;
+}
+
 inline __m128 select (__m128 mask, __m128 ifTrue, __m128 ifFalse) noexcept
 {
     return _mm_or_ps (_mm_and_ps (mask, ifTrue), _mm_andnot_ps (mask, ifFalse));
@@ -45,47 +108,38 @@ inline __m128 select (__m128 mask, __m128 ifTrue, __m128 ifFalse) noexcept
 
 inline __m128 signOf (__m128 x) noexcept
 {
-    return _mm_and_ps (x, _mm_set1_ps (-0.0f));
+    return _mm_and_ps (x, (__m128) constants().signBit);
 }
 
 inline __m128 absolute (__m128 x) noexcept
 {
-    return _mm_andnot_ps (_mm_set1_ps (-0.0f), x);
+    return _mm_andnot_ps ((__m128) constants().signBit, x);
 }
 
-// fastmath::exp for x within -87..88, where its hold to that range changes nothing.
-inline __m128 expWithinRange (__m128 x) noexcept
-{
-    using namespace fastmath;
-    const auto lanes = (FloatLanes) x;
-    const auto n = nearestIntegerLanes (lanes * 1.4426950408889634f);
-    const auto r = (lanes - n * 0.693359375f) + n * 2.12194440e-4f;
-    return (__m128) (expOfReducedLanes (r) * powerOfTwoLanes (n));
-}
-
-// The natural logarithm of the start's x >= 1, which the second Newton step corrects: an error
-// of e in the start moves the result by about 20 (26 mV e)^2. So it takes no division: x = m 2^e
+// The natural logarithm of the start's x >= 1: an error of e in it moves the result by at most
+// 26 mV e, some 1e-7 here, far below the curve's own error. So it takes no division: x = m 2^e
 // with m within sqrt 1/2 .. sqrt 2, and ln m = f P (f) with f = m - 1 and P a least-squares fit
 // of degree 5 (absolute error below 3e-6), evaluated in pairs of terms so that it waits on
 // few multiplications in a row.
 inline __m128 startLog (__m128 x) noexcept
 {
+    const auto& k = constants();
     const auto bits = _mm_castps_si128 (x);
     auto exponent = _mm_sub_epi32 (_mm_srli_epi32 (bits, 23), _mm_set1_epi32 (127));
     auto m = _mm_castsi128_ps (_mm_or_si128 (_mm_and_si128 (bits, _mm_set1_epi32 (0x007fffff)), _mm_set1_epi32 (0x3f800000)));
-    const auto large = _mm_cmpgt_ps (m, _mm_set1_ps (1.4142135623730951f));
-    m = select (large, _mm_mul_ps (m, _mm_set1_ps (0.5f)), m);
+    const auto large = _mm_cmpgt_ps (m, (__m128) k.rootOfTwo);
+    m = select (large, _mm_mul_ps (m, (__m128) k.half), m);
     exponent = _mm_sub_epi32 (exponent, _mm_castps_si128 (large)); // a true mask is -1
 
-    const auto f = _mm_sub_ps (m, _mm_set1_ps (1.0f));
-    const auto f2 = _mm_mul_ps (f, f);
-    const auto f4 = _mm_mul_ps (f2, f2);
-    const auto terms01 = _mm_add_ps (_mm_set1_ps (1.00001442f), _mm_mul_ps (_mm_set1_ps (-0.499844044f), f));
-    const auto terms23 = _mm_add_ps (_mm_set1_ps (0.33224234f), _mm_mul_ps (_mm_set1_ps (-0.254872978f), f));
-    const auto terms45 = _mm_add_ps (_mm_set1_ps (0.223252654f), _mm_mul_ps (_mm_set1_ps (-0.142301932f), f));
-    const auto p = _mm_add_ps (_mm_add_ps (terms01, _mm_mul_ps (f2, terms23)), _mm_mul_ps (f4, terms45));
-    const auto e = _mm_cvtepi32_ps (exponent);
-    return _mm_sub_ps (_mm_add_ps (_mm_mul_ps (f, p), _mm_mul_ps (e, _mm_set1_ps (0.693359375f))), _mm_mul_ps (e, _mm_set1_ps (2.12194440e-4f)));
+    const auto f = (FloatLanes) m - k.correction.one;
+    const auto f2 = f * f;
+    const auto f4 = f2 * f2;
+    const auto terms01 = k.logTerms[0] + k.logTerms[1] * f;
+    const auto terms23 = k.logTerms[2] + k.logTerms[3] * f;
+    const auto terms45 = k.logTerms[4] + k.logTerms[5] * f;
+    const auto p = (terms01 + f2 * terms23) + f4 * terms45;
+    const auto e = (FloatLanes) _mm_cvtepi32_ps (exponent);
+    return (__m128) ((f * p + e * k.logOfTwoHigh) - e * k.logOfTwoLow);
 }
 
 // asinh x, given r = sqrt (x^2 + 1), to the start's logarithm's accuracy.
@@ -95,40 +149,23 @@ inline __m128 startAsinh (__m128 x, __m128 r) noexcept
 }
 
 // diodeCurve (x, a) of every lane of several registers, given each lane's target 0.5 a x and
-// output scale 2 / max (a, 1): every register goes through each step before the next step, so
-// that their latencies overlap. The targets are replaced by the curve's values. Each value waits
-// on a chain of dependent operations, so the constant factors sit off it: the exponent of the
-// first step's result is taken in units of 26 mV, and the second step's numerator and
-// denominator add their constant terms to the branch that does not wait for e^2.
+// output scale 2 / max (a, 1). The targets are replaced by the curve's values.
 template <size_t numRegisters>
 void curves (__m128 (&values)[numRegisters], const __m128 (&scales)[numRegisters]) noexcept
 {
-    using namespace diodecurve;
-    __m128 target[numRegisters], exponent[numRegisters];
+    const auto& k = constants();
+    const auto& one = k.correction.one;
 #pragma GCC unroll 4
     for (size_t r = 0; r < numRegisters; ++r)
     {
-        target[r] = values[r];
-        const auto u = _mm_mul_ps (target[r], _mm_set1_ps (inverseSinhScale));
-        const auto root = _mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (u, u), _mm_set1_ps (1.0f)));
-        const auto s = _mm_mul_ps (_mm_set1_ps (startSlopeScale), root);
-        exponent[r] = _mm_mul_ps (_mm_add_ps (_mm_set1_ps (logRootOfAsymmetry), startAsinh (u, root)), _mm_div_ps (s, _mm_add_ps (s, _mm_set1_ps (1.0f))));
-        values[r] = _mm_mul_ps (_mm_set1_ps (thermalVoltage), exponent[r]);
+        const auto u = (FloatLanes) values[r] * k.inverseSinhScale;
+        const auto root = (FloatLanes) _mm_sqrt_ps ((__m128) (u * u + one));
+        const auto s = k.startSlopeScale * root;
+        const auto q = one / (s + one);
+        const auto start = k.logRootOfAsymmetry + (FloatLanes) startAsinh ((__m128) u, (__m128) root);
+        const auto scale = (FloatLanes) scales[r] * k.outputScale;
+        values[r] = (__m128) (scale * diodecurve::corrected (start, u, s, q, k.correction));
     }
-
-#pragma GCC unroll 4
-    for (size_t r = 0; r < numRegisters; ++r)
-    {
-        const auto e = expWithinRange (_mm_min_ps (_mm_max_ps (exponent[r], _mm_set1_ps (-largestExponent)), _mm_set1_ps (largestExponent)));
-        const auto e2 = _mm_mul_ps (e, e);
-        const auto numerator = _mm_add_ps (_mm_mul_ps (e2, _mm_set1_ps (0.1f)), _mm_sub_ps (_mm_mul_ps (_mm_sub_ps (values[r], target[r]), e), _mm_set1_ps (0.07f)));
-        const auto denominator = _mm_add_ps (_mm_mul_ps (e2, _mm_set1_ps (slopeScale)), _mm_add_ps (e, _mm_set1_ps (0.7f * slopeScale)));
-        values[r] = _mm_sub_ps (values[r], _mm_div_ps (numerator, denominator));
-    }
-
-#pragma GCC unroll 4
-    for (size_t r = 0; r < numRegisters; ++r)
-        values[r] = _mm_mul_ps (_mm_mul_ps (scales[r], _mm_set1_ps (0.9f)), values[r]);
 }
 
 // The target and the output scale of diodeCurve (x, a), four lanes at a time.
@@ -160,16 +197,13 @@ template <typename Math>
     else
     {
         using namespace diodecurve;
-        const auto target = 0.5f * a * x;
-        const auto u = target * inverseSinhScale;
-        const auto r = std::sqrt (u * u + 1.0f);
-        const auto s = startSlopeScale * r;
-        auto y = thermalVoltage * (logRootOfAsymmetry + Math::asinh (u)) * (s / (s + 1.0f));
-
-        const auto e = Math::exp (std::clamp (inverseThermalVoltage * y, -largestExponent, largestExponent));
-        const auto e2 = e * e;
-        y -= ((e2 - 0.7f) * 0.1f + (y - target) * e) / ((e2 + 0.7f) * slopeScale + e);
-        return 2.0f / std::max (a, 1.0f) * y * 0.9f;
+        const auto u = 0.5f * a * x * inverseSinhScale;
+        const auto s = startSlopeScale * std::sqrt (u * u + 1.0f);
+        const auto q = 1.0f / (s + 1.0f);
+        const auto start = logRootOfAsymmetry + Math::asinh (u);
+        constexpr auto constant = [] (float value)
+        { return value; };
+        return 2.0f / std::max (a, 1.0f) * (0.9f * thermalVoltage) * corrected (start, u, s, q, correctionConstants<float> (constant));
     }
 }
 

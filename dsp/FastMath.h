@@ -225,4 +225,20 @@ using FloatLanes = float __attribute__ ((vector_size (16)));
 }
 } // namespace fastmath
 
+// allPassCoefficientLanes: the phase filter's all-pass coefficients (1 - tan x) / (1 + tan x),
+// x = 2 pi cycles with cycles within 0 .. 0.225 in each lane: tan x = sin x / cos x multiplied
+// through by cos x, which leaves one division where the tangent and the quotient took two.
+namespace fastmath
+{
+[[nodiscard]] inline FloatLanes allPassCoefficientLanes (FloatLanes sine, FloatLanes cosine) noexcept
+{
+    return (cosine - sine) / (cosine + sine);
+}
+
+[[nodiscard]] inline FloatLanes allPassCoefficientLanes (FloatLanes cycles) noexcept
+{
+    return allPassCoefficientLanes (sinOfQuarterTurn (cycles), sinOfQuarterTurn (0.25f - cycles));
+}
+} // namespace fastmath
+
 } // namespace kestrix::dsp

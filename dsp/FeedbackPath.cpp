@@ -21,6 +21,7 @@ void FeedbackPath::setTone (float hz) noexcept
 {
     constexpr double twoPi = 6.283185307179586;
     toneCoefficient = (float) (1.0 - std::exp (-twoPi * hz / sampleRate));
+    toneKeep = 1.0f - toneCoefficient;
 }
 
 bool FeedbackPath::hasFiniteState() const noexcept

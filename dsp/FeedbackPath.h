@@ -44,7 +44,8 @@ public:
     [[nodiscard]] float processBlockOutput (float y) noexcept
     {
         const auto output = position == postFilter ? y + returnedSample<Math>() : y;
-        stored += (output - stored) * toneCoefficient;
+        // One multiplication and one addition wait for the output, which waited for the block.
+        stored = stored * toneKeep + output * toneCoefficient;
         return output;
     }
 
@@ -60,7 +61,7 @@ private:
 
     double sampleRate = 44100.0;
     float stored = 0.0f;
-    float gain = 0.0f, toneCoefficient = 0.0f;
+    float gain = 0.0f, toneCoefficient = 0.0f, toneKeep = 1.0f; // toneKeep = 1 - toneCoefficient
     int position = preDrive;
 };
 

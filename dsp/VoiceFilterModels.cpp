@@ -58,7 +58,7 @@ bool DiodeModel::hasFiniteState() const noexcept
 void PhaseModel::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
-    rateAsFloat = (float) sampleRate;
+    halfPeriod = (float) (0.5 / sampleRate);
     highestCutoff = (float) (0.45 * sampleRate);
     exactStageRatio = ExactMath::pow (4.0f, 0.2f);
     fastStageRatio = FastMath::pow (4.0f, 0.2f);
@@ -104,39 +104,50 @@ template <typename Math>
 void PhaseModel::updateCoefficients() noexcept
 {
     // Six break frequencies spaced geometrically from half to twice the cutoff, times 2^spread.
-    alignas (16) std::array<float, 8> frequencies {}; // two registers; the last two lanes idle
+    std::array<float, numStages> frequencies;
     frequencies[0] = cutoff * 0.5f * spreadFactor;
     const auto ratio = stageRatio<Math> (frequencies[0]);
     // Unrolled, as the loops below: counting cost as much as the multiplications.
 #pragma GCC unroll 5
-    for (size_t stage = 1; stage < coefficients.size(); ++stage)
+    for (size_t stage = 1; stage < numStages; ++stage)
         frequencies[stage] = frequencies[stage - 1] * ratio;
 
     if constexpr (std::is_same_v<Math, FastMath>)
     {
-        // The clamps, prewarp angles, tangents and all-pass coefficients four stages at a time,
-        // each lane as the scalar form below computes it.
+        // The clamps, prewarp angles and all-pass coefficients four stages at a time. The registers
+        // are built from the values themselves: loaded from memory written a float at a time, each
+        // would wait for the stores to drain.
+        using fastmath::FloatLanes;
         const auto lowestHz = _mm_set1_ps (20.0f);
         const auto highestHz = _mm_set1_ps (highestCutoff);
-        const auto rate = _mm_set1_ps (rateAsFloat);
-        const auto one = _mm_set1_ps (1.0f);
-        const auto coefficientsFrom = [&] (size_t first)
-        {
-            const auto hz = _mm_max_ps (lowestHz, _mm_min_ps (highestHz, _mm_load_ps (frequencies.data() + first)));
-            const auto t = (__m128) fastmath::tanOfRadiansLanes ((fastmath::FloatLanes) _mm_div_ps (_mm_mul_ps (_mm_set1_ps (voicefilter::pi), hz), rate));
-            return _mm_div_ps (_mm_sub_ps (one, t), _mm_add_ps (one, t));
-        };
-        _mm_storeu_ps (coefficients.data(), coefficientsFrom (0));
-        _mm_storel_pi (reinterpret_cast<__m64*> (coefficients.data() + 4), coefficientsFrom (4));
+        const auto cyclesOf = [&] (__m128 frequency)
+        { return (FloatLanes) _mm_mul_ps (_mm_max_ps (lowestHz, _mm_min_ps (highestHz, frequency)), _mm_set1_ps (halfPeriod)); };
+        const auto& f = frequencies;
+        const auto firstCycles = cyclesOf (_mm_setr_ps (f[0], f[1], f[2], f[3]));
+        const auto lastCycles = cyclesOf (_mm_setr_ps (f[4], f[5], 20.0f, 20.0f));
+        _mm_store_ps (coefficients.data(), (__m128) fastmath::allPassCoefficientLanes (firstCycles));
+        // The last two stages' sines and cosines (sines of the complements) share one register.
+        const auto lastSinesAndCosines = (__m128) fastmath::sinOfQuarterTurn ((FloatLanes) _mm_movelh_ps ((__m128) lastCycles, (__m128) (0.25f - lastCycles)));
+        const auto lastCoefficients = fastmath::allPassCoefficientLanes ((FloatLanes) lastSinesAndCosines, (FloatLanes) _mm_movehl_ps (lastSinesAndCosines, lastSinesAndCosines));
+        _mm_storel_pi (reinterpret_cast<__m64*> (coefficients.data() + 4), (__m128) lastCoefficients);
     }
     else
     {
-        for (size_t stage = 0; stage < coefficients.size(); ++stage)
+        for (size_t stage = 0; stage < numStages; ++stage)
         {
             const auto t = Math::tanOfRadians (voicefilter::pi * voicefilter::clampCutoff (frequencies[stage], sampleRate) / (float) sampleRate);
             coefficients[stage] = (1.0f - t) / (1.0f + t);
         }
     }
+    updateInputGains();
+}
+
+void PhaseModel::updateInputGains() noexcept
+{
+    auto gain = 1.0f;
+#pragma GCC unroll 6
+    for (size_t stage = 0; stage < numStages; ++stage)
+        inputGains[stage] = gain *= -coefficients[stage];
 }
 
 bool PhaseModel::hasFiniteState() const noexcept

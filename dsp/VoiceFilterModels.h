@@ -125,6 +125,7 @@ public:
         if (coefficientsStale && !other.coefficientsStale && cutoff == other.cutoff && spreadFactor == other.spreadFactor && sampleRate == other.sampleRate)
         {
             coefficients = other.coefficients;
+            inputGains = other.inputGains;
             coefficientsStale = false;
         }
     }
@@ -141,21 +142,36 @@ private:
     }
     template <typename Math>
     void updateCoefficients() noexcept;
+    void updateInputGains() noexcept;
+
+    // x + n (y - x) for the chain's output y = b + g (x - f), with g its input gain, b its states'
+    // share and f the feedback taken from its input: (1 - n + n g) x + n (b - g f), where only the
+    // last multiplication and addition wait for x. For a float and for lanes alike.
+    template <typename Value>
+    [[nodiscard]] static Value mixWithInput (Value x, Value n, Value g, Value b, Value f) noexcept
+    {
+        return ((1.0f - n) + n * g) * x + n * (b - g * f);
+    }
     template <typename Math>
     [[nodiscard]] float stageRatio (float lowest) const noexcept;
     template <typename Math>
     [[nodiscard]] float stageRatioBelowOneHertz (float lowest) const noexcept;
 
     double sampleRate = 44100.0;
-    // The rate and the highest cutoff (0.45 of it) as floats, taken once instead of every sample.
-    float rateAsFloat = 44100.0f, highestCutoff = 19845.0f;
+    // Half the sample period (a break frequency times it is the prewarp angle in cycles) and the
+    // highest cutoff (0.45 of the rate) as floats, taken once instead of every sample.
+    float halfPeriod = 0.5f / 44100.0f, highestCutoff = 19845.0f;
     float exactStageRatio = 1.0f, fastStageRatio = 1.0f;
     float cutoff = 0.0f, feedback = 0.0f, mix = 0.0f, notch = 0.0f, spread = 0.0f, spreadFactor = 1.0f;
     float notchDepth = 0.0f; // mix x notch, the share of the all-pass chain's output, once per change
     bool coefficientsStale = false;
     float lastOutput = 0.0f;
-    std::array<float, numStages> coefficients {};
-    std::array<float, numStages> states {};
+    // Eight floats each, two registers: the last two stay zero.
+    alignas (16) std::array<float, 8> coefficients {};
+    // The chain is linear in its input d: stage i's output is its states' share plus
+    // inputGains[i] d, with inputGains[i] the product of -coefficients[0..i].
+    alignas (16) std::array<float, 8> inputGains {};
+    alignas (16) std::array<float, 8> states {};
 };
 
 //==============================================================================
@@ -257,21 +273,33 @@ float StateModel::process (float x) noexcept
     return 0.85f * y4;
 }
 
+// The chain is linear in its input d: stage i's output is its states' share (what a zero input
+// would give) plus inputGains[i] d. The states' share runs stage by stage on the last sample's
+// states alone, beside whatever computes this sample's input; d then passes one multiplication
+// and one addition instead of six stages in a row.
 template <typename Math>
 float PhaseModel::process (float x) noexcept
 {
     updateCoefficientsIfStale<Math>();
 
-    auto d = x - feedback * lastOutput;
+    std::array<float, numStages> fromStates;
+    fromStates[0] = states[0];
+#pragma GCC unroll 5
+    for (size_t i = 1; i < numStages; ++i)
+        fromStates[i] = states[i] - coefficients[i] * fromStates[i - 1];
+
+    const auto feedbackShare = feedback * lastOutput;
+    const auto d = x - feedbackShare;
+    auto previous = d;
 #pragma GCC unroll 6
-    for (size_t i = 0; i < states.size(); ++i)
+    for (size_t i = 0; i < numStages; ++i)
     {
-        const auto w = states[i] - coefficients[i] * d;
-        states[i] = w * coefficients[i] + d;
-        d = w;
+        const auto output = fromStates[i] + inputGains[i] * d;
+        states[i] = output * coefficients[i] + previous;
+        previous = output;
     }
-    lastOutput = d;
-    return x + notchDepth * (lastOutput - x);
+    lastOutput = previous;
+    return mixWithInput (x, notchDepth, inputGains[numStages - 1], fromStates[numStages - 1], feedbackShare);
 }
 
 template <typename Math>
@@ -282,42 +310,56 @@ std::array<float, 2> PhaseModel::processPair (PhaseModel& left, PhaseModel& righ
     right.takeCoefficientsOf (left);
     right.updateCoefficientsIfStale<Math>();
 
-    // Stage i of both sides in lanes 0 and 1: [left, right, next stage's left, next stage's right].
-    const auto pairsOf = [] (const std::array<float, numStages>& l, const std::array<float, numStages>& r, __m128 (&pairs)[3])
+    // Stages 0 1, 2 3 and 4 5 of both sides: [left, right, next stage's left, next stage's right].
+    const auto pairsOf = [] (const std::array<float, 8>& l, const std::array<float, 8>& r, __m128 (&pairs)[3])
     {
-        const auto l0123 = _mm_loadu_ps (l.data()), r0123 = _mm_loadu_ps (r.data());
-        const auto l45 = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (l.data() + 4));
-        const auto r45 = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (r.data() + 4));
+        const auto l0123 = _mm_load_ps (l.data()), r0123 = _mm_load_ps (r.data());
         pairs[0] = _mm_unpacklo_ps (l0123, r0123);
         pairs[1] = _mm_unpackhi_ps (l0123, r0123);
-        pairs[2] = _mm_unpacklo_ps (l45, r45);
+        pairs[2] = _mm_unpacklo_ps (_mm_load_ps (l.data() + 4), _mm_load_ps (r.data() + 4));
     };
-    __m128 states[3], coefficients[3];
+    // Stage i of both sides in lanes 0 and 1.
+    const auto stage = [] (const __m128 (&pairs)[3], size_t i)
+    { return i % 2 == 0 ? pairs[i / 2] : _mm_movehl_ps (pairs[i / 2], pairs[i / 2]); };
+
+    __m128 states[3], coefficients[3], gains[3];
     pairsOf (left.states, right.states, states);
     pairsOf (left.coefficients, right.coefficients, coefficients);
+    pairsOf (left.inputGains, right.inputGains, gains);
+
+    __m128 fromStates[numStages];
+    fromStates[0] = states[0];
+#pragma GCC unroll 5
+    for (size_t i = 1; i < numStages; ++i)
+        fromStates[i] = _mm_sub_ps (stage (states, i), _mm_mul_ps (stage (coefficients, i), fromStates[i - 1]));
 
     const auto input = _mm_setr_ps (x[0], x[1], 0.0f, 0.0f);
-    auto d = _mm_sub_ps (input, _mm_mul_ps (_mm_setr_ps (left.feedback, right.feedback, 0.0f, 0.0f), _mm_setr_ps (left.lastOutput, right.lastOutput, 0.0f, 0.0f)));
-    __m128 updated[numStages];
-#pragma GCC unroll 6
-    for (size_t i = 0; i < numStages; ++i)
-    {
-        const auto s = i % 2 == 0 ? states[i / 2] : _mm_movehl_ps (states[i / 2], states[i / 2]);
-        const auto c = i % 2 == 0 ? coefficients[i / 2] : _mm_movehl_ps (coefficients[i / 2], coefficients[i / 2]);
-        const auto w = _mm_sub_ps (s, _mm_mul_ps (c, d));
-        updated[i] = _mm_add_ps (_mm_mul_ps (w, c), d);
-        d = w;
-    }
+    const auto feedbackShare = _mm_mul_ps (_mm_setr_ps (left.feedback, right.feedback, 0.0f, 0.0f), _mm_setr_ps (left.lastOutput, right.lastOutput, 0.0f, 0.0f));
+    const auto d = _mm_sub_ps (input, feedbackShare);
+    const auto dTwice = _mm_movelh_ps (d, d);
+    __m128 outputs[3];
+#pragma GCC unroll 3
+    for (size_t j = 0; j < 3; ++j)
+        outputs[j] = _mm_add_ps (_mm_movelh_ps (fromStates[2 * j], fromStates[2 * j + 1]), _mm_mul_ps (gains[j], dTwice));
 
-    const auto s01 = _mm_movelh_ps (updated[0], updated[1]), s23 = _mm_movelh_ps (updated[2], updated[3]), s45 = _mm_movelh_ps (updated[4], updated[5]);
-    _mm_storeu_ps (left.states.data(), _mm_shuffle_ps (s01, s23, _MM_SHUFFLE (2, 0, 2, 0)));
-    _mm_storeu_ps (right.states.data(), _mm_shuffle_ps (s01, s23, _MM_SHUFFLE (3, 1, 3, 1)));
-    _mm_storel_pi (reinterpret_cast<__m64*> (left.states.data() + 4), _mm_shuffle_ps (s45, s45, _MM_SHUFFLE (2, 0, 2, 0)));
-    _mm_storel_pi (reinterpret_cast<__m64*> (right.states.data() + 4), _mm_shuffle_ps (s45, s45, _MM_SHUFFLE (3, 1, 3, 1)));
+    // Each stage's input: d, then the stage before's output.
+    const __m128 previous[3] = { _mm_movelh_ps (d, outputs[0]), _mm_shuffle_ps (outputs[0], outputs[1], _MM_SHUFFLE (1, 0, 3, 2)), _mm_shuffle_ps (outputs[1], outputs[2], _MM_SHUFFLE (1, 0, 3, 2)) };
+    __m128 updated[3];
+#pragma GCC unroll 3
+    for (size_t j = 0; j < 3; ++j)
+        updated[j] = _mm_add_ps (_mm_mul_ps (outputs[j], coefficients[j]), previous[j]);
 
-    _mm_store_ss (&left.lastOutput, d);
-    _mm_store_ss (&right.lastOutput, _mm_shuffle_ps (d, d, _MM_SHUFFLE (1, 1, 1, 1)));
-    const auto mixed = _mm_add_ps (input, _mm_mul_ps (_mm_setr_ps (left.notchDepth, right.notchDepth, 0.0f, 0.0f), _mm_sub_ps (d, input)));
+    _mm_store_ps (left.states.data(), _mm_shuffle_ps (updated[0], updated[1], _MM_SHUFFLE (2, 0, 2, 0)));
+    _mm_store_ps (right.states.data(), _mm_shuffle_ps (updated[0], updated[1], _MM_SHUFFLE (3, 1, 3, 1)));
+    const auto lastStates = _mm_shuffle_ps (updated[2], updated[2], _MM_SHUFFLE (3, 1, 2, 0)); // left 4 5, right 4 5
+    _mm_storel_pi (reinterpret_cast<__m64*> (left.states.data() + 4), lastStates);
+    _mm_storeh_pi (reinterpret_cast<__m64*> (right.states.data() + 4), lastStates);
+
+    const auto last = _mm_movehl_ps (outputs[2], outputs[2]);
+    _mm_store_ss (&left.lastOutput, last);
+    _mm_store_ss (&right.lastOutput, _mm_shuffle_ps (last, last, _MM_SHUFFLE (1, 1, 1, 1)));
+    const auto lastGains = _mm_movehl_ps (gains[2], gains[2]);
+    const auto mixed = (__m128) mixWithInput ((fastmath::FloatLanes) input, (fastmath::FloatLanes) _mm_setr_ps (left.notchDepth, right.notchDepth, 0.0f, 0.0f), (fastmath::FloatLanes) lastGains, (fastmath::FloatLanes) fromStates[numStages - 1], (fastmath::FloatLanes) feedbackShare);
     return { _mm_cvtss_f32 (mixed), _mm_cvtss_f32 (_mm_shuffle_ps (mixed, mixed, _MM_SHUFFLE (1, 1, 1, 1))) };
 }
 

@@ -40,7 +40,7 @@ float diodeOutput (float x, float driveDecibels)
     return stage.process (x);
 }
 
-TEST (DiodeDrive, TwoStepsLandOnTheConvergedCurveAtEveryInputAndDrive)
+TEST (DiodeDrive, OneCorrectionLandsOnTheConvergedCurveAtEveryInputAndDrive)
 {
     auto worstRelative = 0.0;
     for (int d = 1; d <= 48; ++d)

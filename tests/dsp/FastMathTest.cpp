@@ -112,6 +112,13 @@ TEST (FastMath, EachApproximationStaysWithinItsStatedErrorOverTheVoicesDomain)
           [] (double x)
           { return std::tan (x); },
           3.0e-4, 0.45 * 3.141592653589793, true, 1.0e-6 },
+        // allPassCoefficientLanes: the phase filter's coefficients, from 20 Hz at 192 kHz to 0.45
+        // of the rate, in cycles.
+        { "all-pass coefficient, lanes", [] (float x)
+          { return fastmath::allPassCoefficientLanes (fastmath::FloatLanes { 0.01f, 0.1f, 0.2f, x })[3]; },
+          [] (double x)
+          { return (1.0 - std::tan (twoPi * x)) / (1.0 + std::tan (twoPi * x)); },
+          5.0e-5, 0.225, false, 2.0e-7 },
     };
 
     for (const auto& c : cases)
