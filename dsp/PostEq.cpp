@@ -1,7 +1,10 @@
 #include "PostEq.h"
 
+#include "dsp/FastMath.h"
+
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kestrix::dsp
 {
@@ -128,6 +131,94 @@ void PostEq::updateNotch() noexcept
     const auto a = notchGain;
     notch.setCoefficients (1.0 + notchAlpha * a, -2.0 * notchCosine, 1.0 - notchAlpha * a,
                            1.0 + notchAlpha / a, -2.0 * notchCosine, 1.0 - notchAlpha / a);
+}
+
+// One biquad of each side, the left in lane 0 and the right in lane 1: Biquad::process's steps in
+// its order, so each lane gives the bits its side's biquad gives. The history stays in registers
+// through a block and goes back to the biquads at its end.
+struct PostEq::BiquadPair
+{
+    using Lanes = fastmath::FloatLanes;
+
+    BiquadPair (Biquad& leftBiquad, Biquad& rightBiquad) noexcept
+        : left (leftBiquad)
+        , right (rightBiquad)
+    {
+        b0 = Lanes { left.b0, right.b0 };
+        b1 = Lanes { left.b1, right.b1 };
+        b2 = Lanes { left.b2, right.b2 };
+        a1 = Lanes { left.a1, right.a1 };
+        a2 = Lanes { left.a2, right.a2 };
+        x1 = Lanes { left.x1, right.x1 };
+        x2 = Lanes { left.x2, right.x2 };
+        y1 = Lanes { left.y1, right.y1 };
+        y2 = Lanes { left.y2, right.y2 };
+    }
+
+    ~BiquadPair()
+    {
+        left.x1 = x1[0], right.x1 = x1[1];
+        left.x2 = x2[0], right.x2 = x2[1];
+        left.y1 = y1[0], right.y1 = y1[1];
+        left.y2 = y2[0], right.y2 = y2[1];
+    }
+
+    BiquadPair (const BiquadPair&) = delete;
+    BiquadPair& operator= (const BiquadPair&) = delete;
+
+    [[nodiscard]] Lanes process (Lanes x) noexcept
+    {
+        const auto y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+
+    Biquad &left, &right;
+    Lanes b0, b1, b2, a1, a2;
+    Lanes x1, x2, y1, y2;
+};
+
+void PostEq::processPair (PostEq& left, PostEq& right, float* leftSamples, float* rightSamples, int numSamples) noexcept
+{
+    const bool leftRuns = left.enabled, rightRuns = right.enabled;
+    const bool tilt = left.tiltRuns(), notch = left.notchRuns();
+    if (leftRuns && rightRuns && tilt == right.tiltRuns() && notch == right.notchRuns())
+    {
+        if (tilt && notch)
+            return processPairInLanes<true, true> (left, right, leftSamples, rightSamples, numSamples);
+        if (tilt)
+            return processPairInLanes<true, false> (left, right, leftSamples, rightSamples, numSamples);
+        if (notch)
+            return processPairInLanes<false, true> (left, right, leftSamples, rightSamples, numSamples);
+        return;
+    }
+
+    for (auto [equaliser, samples] : { std::pair { &left, leftSamples }, std::pair { &right, rightSamples } })
+        if (equaliser->enabled)
+            for (int i = 0; i < numSamples; ++i)
+                samples[i] = equaliser->process (samples[i]);
+}
+
+template <bool Tilt, bool Notch>
+void PostEq::processPairInLanes (PostEq& left, PostEq& right, float* leftSamples, float* rightSamples, int numSamples) noexcept
+{
+    BiquadPair lowShelves (left.lowShelf, right.lowShelf), highShelves (left.highShelf, right.highShelf),
+        notches (left.notch, right.notch);
+    // Two samples a turn: the histories then trade places without copies between registers.
+#pragma GCC unroll 2
+    for (int i = 0; i < numSamples; ++i)
+    {
+        auto x = BiquadPair::Lanes { leftSamples[i], rightSamples[i] };
+        if constexpr (Tilt)
+            x = highShelves.process (lowShelves.process (x));
+        if constexpr (Notch)
+            x = notches.process (x);
+        leftSamples[i] = x[0];
+        rightSamples[i] = x[1];
+    }
 }
 
 } // namespace kestrix::dsp

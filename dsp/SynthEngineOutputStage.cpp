@@ -22,43 +22,42 @@ constexpr float tiltStepDecibels = 0.001f;
 constexpr float notchStepHz = 0.01f;
 constexpr float notchDepthStep = 0.001f;
 
-// The engine's modulation-effect pair over the voice plus its noise, in place: each run of frames
-// whose settings hold goes through the pair as one block, which gives what a sample at a time gives.
-template <typename Math, typename Frame>
-void runModulationEffects (ModFx& left, ModFx& right, bool on, int mode, const Frame* frames,
-                           float* leftSamples, float* rightSamples, int numSamples) noexcept
+// The first frame after start whose effect or equaliser settings may have moved, or numSamples.
+template <typename Frame>
+int endOfSettledRun (const Frame* frames, int start, int numSamples) noexcept
+{
+    int end = start + 1;
+    while (end < numSamples && !frames[end].outputSettingsMoved)
+        ++end;
+    return end;
+}
+
+template <typename Frame>
+void addNoise (const Frame* frames, float* leftSamples, float* rightSamples, int numSamples) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
     {
         leftSamples[i] += frames[i].noiseLeft;
         rightSamples[i] += frames[i].noiseRight;
     }
+}
 
-    for (int start = 0; start < numSamples;)
+template <typename Frame>
+void applyModulationEffectSettings (ModFx& left, ModFx& right, bool on, int mode, const Frame& frame) noexcept
+{
+    for (auto* unit : { &left, &right })
     {
-        const auto& frame = frames[start];
-        if (frame.outputSettingsMoved)
-        {
-            for (auto* unit : { &left, &right })
-            {
-                unit->enabled = on;
-                unit->mode = mode;
-                unit->rate = frame.modFxRate;
-                unit->depth = frame.modFxDepth;
-                unit->feedback = frame.modFxFeedback;
-                unit->mix = frame.modFxMix;
-            }
-        }
-        int end = start + 1;
-        while (end < numSamples && !frames[end].outputSettingsMoved)
-            ++end;
-        ModFx::processPair<Math> (left, right, leftSamples + start, rightSamples + start, end - start);
-        start = end;
+        unit->enabled = on;
+        unit->mode = mode;
+        unit->rate = frame.modFxRate;
+        unit->depth = frame.modFxDepth;
+        unit->feedback = frame.modFxFeedback;
+        unit->mix = frame.modFxMix;
     }
 }
 } // namespace
 
-// The equaliser's settings of a frame; the modulation effects take theirs in their own pass.
+// The equaliser's settings of a frame.
 void SynthEngine::applyOutputStageSettings (const HostSampleFrame& frame) noexcept
 {
     const auto equaliserOn = chunkSwitches.equaliserOn;
@@ -85,16 +84,35 @@ float SynthEngine::nextNoteStartFade() noexcept
     return (3.0f - 2.0f * t) * t * t;
 }
 
+// The voice plus its noise goes through the modulation effects and the post equaliser in place,
+// each run of frames whose settings hold as one block, which gives what a sample at a time gives.
 template <typename Math>
 void SynthEngine::renderOutputStage (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
 {
     auto* voiceLeft = voiceScratch.getWritePointer (0);
     auto* voiceRight = voiceScratch.getWritePointer (1);
-    runModulationEffects<Math> (modFxLeft, modFxRight, chunkSwitches.modFxOn, chunkSwitches.modFxMode, frames.data(),
-                                voiceLeft, voiceRight, numSamples);
+    addNoise (frames.data(), voiceLeft, voiceRight, numSamples);
+    for (int start = 0; start < numSamples;)
+    {
+        const auto& frame = frames[static_cast<size_t> (start)];
+        if (frame.outputSettingsMoved)
+        {
+            applyModulationEffectSettings (modFxLeft, modFxRight, chunkSwitches.modFxOn, chunkSwitches.modFxMode, frame);
+            applyOutputStageSettings (frame);
+        }
+        const int end = endOfSettledRun (frames.data(), start, numSamples);
+        ModFx::processPair<Math> (modFxLeft, modFxRight, voiceLeft + start, voiceRight + start, end - start);
+        PostEq::processPair (postEqLeft, postEqRight, voiceLeft + start, voiceRight + start, end - start);
+        start = end;
+    }
+
     const bool stereo = buffer.getNumChannels() >= 2;
     auto* outputLeft = buffer.getWritePointer (0, startSample);
     auto* outputRight = stereo ? buffer.getWritePointer (1, startSample) : nullptr;
+
+    // The filters run on copies through the chunk: as members, their histories would be loaded
+    // again after every store to the output, which may alias them.
+    auto blockerLeft = outputBlockerLeft, blockerRight = outputBlockerRight, highSideFilter = monoLowSide;
 
     // Mono-low settings that do not ramp are taken once for the chunk.
     auto monoLowAmount = 0.0f;
@@ -102,34 +120,29 @@ void SynthEngine::renderOutputStage (juce::AudioBuffer<float>& buffer, int start
     {
         const auto monoLowHz = smoothedReads.next (SD::MonoLowFreq);
         if (monoLowFrequencyChange.changed (monoLowHz))
-            monoLowSide.setFrequency (monoLowHz);
+            highSideFilter.setFrequency (monoLowHz);
         monoLowAmount = smoothedReads.next (SD::MonoLowEnabled);
     };
     const bool monoLowRamps = smoothedReads.anyRamping (smoothedSet ({ SD::MonoLowFreq, SD::MonoLowEnabled }));
     if (!monoLowRamps)
         updateMonoLow();
 
+    const int fadedSamples = std::min (fadeRemaining, numSamples);
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto& frame = frames[static_cast<size_t> (i)];
-        if (frame.outputSettingsMoved)
-            applyOutputStageSettings (frame);
-
-        auto gain = frame.gain;
-        if (fadeRemaining > 0)
+        auto gain = frames[static_cast<size_t> (i)].gain;
+        if (i < fadedSamples)
             gain *= nextNoteStartFade();
 
-        auto left = postEqLeft.process (voiceLeft[i]);
-        auto right = postEqRight.process (voiceRight[i]);
-        left = outputBlockerLeft.processHighPass (left * gain);
-        right = outputBlockerRight.processHighPass (right * gain);
+        const auto left = blockerLeft.processHighPass (voiceLeft[i] * gain);
+        const auto right = blockerRight.processHighPass (voiceRight[i] * gain);
 
         // Below the mono-low frequency the side signal is taken out, so the bass is mono.
         const auto mid = (left + right) * 0.5f;
         const auto side = (left - right) * 0.5f;
         if (monoLowRamps)
             updateMonoLow();
-        const auto highSide = monoLowSide.processHighPass (side);
+        const auto highSide = highSideFilter.processHighPass (side);
         const auto keptSide = side + monoLowAmount * (highSide - side);
 
         if (stereo)
@@ -142,6 +155,9 @@ void SynthEngine::renderOutputStage (juce::AudioBuffer<float>& buffer, int start
             outputLeft[i] += ((mid - keptSide) + (mid + keptSide)) * monoFoldDownGain;
         }
     }
+    outputBlockerLeft = blockerLeft;
+    outputBlockerRight = blockerRight;
+    monoLowSide = highSideFilter;
 }
 
 template void SynthEngine::renderOutputStage<ExactMath> (juce::AudioBuffer<float>&, int, int) noexcept;
