@@ -70,7 +70,7 @@ private:
     template <int Mode>
     static void processPairBlockInLanes (ModFx& left, ModFx& right, float* leftSamples, float* rightSamples, int numSamples) noexcept;
 
-    static constexpr int kChorusPassLength = 32;
+    static constexpr int kChorusPassLength = 64;
     static void processChorusPairPass (ModFx& left, ModFx& right, float* leftSamples, float* rightSamples, int numSamples) noexcept;
     static void readChorusPass (ModFx& left, ModFx& right, const float* lfo, float* smoothed, int numSamples) noexcept;
     static void readAndWriteChorusPassClamped (ModFx& left, ModFx& right, const float* lfo, float* smoothed,

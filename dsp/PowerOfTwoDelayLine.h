@@ -115,9 +115,10 @@ using DoubleLanes = double __attribute__ ((vector_size (16)));
 
     // Both indices and the ones after them masked in integer lanes; each pair of samples loaded
     // straight into the two low lanes (the scalar loads clear the others).
-    const IntLanes masks { first.mask, second.mask, 0, 0 };
-    const auto indices = wholeInts & masks;
-    const auto nextIndices = (indices + 1) & masks;
+    using IndexLanes = unsigned __attribute__ ((vector_size (16)));
+    const IndexLanes masks { (unsigned) first.mask, (unsigned) second.mask, 0, 0 };
+    const auto indices = (IndexLanes) wholeInts & masks;
+    const auto nextIndices = (indices + 1u) & masks;
     const auto loadPair = [] (const float* firstSample, const float* secondSample)
     { return (fastmath::FloatLanes) _mm_unpacklo_ps (_mm_load_ss (firstSample), _mm_load_ss (secondSample)); };
     const auto a = loadPair (first.buffer.data() + indices[0], second.buffer.data() + indices[1]);
