@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 
 namespace kestrix::dsp
 {
@@ -71,11 +72,13 @@ private:
         float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
     };
 
-    struct BiquadPair;
+    template <size_t Width>
+    struct BiquadLanes;
     [[nodiscard]] bool tiltRuns() const noexcept { return std::abs (tilt) > smallestTilt; }
     [[nodiscard]] bool notchRuns() const noexcept { return notchDepth > smallestNotchDepth; }
-    template <bool Tilt, bool Notch>
-    static void processPairInLanes (PostEq& left, PostEq& right, float* leftSamples, float* rightSamples, int numSamples) noexcept;
+    template <bool Notch>
+    static void processShelvesAhead (PostEq& left, PostEq& right, float* leftSamples, float* rightSamples, int numSamples) noexcept;
+    static void processNotchesInLanes (PostEq& left, PostEq& right, float* leftSamples, float* rightSamples, int numSamples) noexcept;
 
     [[nodiscard]] double limitFrequency (double hz) const noexcept;
     void updateShelves() noexcept;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 // The host-rate end of the voice, after down-sampling: the engine's modulation effects, the post
 // equaliser, the amplitude gain with the note-start fade, a DC blocker and the mono-low stage,
@@ -22,24 +23,19 @@ constexpr float tiltStepDecibels = 0.001f;
 constexpr float notchStepHz = 0.01f;
 constexpr float notchDepthStep = 0.001f;
 
-// The first frame after start whose effect or equaliser settings may have moved, or numSamples.
+// Adds each frame's noise to the voice from start on, up to the next frame whose effect or
+// equaliser settings may have moved (or numSamples), and returns that frame's index.
 template <typename Frame>
-int endOfSettledRun (const Frame* frames, int start, int numSamples) noexcept
+int addNoiseOverSettledRun (const Frame* frames, float* leftSamples, float* rightSamples, int start, int numSamples) noexcept
 {
-    int end = start + 1;
-    while (end < numSamples && !frames[end].outputSettingsMoved)
-        ++end;
-    return end;
-}
-
-template <typename Frame>
-void addNoise (const Frame* frames, float* leftSamples, float* rightSamples, int numSamples) noexcept
-{
-    for (int i = 0; i < numSamples; ++i)
+    int end = start;
+    do
     {
-        leftSamples[i] += frames[i].noiseLeft;
-        rightSamples[i] += frames[i].noiseRight;
-    }
+        leftSamples[end] += frames[end].noiseLeft;
+        rightSamples[end] += frames[end].noiseRight;
+        ++end;
+    } while (end < numSamples && !frames[end].outputSettingsMoved);
+    return end;
 }
 
 template <typename Frame>
@@ -91,16 +87,16 @@ void SynthEngine::renderOutputStage (juce::AudioBuffer<float>& buffer, int start
 {
     auto* voiceLeft = voiceScratch.getWritePointer (0);
     auto* voiceRight = voiceScratch.getWritePointer (1);
-    addNoise (frames.data(), voiceLeft, voiceRight, numSamples);
+    const auto* frameData = frames.data();
     for (int start = 0; start < numSamples;)
     {
-        const auto& frame = frames[static_cast<size_t> (start)];
+        const auto& frame = frameData[start];
         if (frame.outputSettingsMoved)
         {
             applyModulationEffectSettings (modFxLeft, modFxRight, chunkSwitches.modFxOn, chunkSwitches.modFxMode, frame);
             applyOutputStageSettings (frame);
         }
-        const int end = endOfSettledRun (frames.data(), start, numSamples);
+        const int end = addNoiseOverSettledRun (frameData, voiceLeft, voiceRight, start, numSamples);
         ModFx::processPair<Math> (modFxLeft, modFxRight, voiceLeft + start, voiceRight + start, end - start);
         PostEq::processPair (postEqLeft, postEqRight, voiceLeft + start, voiceRight + start, end - start);
         start = end;
@@ -128,33 +124,48 @@ void SynthEngine::renderOutputStage (juce::AudioBuffer<float>& buffer, int start
         updateMonoLow();
 
     const int fadedSamples = std::min (fadeRemaining, numSamples);
-    for (int i = 0; i < numSamples; ++i)
+    const auto addToOutput = [&] (auto stereoTag, auto monoLowRampsTag)
     {
-        auto gain = frames[static_cast<size_t> (i)].gain;
-        if (i < fadedSamples)
-            gain *= nextNoteStartFade();
+        for (int i = 0; i < numSamples; ++i)
+        {
+            auto gain = frameData[i].gain;
+            if (i < fadedSamples)
+                gain *= nextNoteStartFade();
 
-        const auto left = blockerLeft.processHighPass (voiceLeft[i] * gain);
-        const auto right = blockerRight.processHighPass (voiceRight[i] * gain);
+            const auto left = blockerLeft.processHighPass (voiceLeft[i] * gain);
+            const auto right = blockerRight.processHighPass (voiceRight[i] * gain);
 
-        // Below the mono-low frequency the side signal is taken out, so the bass is mono.
-        const auto mid = (left + right) * 0.5f;
-        const auto side = (left - right) * 0.5f;
+            // Below the mono-low frequency the side signal is taken out, so the bass is mono.
+            const auto mid = (left + right) * 0.5f;
+            const auto side = (left - right) * 0.5f;
+            if constexpr (decltype (monoLowRampsTag)::value)
+                updateMonoLow();
+            const auto highSide = highSideFilter.processHighPass (side);
+            const auto keptSide = side + monoLowAmount * (highSide - side);
+
+            if constexpr (decltype (stereoTag)::value)
+            {
+                outputLeft[i] += mid + keptSide;
+                outputRight[i] += mid - keptSide;
+            }
+            else
+            {
+                outputLeft[i] += ((mid - keptSide) + (mid + keptSide)) * monoFoldDownGain;
+            }
+        }
+    };
+    // The channel count and the ramp are the same for every sample: each way has its own loop.
+    const auto addToOutputFor = [&] (auto stereoTag)
+    {
         if (monoLowRamps)
-            updateMonoLow();
-        const auto highSide = highSideFilter.processHighPass (side);
-        const auto keptSide = side + monoLowAmount * (highSide - side);
-
-        if (stereo)
-        {
-            outputLeft[i] += mid + keptSide;
-            outputRight[i] += mid - keptSide;
-        }
+            addToOutput (stereoTag, std::true_type {});
         else
-        {
-            outputLeft[i] += ((mid - keptSide) + (mid + keptSide)) * monoFoldDownGain;
-        }
-    }
+            addToOutput (stereoTag, std::false_type {});
+    };
+    if (stereo)
+        addToOutputFor (std::true_type {});
+    else
+        addToOutputFor (std::false_type {});
     outputBlockerLeft = blockerLeft;
     outputBlockerRight = blockerRight;
     monoLowSide = highSideFilter;
