@@ -217,7 +217,8 @@ void ModFx::readAndWriteChorusPassClamped (ModFx& left, ModFx& right, const floa
 }
 
 // The soft clip and the mix of a pass, four stereo samples a turn: each side's samples are loaded
-// four at once and laid side by side to meet the low-passes' values, then parted again.
+// four at once and laid side by side to meet the low-passes' values (16-byte aligned), then
+// parted again.
 void ModFx::mixChorusPass (float mix, const float* smoothed, float* leftSamples, float* rightSamples, int numSamples) noexcept
 {
     const auto wetOf = [mix] (FloatLanes state, FloatLanes x)
