@@ -139,7 +139,9 @@ void ModFx::processPairBlockInLanes (ModFx& left, ModFx& right, float* leftSampl
 // The chorus's soft clip and mix need nothing of the samples after them, so a pass first runs
 // the sweep, the lines and the low-passes sample by sample, then clips and mixes in lanes: the
 // same steps as processPairSampleInLanes, a quarter of the clips. Values of the two sides are
-// kept side by side (left, right, left, right...).
+// kept side by side (left, right, left, right...). Where the phasors turn together through the
+// pass and no value they can reach sweeps a read into the pass or out of a line, the sweep comes
+// straight from them; otherwise the pass's LFO values are stored first and their extremes tell.
 [[gnu::flatten]] void ModFx::processChorusPairPass (ModFx& left, ModFx& right, float* leftSamples, float* rightSamples, int numSamples) noexcept
 {
     if (left.line.isEmpty() || right.line.isEmpty())
@@ -149,13 +151,24 @@ void ModFx::processPairBlockInLanes (ModFx& left, ModFx& right, float* leftSampl
         return;
     }
 
+    alignas (16) std::array<float, 2 * kChorusPassLength> smoothed;
+    const auto bound = phasorBound (left, right);
+    if (phasorsTurnTogetherThrough (left, right, numSamples) && chorusSweepMissesThePass (left, right, -bound, bound, numSamples))
+    {
+        readChorusPassTurningPhasors (left, right, smoothed.data(), numSamples);
+        left.line.pushAll (leftSamples, numSamples);
+        right.line.pushAll (rightSamples, numSamples);
+        return mixChorusPass (left.mix, smoothed.data(), leftSamples, rightSamples, numSamples);
+    }
+
     alignas (16) std::array<float, 2 * kChorusPassLength + 2> lfo;
     fillPairLfoValues (left, right, lfo.data(), numSamples);
-
-    alignas (16) std::array<float, 2 * kChorusPassLength> smoothed;
     if (chorusReadsMissThePass (left, right, lfo.data(), numSamples))
     {
-        readChorusPass (left, right, lfo.data(), smoothed.data(), numSamples);
+        readChorusPass (
+            left, right, [&lfo] (int i)
+            { return (FloatLanes) _mm_loadl_pi (_mm_setzero_ps(), (const __m64*) (lfo.data() + 2 * i)); },
+            smoothed.data(), numSamples);
         left.line.pushAll (leftSamples, numSamples);
         right.line.pushAll (rightSamples, numSamples);
     }
@@ -166,9 +179,36 @@ void ModFx::processPairBlockInLanes (ModFx& left, ModFx& right, float* leftSampl
     mixChorusPass (left.mix, smoothed.data(), leftSamples, rightSamples, numSamples);
 }
 
+// readChorusPass with the LFO values taken from the phasors as they turn, which fillPairLfoValues
+// would have stored: the phasors' chain of steps then runs beside the reads'.
+void ModFx::readChorusPassTurningPhasors (ModFx& left, ModFx& right, float* smoothed, int numSamples) noexcept
+{
+    const auto increment = left.lfoIncrement;
+    const auto stepCosine = left.stepCosine, stepSine = left.stepSine;
+    double phase = left.lfoPhase;
+    DoubleLanes cosine { left.phasorCosine, right.phasorCosine }, sine { left.phasorSine, right.phasorSine };
+    readChorusPass (
+        left, right, [&] (int)
+        {
+                        const auto values = (FloatLanes) _mm_cvtpd_ps ((__m128d) sine);
+                        phase += increment;
+                        const auto turnedCosine = cosine * stepCosine - sine * stepSine;
+                        sine = sine * stepCosine + cosine * stepSine;
+                        cosine = turnedCosine;
+                        return values; },
+        smoothed, numSamples);
+    left.lfoPhase = right.lfoPhase = phase;
+    left.phasorCosine = cosine[0];
+    right.phasorCosine = cosine[1];
+    left.phasorSine = sine[0];
+    right.phasorSine = sine[1];
+}
+
 // The pass's reads, sweep and low-passes, where no read reaches a sample the pass writes: the
-// lines are then pushed after all of them. The write positions count on in double lanes.
-void ModFx::readChorusPass (ModFx& left, ModFx& right, const float* lfo, float* smoothed, int numSamples) noexcept
+// lines are then pushed after all of them. The write positions count on in double lanes; the
+// LFO values of sample i come from lfoValuesAt (i), the left's in lane 0 and the right's in lane 1.
+template <typename LfoValues>
+void ModFx::readChorusPass (ModFx& left, ModFx& right, LfoValues&& lfoValuesAt, float* smoothed, int numSamples) noexcept
 {
     const DoubleLanes lengths { (double) left.line.size(), (double) right.line.size() };
     auto writePositions = DoubleLanes { (double) left.line.writeIndex, (double) right.line.writeIndex };
@@ -176,8 +216,7 @@ void ModFx::readChorusPass (ModFx& left, ModFx& right, const float* lfo, float* 
     const float sweepDepth = left.depth * 8.0f, lowpassCoefficient = left.lowpassCoefficient;
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto values = (FloatLanes) _mm_loadl_pi (_mm_setzero_ps(), (const __m64*) (lfo + 2 * i));
-        const auto sweep = sweepDepth * values + 18.0f;
+        const auto sweep = sweepDepth * lfoValuesAt (i) + 18.0f;
         const auto delayed = readPairDelaysMs<false> (left, right, writePositions, sweep);
         writePositions += 1.0;
         writePositions = (DoubleLanes) ((writePositions != lengths) & (WideIntLanes) writePositions);
@@ -371,7 +410,7 @@ void ModFx::fillLfoValuesFromPhasor (float* values, int numSamples) noexcept
     int i = 0;
     while (i < numSamples)
     {
-        if (phasorFollowsPhase && rate == rateOfIncrement && phaseOffset == phaseOffsetOfPhasor)
+        if (phasorTurnsFreely())
         {
             double phase = lfoPhase, cosine = phasorCosine, sine = phasorSine;
             for (; i < numSamples && phase + lfoIncrement < kTwoPi; ++i)
@@ -392,16 +431,42 @@ void ModFx::fillLfoValuesFromPhasor (float* values, int numSamples) noexcept
     }
 }
 
+bool ModFx::phasorTurnsFreely() const noexcept
+{
+    return phasorFollowsPhase && rate == rateOfIncrement && phaseOffset == phaseOffsetOfPhasor;
+}
+
+// Units that have run side by side share their phase and step, and differ only in their offset.
+bool ModFx::phasorsTurnTogether (const ModFx& left, const ModFx& right) noexcept
+{
+    return left.phasorTurnsFreely() && right.phasorTurnsFreely() && left.lfoPhase == right.lfoPhase && left.lfoIncrement == right.lfoIncrement && left.stepCosine == right.stepCosine && left.stepSine == right.stepSine;
+}
+
+// Turning together through a whole pass, the phase wrapping nowhere within it: each step's sum
+// falls short of a turn by far more than a pass's steps can round (a few 1e-14 radians).
+bool ModFx::phasorsTurnTogetherThrough (const ModFx& left, const ModFx& right, int numSamples) noexcept
+{
+    return phasorsTurnTogether (left, right) && left.lfoIncrement >= 0.0 && left.lfoPhase + left.lfoIncrement * numSamples + 1.0e-9 < kTwoPi;
+}
+
+// No LFO value of a pass's turning phasors above this nor below its negative: their radius,
+// which each turn keeps to within rounding (a few 1e-16 of it), with a margin far above that,
+// as the float at or above it.
+float ModFx::phasorBound (const ModFx& left, const ModFx& right) noexcept
+{
+    const auto radiusSquared = [] (const ModFx& unit)
+    { return unit.phasorCosine * unit.phasorCosine + unit.phasorSine * unit.phasorSine; };
+    const auto radius = std::sqrt (std::max (radiusSquared (left), radiusSquared (right)));
+    return std::nextafter ((float) (radius * (1.0 + 1.0e-9)), 2.0f);
+}
+
 // Sample for sample what each unit's fillLfoValuesFromPhasor gives, side by side (left, right,
 // left, right...). Units that have run side by side share their phase and step, and differ only
 // in their offset: their phasors then turn together in double lanes until the phase wraps.
 void ModFx::fillPairLfoValues (ModFx& left, ModFx& right, float* values, int numSamples) noexcept
 {
-    const auto turnsFreely = [] (const ModFx& unit)
-    { return unit.phasorFollowsPhase && unit.rate == unit.rateOfIncrement && unit.phaseOffset == unit.phaseOffsetOfPhasor; };
-
     int i = 0;
-    if (turnsFreely (left) && turnsFreely (right) && left.lfoPhase == right.lfoPhase && left.lfoIncrement == right.lfoIncrement && left.stepCosine == right.stepCosine && left.stepSine == right.stepSine)
+    if (phasorsTurnTogether (left, right))
     {
         const auto increment = left.lfoIncrement;
         const auto stepCosine = left.stepCosine, stepSine = left.stepSine;
@@ -459,7 +524,13 @@ bool ModFx::chorusReadsMissThePass (const ModFx& left, const ModFx& right, float
     }
     const auto low = std::min ({ lowest[0], lowest[1], lowest[2], lowest[3] });
     const auto high = std::max ({ highest[0], highest[1], highest[2], highest[3] });
+    return chorusSweepMissesThePass (left, right, low, high, numSamples);
+}
 
+// True where the delays of the LFO values low and high, and so of every value between them, stay
+// inside both lines and above the pass's length.
+bool ModFx::chorusSweepMissesThePass (const ModFx& left, const ModFx& right, float low, float high, int numSamples) noexcept
+{
     const auto sweeps = left.depth * 8.0f * pairLanes (low, high) + 18.0f;
     const auto delays = (DoubleLanes) _mm_cvtps_pd ((__m128) sweeps) * 0.001 * left.sampleRate;
     const auto longest = std::min (left.longestDelay, right.longestDelay);

@@ -72,7 +72,9 @@ private:
 
     static constexpr int kChorusPassLength = 64;
     static void processChorusPairPass (ModFx& left, ModFx& right, float* leftSamples, float* rightSamples, int numSamples) noexcept;
-    static void readChorusPass (ModFx& left, ModFx& right, const float* lfo, float* smoothed, int numSamples) noexcept;
+    template <typename LfoValues>
+    static void readChorusPass (ModFx& left, ModFx& right, LfoValues&& lfoValuesAt, float* smoothed, int numSamples) noexcept;
+    static void readChorusPassTurningPhasors (ModFx& left, ModFx& right, float* smoothed, int numSamples) noexcept;
     static void readAndWriteChorusPassClamped (ModFx& left, ModFx& right, const float* lfo, float* smoothed,
                                                const float* leftSamples, const float* rightSamples, int numSamples) noexcept;
     static void mixChorusPass (float mix, const float* smoothed, float* leftSamples, float* rightSamples, int numSamples) noexcept;
@@ -84,7 +86,12 @@ private:
     [[nodiscard]] float nextLfoValueFromPhasor() noexcept;
     void fillLfoValuesFromPhasor (float* values, int numSamples) noexcept;
     static void fillPairLfoValues (ModFx& left, ModFx& right, float* values, int numSamples) noexcept;
+    [[nodiscard]] bool phasorTurnsFreely() const noexcept;
+    [[nodiscard]] static bool phasorsTurnTogether (const ModFx& left, const ModFx& right) noexcept;
+    [[nodiscard]] static bool phasorsTurnTogetherThrough (const ModFx& left, const ModFx& right, int numSamples) noexcept;
+    [[nodiscard]] static float phasorBound (const ModFx& left, const ModFx& right) noexcept;
     [[nodiscard]] static bool chorusReadsMissThePass (const ModFx& left, const ModFx& right, float* lfo, int numSamples) noexcept;
+    [[nodiscard]] static bool chorusSweepMissesThePass (const ModFx& left, const ModFx& right, float low, float high, int numSamples) noexcept;
     template <bool ClampToLines>
     [[nodiscard]] static fastmath::FloatLanes readPairDelaysMs (const ModFx& left, const ModFx& right, DoubleLanes writePositions,
                                                                 fastmath::FloatLanes milliseconds) noexcept;
