@@ -23,6 +23,8 @@ constexpr float kChorusSmoothingHz = 4000.0f; // softens the chorus's interpolat
 constexpr double kTwoPi = 2.0 * kPi;
 constexpr std::array<float, 4> kPhaserStageRatios { 0.5f, 0.85f, 1.2f, 1.6f };
 
+using WideIntLanes = long long __attribute__ ((vector_size (16)));
+
 } // namespace
 
 void ModFx::prepare (double newSampleRate)
@@ -135,8 +137,11 @@ void ModFx::processPairBlockInLanes (ModFx& left, ModFx& right, float* leftSampl
 }
 
 // The chorus's soft clip and mix need nothing of the samples after them, so a pass first runs
-// the sweep, the lines and the low-passes sample by sample, then clips and mixes two stereo
-// samples per four lanes: the same steps as processPairSampleInLanes, half the clips.
+// the sweep, the lines and the low-passes sample by sample, then clips and mixes in lanes: the
+// same steps as processPairSampleInLanes, a quarter of the clips. Values of the two sides are
+// kept side by side (left, right, left, right...). Where the phasors turn together through the
+// pass and no value they can reach sweeps a read into the pass or out of a line, the sweep comes
+// straight from them; otherwise the pass's LFO values are stored first and their extremes tell.
 [[gnu::flatten]] void ModFx::processChorusPairPass (ModFx& left, ModFx& right, float* leftSamples, float* rightSamples, int numSamples) noexcept
 {
     if (left.line.isEmpty() || right.line.isEmpty())
@@ -146,58 +151,132 @@ void ModFx::processPairBlockInLanes (ModFx& left, ModFx& right, float* leftSampl
         return;
     }
 
-    std::array<float, kChorusPassLength> leftLfo, rightLfo;
-    fillPairLfoValues (left, right, leftLfo.data(), rightLfo.data(), numSamples);
+    alignas (16) std::array<float, 2 * kChorusPassLength> smoothed;
+    const auto bound = phasorBound (left, right);
+    if (phasorsTurnTogetherThrough (left, right, numSamples) && chorusSweepMissesThePass (left, right, -bound, bound, numSamples))
+    {
+        readChorusPassTurningPhasors (left, right, smoothed.data(), numSamples);
+        left.line.pushAll (leftSamples, numSamples);
+        right.line.pushAll (rightSamples, numSamples);
+        return mixChorusPass (left.mix, smoothed.data(), leftSamples, rightSamples, numSamples);
+    }
 
-    alignas (16) std::array<float, 2 * kChorusPassLength> smoothed; // left, right, left, right...
+    alignas (16) std::array<float, 2 * kChorusPassLength + 2> lfo;
+    fillPairLfoValues (left, right, lfo.data(), numSamples);
+    if (chorusReadsMissThePass (left, right, lfo.data(), numSamples))
+    {
+        readChorusPass (
+            left, right, [&lfo] (int i)
+            { return (FloatLanes) _mm_loadl_pi (_mm_setzero_ps(), (const __m64*) (lfo.data() + 2 * i)); },
+            smoothed.data(), numSamples);
+        left.line.pushAll (leftSamples, numSamples);
+        right.line.pushAll (rightSamples, numSamples);
+    }
+    else
+    {
+        readAndWriteChorusPassClamped (left, right, lfo.data(), smoothed.data(), leftSamples, rightSamples, numSamples);
+    }
+    mixChorusPass (left.mix, smoothed.data(), leftSamples, rightSamples, numSamples);
+}
+
+// readChorusPass with the LFO values taken from the phasors as they turn, which fillPairLfoValues
+// would have stored: the phasors' chain of steps then runs beside the reads'.
+void ModFx::readChorusPassTurningPhasors (ModFx& left, ModFx& right, float* smoothed, int numSamples) noexcept
+{
+    const auto increment = left.lfoIncrement;
+    const auto stepCosine = left.stepCosine, stepSine = left.stepSine;
+    double phase = left.lfoPhase;
+    DoubleLanes cosine { left.phasorCosine, right.phasorCosine }, sine { left.phasorSine, right.phasorSine };
+    readChorusPass (
+        left, right, [&] (int)
+        {
+                        const auto values = (FloatLanes) _mm_cvtpd_ps ((__m128d) sine);
+                        phase += increment;
+                        const auto turnedCosine = cosine * stepCosine - sine * stepSine;
+                        sine = sine * stepCosine + cosine * stepSine;
+                        cosine = turnedCosine;
+                        return values; },
+        smoothed, numSamples);
+    left.lfoPhase = right.lfoPhase = phase;
+    left.phasorCosine = cosine[0];
+    right.phasorCosine = cosine[1];
+    left.phasorSine = sine[0];
+    right.phasorSine = sine[1];
+}
+
+// The pass's reads, sweep and low-passes, where no read reaches a sample the pass writes: the
+// lines are then pushed after all of them. The write positions count on in double lanes; the
+// LFO values of sample i come from lfoValuesAt (i), the left's in lane 0 and the right's in lane 1.
+template <typename LfoValues>
+void ModFx::readChorusPass (ModFx& left, ModFx& right, LfoValues&& lfoValuesAt, float* smoothed, int numSamples) noexcept
+{
+    const DoubleLanes lengths { (double) left.line.size(), (double) right.line.size() };
+    auto writePositions = DoubleLanes { (double) left.line.writeIndex, (double) right.line.writeIndex };
+    auto lowpass = pairLanes (left.lowpassState, right.lowpassState);
+    const float sweepDepth = left.depth * 8.0f, lowpassCoefficient = left.lowpassCoefficient;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto sweep = sweepDepth * lfoValuesAt (i) + 18.0f;
+        const auto delayed = readPairDelaysMs<false> (left, right, writePositions, sweep);
+        writePositions += 1.0;
+        writePositions = (DoubleLanes) ((writePositions != lengths) & (WideIntLanes) writePositions);
+        lowpass = (delayed - lowpass) * lowpassCoefficient + lowpass;
+        std::memcpy (smoothed + 2 * i, &lowpass, 2 * sizeof (float));
+    }
+    left.lowpassState = lowpass[0];
+    right.lowpassState = lowpass[1];
+}
+
+// Each sample read, then pushed, with readDelayMs's clamp: for sweeps that reach an end of a line
+// or into the pass's own samples.
+void ModFx::readAndWriteChorusPassClamped (ModFx& left, ModFx& right, const float* lfo, float* smoothed,
+                                           const float* leftSamples, const float* rightSamples, int numSamples) noexcept
+{
     auto lowpass = pairLanes (left.lowpassState, right.lowpassState);
     // The write indices and the settings are kept in registers through the pass, each line pushed
     // as push() would: as members, the settings would be loaded again after every store to a line.
     int leftWrite = left.line.writeIndex, rightWrite = right.line.writeIndex;
     const float sweepDepth = left.depth * 8.0f, lowpassCoefficient = left.lowpassCoefficient;
-    const auto runLines = [&] (auto clampToLines)
+    for (int i = 0; i < numSamples; ++i)
     {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto k = (size_t) i;
-            const auto sweep = sweepDepth * pairLanes (leftLfo[k], rightLfo[k]) + 18.0f;
-            const auto writePositions = DoubleLanes { (double) leftWrite, (double) rightWrite };
-            const auto delayed = readPairDelaysMs<decltype (clampToLines)::value> (left, right, writePositions, sweep);
-            left.line.buffer[(size_t) leftWrite] = leftSamples[i];
-            right.line.buffer[(size_t) rightWrite] = rightSamples[i];
-            leftWrite = (leftWrite + 1) & left.line.mask;
-            rightWrite = (rightWrite + 1) & right.line.mask;
-            lowpass = (delayed - lowpass) * lowpassCoefficient + lowpass;
-            std::memcpy (smoothed.data() + 2 * k, &lowpass, 2 * sizeof (float));
-        }
-    };
-    if (chorusSweepStaysInLines (left, right, leftLfo.data(), rightLfo.data(), numSamples))
-        runLines (std::false_type {});
-    else
-        runLines (std::true_type {});
+        const auto sweep = sweepDepth * pairLanes (lfo[2 * i], lfo[2 * i + 1]) + 18.0f;
+        const auto writePositions = DoubleLanes { (double) leftWrite, (double) rightWrite };
+        const auto delayed = readPairDelaysMs<true> (left, right, writePositions, sweep);
+        left.line.buffer[(size_t) leftWrite] = leftSamples[i];
+        right.line.buffer[(size_t) rightWrite] = rightSamples[i];
+        leftWrite = (leftWrite + 1) & left.line.mask;
+        rightWrite = (rightWrite + 1) & right.line.mask;
+        lowpass = (delayed - lowpass) * lowpassCoefficient + lowpass;
+        std::memcpy (smoothed + 2 * i, &lowpass, 2 * sizeof (float));
+    }
     left.line.writeIndex = leftWrite;
     right.line.writeIndex = rightWrite;
     left.lowpassState = lowpass[0];
     right.lowpassState = lowpass[1];
+}
 
-    const float mix = left.mix;
+// The soft clip and the mix of a pass, four stereo samples a turn: each side's samples are loaded
+// four at once and laid side by side to meet the low-passes' values (16-byte aligned), then
+// parted again.
+void ModFx::mixChorusPass (float mix, const float* smoothed, float* leftSamples, float* rightSamples, int numSamples) noexcept
+{
+    const auto wetOf = [mix] (FloatLanes state, FloatLanes x)
+    { return x + (tanhLanes (state * 1.2f) * 0.85f - x) * mix; };
+
     int i = 0;
-    for (; i + 1 < numSamples; i += 2)
+    for (; i + 3 < numSamples; i += 4)
     {
-        FloatLanes state;
-        std::memcpy (&state, smoothed.data() + 2 * i, sizeof (state));
-        const FloatLanes x { leftSamples[i], rightSamples[i], leftSamples[i + 1], rightSamples[i + 1] };
-        const auto out = x + (tanhLanes (state * 1.2f) * 0.85f - x) * mix;
-        leftSamples[i] = out[0];
-        rightSamples[i] = out[1];
-        leftSamples[i + 1] = out[2];
-        rightSamples[i + 1] = out[3];
+        const auto lefts = _mm_loadu_ps (leftSamples + i), rights = _mm_loadu_ps (rightSamples + i);
+        const auto first = (__m128) wetOf ((FloatLanes) _mm_load_ps (smoothed + 2 * i), (FloatLanes) _mm_unpacklo_ps (lefts, rights));
+        const auto second = (__m128) wetOf ((FloatLanes) _mm_load_ps (smoothed + 2 * i + 4), (FloatLanes) _mm_unpackhi_ps (lefts, rights));
+        _mm_storeu_ps (leftSamples + i, _mm_shuffle_ps (first, second, _MM_SHUFFLE (2, 0, 2, 0)));
+        _mm_storeu_ps (rightSamples + i, _mm_shuffle_ps (first, second, _MM_SHUFFLE (3, 1, 3, 1)));
     }
-    if (i < numSamples)
+    for (; i < numSamples; ++i)
     {
-        const auto x = pairLanes (leftSamples[i], rightSamples[i]);
-        const auto state = pairLanes (smoothed[(size_t) (2 * i)], smoothed[(size_t) (2 * i + 1)]);
-        const auto out = x + (tanhLanes (state * 1.2f) * 0.85f - x) * mix;
+        FloatLanes state {};
+        std::memcpy (&state, smoothed + 2 * i, 2 * sizeof (float));
+        const auto out = wetOf (state, pairLanes (leftSamples[i], rightSamples[i]));
         leftSamples[i] = out[0];
         rightSamples[i] = out[1];
     }
@@ -331,7 +410,7 @@ void ModFx::fillLfoValuesFromPhasor (float* values, int numSamples) noexcept
     int i = 0;
     while (i < numSamples)
     {
-        if (phasorFollowsPhase && rate == rateOfIncrement && phaseOffset == phaseOffsetOfPhasor)
+        if (phasorTurnsFreely())
         {
             double phase = lfoPhase, cosine = phasorCosine, sine = phasorSine;
             for (; i < numSamples && phase + lfoIncrement < kTwoPi; ++i)
@@ -352,16 +431,42 @@ void ModFx::fillLfoValuesFromPhasor (float* values, int numSamples) noexcept
     }
 }
 
-// Sample for sample what each unit's fillLfoValuesFromPhasor gives. Units that have run side by
-// side share their phase and step, and differ only in their offset: their phasors then turn
-// together in double lanes until the phase wraps.
-void ModFx::fillPairLfoValues (ModFx& left, ModFx& right, float* leftValues, float* rightValues, int numSamples) noexcept
+bool ModFx::phasorTurnsFreely() const noexcept
 {
-    const auto turnsFreely = [] (const ModFx& unit)
-    { return unit.phasorFollowsPhase && unit.rate == unit.rateOfIncrement && unit.phaseOffset == unit.phaseOffsetOfPhasor; };
+    return phasorFollowsPhase && rate == rateOfIncrement && phaseOffset == phaseOffsetOfPhasor;
+}
 
+// Units that have run side by side share their phase and step, and differ only in their offset.
+bool ModFx::phasorsTurnTogether (const ModFx& left, const ModFx& right) noexcept
+{
+    return left.phasorTurnsFreely() && right.phasorTurnsFreely() && left.lfoPhase == right.lfoPhase && left.lfoIncrement == right.lfoIncrement && left.stepCosine == right.stepCosine && left.stepSine == right.stepSine;
+}
+
+// Turning together through a whole pass, the phase wrapping nowhere within it: each step's sum
+// falls short of a turn by far more than a pass's steps can round (a few 1e-14 radians).
+bool ModFx::phasorsTurnTogetherThrough (const ModFx& left, const ModFx& right, int numSamples) noexcept
+{
+    return phasorsTurnTogether (left, right) && left.lfoIncrement >= 0.0 && left.lfoPhase + left.lfoIncrement * numSamples + 1.0e-9 < kTwoPi;
+}
+
+// No LFO value of a pass's turning phasors above this nor below its negative: their radius,
+// which each turn keeps to within rounding (a few 1e-16 of it), with a margin far above that,
+// as the float at or above it.
+float ModFx::phasorBound (const ModFx& left, const ModFx& right) noexcept
+{
+    const auto radiusSquared = [] (const ModFx& unit)
+    { return unit.phasorCosine * unit.phasorCosine + unit.phasorSine * unit.phasorSine; };
+    const auto radius = std::sqrt (std::max (radiusSquared (left), radiusSquared (right)));
+    return std::nextafter ((float) (radius * (1.0 + 1.0e-9)), 2.0f);
+}
+
+// Sample for sample what each unit's fillLfoValuesFromPhasor gives, side by side (left, right,
+// left, right...). Units that have run side by side share their phase and step, and differ only
+// in their offset: their phasors then turn together in double lanes until the phase wraps.
+void ModFx::fillPairLfoValues (ModFx& left, ModFx& right, float* values, int numSamples) noexcept
+{
     int i = 0;
-    if (turnsFreely (left) && turnsFreely (right) && left.lfoPhase == right.lfoPhase && left.lfoIncrement == right.lfoIncrement && left.stepCosine == right.stepCosine && left.stepSine == right.stepSine)
+    if (phasorsTurnTogether (left, right))
     {
         const auto increment = left.lfoIncrement;
         const auto stepCosine = left.stepCosine, stepSine = left.stepSine;
@@ -369,8 +474,8 @@ void ModFx::fillPairLfoValues (ModFx& left, ModFx& right, float* leftValues, flo
         DoubleLanes cosine { left.phasorCosine, right.phasorCosine }, sine { left.phasorSine, right.phasorSine };
         for (; i < numSamples && phase + increment < kTwoPi; ++i)
         {
-            leftValues[i] = (float) sine[0];
-            rightValues[i] = (float) sine[1];
+            const auto pair = _mm_cvtpd_ps ((__m128d) sine);
+            std::memcpy (values + 2 * i, &pair, 2 * sizeof (float));
             phase += increment;
             const auto turnedCosine = cosine * stepCosine - sine * stepSine;
             sine = sine * stepCosine + cosine * stepSine;
@@ -382,45 +487,55 @@ void ModFx::fillPairLfoValues (ModFx& left, ModFx& right, float* leftValues, flo
         left.phasorSine = sine[0];
         right.phasorSine = sine[1];
     }
-    left.fillLfoValuesFromPhasor (leftValues + i, numSamples - i);
-    right.fillLfoValuesFromPhasor (rightValues + i, numSamples - i);
+    if (i == numSamples)
+        return;
+
+    std::array<float, kChorusPassLength> leftValues, rightValues;
+    const int rest = numSamples - i;
+    left.fillLfoValuesFromPhasor (leftValues.data(), rest);
+    right.fillLfoValuesFromPhasor (rightValues.data(), rest);
+    for (int k = 0; k < rest; ++k, ++i)
+    {
+        values[2 * i] = leftValues[(size_t) k];
+        values[2 * i + 1] = rightValues[(size_t) k];
+    }
 }
 
-// True where no delay of a chorus pass can reach readDelayMs's clamp, on either line. The sweep
-// and its conversion to samples are rounded steps that keep the LFO values' order (or reverse it
-// all), and both sides share the sweep's depth and the sample rate: the delays then lie between
-// those of the pass's lowest and highest LFO value. A NaN delay, which the clamp passes through
-// unchanged, needs no check.
-bool ModFx::chorusSweepStaysInLines (const ModFx& left, const ModFx& right, float* leftLfo, float* rightLfo,
-                                     int numSamples) noexcept
+// True where every read of a chorus pass stays inside both lines (clear of readDelayMs's clamp)
+// and behind the samples the pass writes: each delay above the pass's length. The sweep and its
+// conversion to samples are rounded steps that keep the LFO values' order (or reverse it all),
+// and both sides share the sweep's depth and the sample rate: the delays then lie between those
+// of the pass's lowest and highest LFO value. A NaN delay gives a NaN sample whatever it reads.
+bool ModFx::chorusReadsMissThePass (const ModFx& left, const ModFx& right, float* lfo, int numSamples) noexcept
 {
     // The scan runs whole lane groups: the last one is padded with the first values, which
     // leave the extremes as they are.
-    for (int i = numSamples; (i & 3) != 0; ++i)
-    {
-        leftLfo[i] = leftLfo[0];
-        rightLfo[i] = rightLfo[0];
-    }
+    for (int i = 2 * numSamples; (i & 3) != 0; ++i)
+        lfo[i] = lfo[i & 1];
     FloatLanes lowest, highest;
-    std::memcpy (&lowest, leftLfo, sizeof (lowest));
+    std::memcpy (&lowest, lfo, sizeof (lowest));
     highest = lowest;
-    for (int i = 0; i < numSamples; i += 4)
+    for (int i = 0; i < 2 * numSamples; i += 4)
     {
-        FloatLanes l, r;
-        std::memcpy (&l, leftLfo + i, sizeof (l));
-        std::memcpy (&r, rightLfo + i, sizeof (r));
-        const auto lower = l < r ? l : r;
-        const auto higher = l > r ? l : r;
-        lowest = lower < lowest ? lower : lowest;
-        highest = higher > highest ? higher : highest;
+        FloatLanes values;
+        std::memcpy (&values, lfo + i, sizeof (values));
+        lowest = values < lowest ? values : lowest;
+        highest = values > highest ? values : highest;
     }
     const auto low = std::min ({ lowest[0], lowest[1], lowest[2], lowest[3] });
     const auto high = std::max ({ highest[0], highest[1], highest[2], highest[3] });
+    return chorusSweepMissesThePass (left, right, low, high, numSamples);
+}
 
+// True where the delays of the LFO values low and high, and so of every value between them, stay
+// inside both lines and above the pass's length.
+bool ModFx::chorusSweepMissesThePass (const ModFx& left, const ModFx& right, float low, float high, int numSamples) noexcept
+{
     const auto sweeps = left.depth * 8.0f * pairLanes (low, high) + 18.0f;
     const auto delays = (DoubleLanes) _mm_cvtps_pd ((__m128) sweeps) * 0.001 * left.sampleRate;
     const auto longest = std::min (left.longestDelay, right.longestDelay);
-    return delays[0] >= 0.0 && delays[1] >= 0.0 && delays[0] <= longest && delays[1] <= longest;
+    const auto shortest = (double) numSamples;
+    return delays[0] > shortest && delays[1] > shortest && delays[0] <= longest && delays[1] <= longest;
 }
 
 // Both units' readDelayMs at once, from the given write positions: its steps lane by lane, in

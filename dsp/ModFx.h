@@ -70,8 +70,14 @@ private:
     template <int Mode>
     static void processPairBlockInLanes (ModFx& left, ModFx& right, float* leftSamples, float* rightSamples, int numSamples) noexcept;
 
-    static constexpr int kChorusPassLength = 32;
+    static constexpr int kChorusPassLength = 64;
     static void processChorusPairPass (ModFx& left, ModFx& right, float* leftSamples, float* rightSamples, int numSamples) noexcept;
+    template <typename LfoValues>
+    static void readChorusPass (ModFx& left, ModFx& right, LfoValues&& lfoValuesAt, float* smoothed, int numSamples) noexcept;
+    static void readChorusPassTurningPhasors (ModFx& left, ModFx& right, float* smoothed, int numSamples) noexcept;
+    static void readAndWriteChorusPassClamped (ModFx& left, ModFx& right, const float* lfo, float* smoothed,
+                                               const float* leftSamples, const float* rightSamples, int numSamples) noexcept;
+    static void mixChorusPass (float mix, const float* smoothed, float* leftSamples, float* rightSamples, int numSamples) noexcept;
 
     template <typename Math, typename Wet>
     void processBlockWith (float* samples, int numSamples, Wet&& wet) noexcept;
@@ -79,9 +85,13 @@ private:
     [[nodiscard]] float nextLfoValue() noexcept;
     [[nodiscard]] float nextLfoValueFromPhasor() noexcept;
     void fillLfoValuesFromPhasor (float* values, int numSamples) noexcept;
-    static void fillPairLfoValues (ModFx& left, ModFx& right, float* leftValues, float* rightValues, int numSamples) noexcept;
-    [[nodiscard]] static bool chorusSweepStaysInLines (const ModFx& left, const ModFx& right, float* leftLfo, float* rightLfo,
-                                                       int numSamples) noexcept;
+    static void fillPairLfoValues (ModFx& left, ModFx& right, float* values, int numSamples) noexcept;
+    [[nodiscard]] bool phasorTurnsFreely() const noexcept;
+    [[nodiscard]] static bool phasorsTurnTogether (const ModFx& left, const ModFx& right) noexcept;
+    [[nodiscard]] static bool phasorsTurnTogetherThrough (const ModFx& left, const ModFx& right, int numSamples) noexcept;
+    [[nodiscard]] static float phasorBound (const ModFx& left, const ModFx& right) noexcept;
+    [[nodiscard]] static bool chorusReadsMissThePass (const ModFx& left, const ModFx& right, float* lfo, int numSamples) noexcept;
+    [[nodiscard]] static bool chorusSweepMissesThePass (const ModFx& left, const ModFx& right, float low, float high, int numSamples) noexcept;
     template <bool ClampToLines>
     [[nodiscard]] static fastmath::FloatLanes readPairDelaysMs (const ModFx& left, const ModFx& right, DoubleLanes writePositions,
                                                                 fastmath::FloatLanes milliseconds) noexcept;

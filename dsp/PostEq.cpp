@@ -1,7 +1,11 @@
 #include "PostEq.h"
 
+#include "dsp/FastMathPairLanes.h"
+
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 
 namespace kestrix::dsp
 {
@@ -128,6 +132,140 @@ void PostEq::updateNotch() noexcept
     const auto a = notchGain;
     notch.setCoefficients (1.0 + notchAlpha * a, -2.0 * notchCosine, 1.0 - notchAlpha * a,
                            1.0 + notchAlpha / a, -2.0 * notchCosine, 1.0 - notchAlpha / a);
+}
+
+// Biquads side by side, one per lane: Biquad::process's steps in its order, so each lane gives
+// the bits its biquad gives. The history stays in registers through a block and goes back to the
+// biquads at its end.
+template <size_t Width>
+struct PostEq::BiquadLanes
+{
+    using Lanes = fastmath::FloatLanes;
+    using Mask = fastmath::IntLanes;
+
+    explicit BiquadLanes (std::array<Biquad*, Width> laneBiquads) noexcept
+        : biquads (laneBiquads)
+    {
+        for (size_t k = 0; k < Width; ++k)
+        {
+            const auto& biquad = *biquads[k];
+            b0[k] = biquad.b0, b1[k] = biquad.b1, b2[k] = biquad.b2, a1[k] = biquad.a1, a2[k] = biquad.a2;
+            x1[k] = biquad.x1, x2[k] = biquad.x2, y1[k] = biquad.y1, y2[k] = biquad.y2;
+        }
+    }
+
+    ~BiquadLanes()
+    {
+        for (size_t k = 0; k < Width; ++k)
+        {
+            auto& biquad = *biquads[k];
+            biquad.x1 = x1[k], biquad.x2 = x2[k], biquad.y1 = y1[k], biquad.y2 = y2[k];
+        }
+    }
+
+    BiquadLanes (const BiquadLanes&) = delete;
+    BiquadLanes& operator= (const BiquadLanes&) = delete;
+
+    [[nodiscard]] Lanes process (Lanes x) noexcept
+    {
+        const auto y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+
+    // A step after which the lanes set in held keep the history they had.
+    [[nodiscard]] Lanes processHolding (Lanes x, Mask held) noexcept
+    {
+        const auto y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = held ? x2 : x1;
+        x1 = held ? x1 : x;
+        y2 = held ? y2 : y1;
+        y1 = held ? y1 : y;
+        return y;
+    }
+
+    std::array<Biquad*, Width> biquads;
+    Lanes b0 {}, b1 {}, b2 {}, a1 {}, a2 {};
+    Lanes x1 {}, x2 {}, y1 {}, y2 {};
+};
+
+void PostEq::processPair (PostEq& left, PostEq& right, float* leftSamples, float* rightSamples, int numSamples) noexcept
+{
+    const bool leftRuns = left.enabled, rightRuns = right.enabled;
+    const bool tilt = left.tiltRuns(), notch = left.notchRuns();
+    if (leftRuns && rightRuns && tilt == right.tiltRuns() && notch == right.notchRuns())
+    {
+        if (tilt && notch)
+            return processShelvesAhead<true> (left, right, leftSamples, rightSamples, numSamples);
+        if (tilt)
+            return processShelvesAhead<false> (left, right, leftSamples, rightSamples, numSamples);
+        if (notch)
+            return processNotchesInLanes (left, right, leftSamples, rightSamples, numSamples);
+        return;
+    }
+
+    for (auto [equaliser, samples] : { std::pair { &left, leftSamples }, std::pair { &right, rightSamples } })
+        if (equaliser->enabled)
+            for (int i = 0; i < numSamples; ++i)
+                samples[i] = equaliser->process (samples[i]);
+}
+
+namespace
+{
+fastmath::FloatLanes loadPair (const float* left, const float* right) noexcept
+{
+    return (fastmath::FloatLanes) _mm_unpacklo_ps (_mm_load_ss (left), _mm_load_ss (right));
+}
+} // namespace
+
+// Four lanes: the left and right low shelves, then the left and right high shelves a sample
+// behind them. Each step feeds the low shelves the next sample and the high shelves the low
+// shelves' last output, so one set of steps runs both shelves; the first step holds the high
+// shelves and the last one the low shelves. The notch takes each high-shelf output as it comes.
+template <bool Notch>
+void PostEq::processShelvesAhead (PostEq& left, PostEq& right, float* leftSamples, float* rightSamples, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    using Lanes = fastmath::FloatLanes;
+    BiquadLanes<4> shelves ({ &left.lowShelf, &right.lowShelf, &left.highShelf, &right.highShelf });
+    BiquadLanes<2> notches ({ &left.notch, &right.notch });
+    const auto write = [&] (int i, Lanes shelved)
+    {
+        auto y = (Lanes) _mm_movehl_ps ((__m128) shelved, (__m128) shelved);
+        if constexpr (Notch)
+            y = notches.process (y);
+        leftSamples[i] = y[0];
+        rightSamples[i] = y[1];
+    };
+    const fastmath::IntLanes highShelvesHeld { 0, 0, -1, -1 };
+
+    auto shelved = shelves.processHolding (loadPair (leftSamples, rightSamples), highShelvesHeld);
+    // Two samples a turn: the histories then trade places without copies between registers.
+#pragma GCC unroll 2
+    for (int i = 1; i < numSamples; ++i)
+    {
+        shelved = shelves.process ((Lanes) _mm_movelh_ps ((__m128) loadPair (leftSamples + i, rightSamples + i), (__m128) shelved));
+        write (i - 1, shelved);
+    }
+    shelved = shelves.processHolding ((Lanes) _mm_movelh_ps ((__m128) shelved, (__m128) shelved), ~highShelvesHeld);
+    write (numSamples - 1, shelved);
+}
+
+void PostEq::processNotchesInLanes (PostEq& left, PostEq& right, float* leftSamples, float* rightSamples, int numSamples) noexcept
+{
+    BiquadLanes<2> notches ({ &left.notch, &right.notch });
+#pragma GCC unroll 2
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto y = notches.process (loadPair (leftSamples + i, rightSamples + i));
+        leftSamples[i] = y[0];
+        rightSamples[i] = y[1];
+    }
 }
 
 } // namespace kestrix::dsp

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 
 namespace kestrix::dsp
 {
@@ -34,14 +35,18 @@ public:
         if (!enabled)
             return x;
 
-        if (std::abs (tilt) > smallestTilt)
+        if (tiltRuns())
             x = highShelf.process (lowShelf.process (x));
 
-        if (notchDepth > smallestNotchDepth)
+        if (notchRuns())
             x = notch.process (x);
 
         return x;
     }
+
+    // A stereo pair in place, sample for sample what each side's process gives. Where the same
+    // stages run on both sides, their biquads run side by side in SSE lanes.
+    static void processPair (PostEq& left, PostEq& right, float* leftSamples, float* rightSamples, int numSamples) noexcept;
 
 private:
     // Below these a stage changes nothing audible and is not run.
@@ -66,6 +71,14 @@ private:
         float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
         float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
     };
+
+    template <size_t Width>
+    struct BiquadLanes;
+    [[nodiscard]] bool tiltRuns() const noexcept { return std::abs (tilt) > smallestTilt; }
+    [[nodiscard]] bool notchRuns() const noexcept { return notchDepth > smallestNotchDepth; }
+    template <bool Notch>
+    static void processShelvesAhead (PostEq& left, PostEq& right, float* leftSamples, float* rightSamples, int numSamples) noexcept;
+    static void processNotchesInLanes (PostEq& left, PostEq& right, float* leftSamples, float* rightSamples, int numSamples) noexcept;
 
     [[nodiscard]] double limitFrequency (double hz) const noexcept;
     void updateShelves() noexcept;

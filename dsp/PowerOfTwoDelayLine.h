@@ -39,6 +39,19 @@ struct PowerOfTwoDelayLine
         writeIndex = (writeIndex + 1) & mask;
     }
 
+    // push() of each sample in turn, copied in at most two runs (before and after the wrap).
+    void pushAll (const float* samples, int numSamples) noexcept
+    {
+        while (numSamples > 0)
+        {
+            const auto count = std::min (numSamples, size() - writeIndex);
+            std::copy (samples, samples + count, buffer.begin() + writeIndex);
+            writeIndex = (writeIndex + count) & mask;
+            samples += count;
+            numSamples -= count;
+        }
+    }
+
     // The sample at (write index - delay): before this sample's push, delay 1 is the newest sample.
     [[nodiscard]] float tap (int delay) const noexcept { return buffer[(size_t) ((writeIndex - delay) & mask)]; }
 
@@ -100,11 +113,16 @@ using DoubleLanes = double __attribute__ ((vector_size (16)));
     const auto fraction = (fastmath::FloatLanes) _mm_cvtpd_ps ((__m128d) (positions - whole));
     const auto wholeInts = (IntLanes) _mm_cvttpd_epi32 ((__m128d) whole);
 
-    const auto firstIndex = wholeInts[0] & first.mask;
-    const auto secondIndex = wholeInts[1] & second.mask;
-    const fastmath::FloatLanes a { first.buffer[(size_t) firstIndex], second.buffer[(size_t) secondIndex], 0.0f, 0.0f };
-    const fastmath::FloatLanes b { first.buffer[(size_t) ((firstIndex + 1) & first.mask)],
-                                   second.buffer[(size_t) ((secondIndex + 1) & second.mask)], 0.0f, 0.0f };
+    // Both indices and the ones after them masked in integer lanes; each pair of samples loaded
+    // straight into the two low lanes (the scalar loads clear the others).
+    using IndexLanes = unsigned __attribute__ ((vector_size (16)));
+    const IndexLanes masks { (unsigned) first.mask, (unsigned) second.mask, 0, 0 };
+    const auto indices = (IndexLanes) wholeInts & masks;
+    const auto nextIndices = (indices + 1u) & masks;
+    const auto loadPair = [] (const float* firstSample, const float* secondSample)
+    { return (fastmath::FloatLanes) _mm_unpacklo_ps (_mm_load_ss (firstSample), _mm_load_ss (secondSample)); };
+    const auto a = loadPair (first.buffer.data() + indices[0], second.buffer.data() + indices[1]);
+    const auto b = loadPair (first.buffer.data() + nextIndices[0], second.buffer.data() + nextIndices[1]);
     return a + (b - a) * fraction;
 }
 

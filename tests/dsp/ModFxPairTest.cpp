@@ -100,6 +100,7 @@ const PairCase kCases[] = {
     { "chorus", ModFx::chorus, 0.6f, 0.7f, 0.0f, 0.5f, 48000.0 },
     { "chorus, fast and full", ModFx::chorus, 8.0f, 1.0f, 0.0f, 1.0f, 96000.0 },
     { "chorus swept past both ends of its line", ModFx::chorus, 2.0f, 3.0f, 0.0f, 1.0f, 48000.0 },
+    { "chorus whose shortest delays reach into the samples of its own pass", ModFx::chorus, 2.0f, 1.0f, 0.0f, 1.0f, 2000.0 },
     { "flanger", ModFx::flanger, 0.6f, 0.7f, 0.5f, 0.5f, 48000.0 },
     { "flanger, full feedback", ModFx::flanger, 5.0f, 1.0f, 0.95f, 1.0f, 44100.0 },
     { "phaser", ModFx::phaser, 0.6f, 0.7f, 0.5f, 0.5f, 48000.0 },

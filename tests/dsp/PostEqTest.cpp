@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <complex>
+#include <vector>
 
 using namespace kestrix::dsp;
 
@@ -148,6 +149,67 @@ TEST (PostEq, SettingsReachedInStepsFilterAsSettingsGivenAtOnce)
     {
         const auto x = (float) std::sin (0.37 * i) * 0.5f + (i % 7 == 0 ? 0.3f : 0.0f);
         ASSERT_EQ (stepped.process (x), direct.process (x)) << "sample " << i;
+    }
+}
+
+// A stereo pair run as blocks of uneven sizes gives, sample for sample and bit for bit, what each
+// side's own process gives: with the same stages on both sides (side by side) and with different
+// ones (one side after the other), and carries each side's history from block to block.
+TEST (PostEq, PairInBlocksMatchesEachSideSampleBySample)
+{
+    struct Side
+    {
+        bool enabled;
+        float tilt, notchHz, notchDepth;
+    };
+    struct Case
+    {
+        const char* name;
+        Side left, right;
+    };
+    const Case cases[] = {
+        { "tilt and notch", { true, 4.0f, 900.0f, 0.6f }, { true, 4.0f, 900.0f, 0.6f } },
+        { "sides with their own coefficients", { true, -7.0f, 300.0f, 1.0f }, { true, 2.0f, 5000.0f, 0.3f } },
+        { "tilt only", { true, -3.0f, 800.0f, 0.0f }, { true, 9.0f, 800.0f, 0.0f } },
+        { "notch only", { true, 0.0f, 1200.0f, 0.8f }, { true, 0.0f, 200.0f, 0.5f } },
+        { "neutral", { true, 0.0f, 800.0f, 0.0f }, { true, 0.0f, 800.0f, 0.0f } },
+        { "one side's notch off", { true, 5.0f, 700.0f, 0.9f }, { true, 5.0f, 700.0f, 0.0f } },
+        { "one side disabled", { true, 5.0f, 700.0f, 0.9f }, { false, 5.0f, 700.0f, 0.9f } },
+    };
+    const auto configure = [] (PostEq& equaliser, const Side& side)
+    {
+        equaliser.setEnabled (side.enabled);
+        equaliser.setTilt (side.tilt);
+        equaliser.setNotch (side.notchHz, side.notchDepth);
+        equaliser.prepare (48000.0);
+    };
+    const auto input = [] (int i, double frequency)
+    { return (float) std::sin (frequency * i) * 0.6f + (i % 11 == 0 ? 0.25f : 0.0f); };
+
+    for (const auto& c : cases)
+    {
+        PostEq pairLeft, pairRight, ownLeft, ownRight;
+        configure (pairLeft, c.left);
+        configure (ownLeft, c.left);
+        configure (pairRight, c.right);
+        configure (ownRight, c.right);
+
+        int i = 0;
+        for (const int blockSize : { 1, 7, 64, 3, 200, 2, 150 })
+        {
+            std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
+            for (int k = 0; k < blockSize; ++k)
+            {
+                left[(size_t) k] = input (i + k, 0.21);
+                right[(size_t) k] = input (i + k, 0.043);
+            }
+            PostEq::processPair (pairLeft, pairRight, left.data(), right.data(), blockSize);
+            for (int k = 0; k < blockSize; ++k, ++i)
+            {
+                ASSERT_EQ (left[(size_t) k], ownLeft.process (input (i, 0.21))) << c.name << ", left sample " << i;
+                ASSERT_EQ (right[(size_t) k], ownRight.process (input (i, 0.043))) << c.name << ", right sample " << i;
+            }
+        }
     }
 }
 

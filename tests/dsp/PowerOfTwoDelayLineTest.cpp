@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -56,6 +57,36 @@ TEST (PowerOfTwoDelayLine, PairReadsGiveEachLinesOwnBits)
                                                             kestrix::dsp::DoubleLanes { (double) first.writeIndex, (double) second.writeIndex } - kestrix::dsp::DoubleLanes { delays[0], delays[1] });
         const float expected[] = { first.readFractional (delays[0]), second.readFractional (delays[1]) };
         ASSERT_EQ (std::memcmp (&pair, expected, sizeof (expected)), 0) << "sample " << k;
+    }
+}
+
+// Pushing a block at once leaves the line as pushing its samples one by one does: blocks that end
+// before the wrap, end on it, cross it and are longer than the whole line.
+TEST (PowerOfTwoDelayLine, BlockPushesMatchSamplePushes)
+{
+    struct PushCase
+    {
+        int writeIndex, numSamples;
+    };
+    const PushCase cases[] = { { 0, 5 }, { 3, 5 }, { 13, 7 }, { 6, 0 }, { 15, 1 }, { 9, 40 } };
+    for (const auto& c : cases)
+    {
+        PowerOfTwoDelayLine byBlock, bySample;
+        for (auto* line : { &byBlock, &bySample })
+        {
+            line->allocate (16);
+            for (int k = 0; k < c.writeIndex; ++k)
+                line->push (-1.0f - (float) k);
+        }
+        std::vector<float> samples ((size_t) c.numSamples);
+        for (size_t k = 0; k < samples.size(); ++k)
+            samples[k] = 0.5f + (float) k;
+
+        byBlock.pushAll (samples.data(), c.numSamples);
+        for (const auto x : samples)
+            bySample.push (x);
+        EXPECT_EQ (byBlock.writeIndex, bySample.writeIndex) << "from " << c.writeIndex << ", " << c.numSamples << " samples";
+        EXPECT_EQ (byBlock.buffer, bySample.buffer) << "from " << c.writeIndex << ", " << c.numSamples << " samples";
     }
 }
 
