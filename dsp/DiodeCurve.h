@@ -15,43 +15,46 @@ namespace kestrix::dsp
 
 // The output of a 0.7-asymmetric diode pair with a 26 mV thermal voltage: the root of
 // f (y) = y + 0.1 (e^(y / 26 mV) - 0.7 e^(-y / 26 mV)) - t. Without its linear term the equation
-// reads 0.2 sqrt 0.7 sinh (y / 26 mV - ln sqrt 0.7) = t, whose closed-form root y0 starts a single
-// correction of fourth order: one pass, never an open-ended loop. x is the input, a the drive
-// gain (> 1).
+// reads 0.2 sqrt 0.7 sinh (y / 26 mV - ln sqrt 0.7) = t, whose closed-form root y0 starts the
+// solution, where starting from t itself would move at most 26 mV per step and never saturate.
+// x is the input, a the drive gain (> 1). Never an open-ended loop.
 //
 // At y0 the exponentials are known without computing them: with u = t / (0.2 sqrt 0.7) and
 // r = sqrt (u^2 + 1), e^(y0 / 26 mV) is sqrt 0.7 (u + r), so f (y0) = y0 and, with
 // s = 2 sqrt 0.7 r 0.1 / 26 mV, the derivatives at y0 are 1 + s, then s u / r, s and s u / r
-// over the powers of 26 mV. The root's Taylor series about y0, inverted, is a polynomial in the
-// Newton step z = y0 / (1 + s) (in units of 26 mV) whose coefficients share the one division
-// 1 / (1 + s), which runs beside the logarithm: no exponential, and no division after it. Its
-// error is of the order of the step's fifth power, below that of two Newton steps.
+// over the powers of 26 mV.
+//
+// The reference (ExactMath) takes exactly two Newton steps from y0: the first is y0 s / (1 + s);
+// the second's quotient is multiplied through by e = e^(y / 26 mV), which leaves one division
+// instead of three. Both land within 1e-5 of the root for every input and drive.
+//
+// The fast form replaces the two steps by one correction of the same (fourth) order: the root's
+// Taylor series about y0, inverted, is a polynomial in the Newton step z = y0 / (1 + s) (in units
+// of 26 mV) whose coefficients share the one division 1 / (1 + s), which runs beside the
+// logarithm: no exponential, and no division after it. Its error is of the order of the step's
+// fifth power, below that of the two Newton steps.
 namespace diodecurve
 {
 constexpr float thermalVoltage = 0.026f;
+constexpr float inverseThermalVoltage = 38.461536f;
+constexpr float largestExponent = 30.0f;
+constexpr float slopeScale = 3.8461537f;           // 0.1 / 26 mV
 constexpr float logRootOfAsymmetry = -0.17833747f; // ln sqrt 0.7
 constexpr float inverseSinhScale = 5.9761430f;     // 1 / (0.2 sqrt 0.7)
 constexpr float startSlopeScale = 6.4358464f;      // 2 sqrt 0.7 x 0.1 / 26 mV
 
-// The correction: y / 26 mV = b - z (1 + c2 z + c3 z^2 + c4 z^3) for the start b = y0 / 26 mV,
-// with q = 1 / (1 + s), z = b q, c2 = v / 2, c3 = 2 c2^2 - w / 6 and c4 = 5 c2^3 - 5 c2 w / 6 + v / 24,
-// where v = startSlopeScale u q and w = s q, so that v / 24 = c2 / 12.
-template <typename Value>
+// The fast form's correction: y / 26 mV = b - z (1 + c2 z + c3 z^2 + c4 z^3) for the start
+// b = y0 / 26 mV, with q = 1 / (1 + s), z = b q, c2 = v / 2, c3 = 2 c2^2 - w / 6 and
+// c4 = 5 c2^3 - 5 c2 w / 6 + v / 24, where v = startSlopeScale u q and w = s q, so that
+// v / 24 = c2 / 12.
 struct CorrectionConstants
 {
-    Value one, halfStartSlope, sixth, fiveSixths, five, twelfth;
+    fastmath::FloatLanes one, halfStartSlope, sixth, fiveSixths, five, twelfth;
 };
 
-template <typename Value>
-constexpr CorrectionConstants<Value> correctionConstants (Value (*constant) (float)) noexcept
-{
-    return { constant (1.0f), constant (0.5f * startSlopeScale), constant (1.0f / 6.0f), constant (5.0f / 6.0f), constant (5.0f), constant (1.0f / 12.0f) };
-}
-
-// Written once for a float and for four lanes; always inline, since a call would make the caller
-// spill every register it holds.
-template <typename Value>
-[[nodiscard, gnu::always_inline]] inline Value corrected (Value start, Value u, Value s, Value q, const CorrectionConstants<Value>& k) noexcept
+// Always inline, since a call would make the caller spill every register it holds.
+[[nodiscard, gnu::always_inline]] inline fastmath::FloatLanes corrected (fastmath::FloatLanes start, fastmath::FloatLanes u, fastmath::FloatLanes s,
+                                                                         fastmath::FloatLanes q, const CorrectionConstants& k) noexcept
 {
     const auto w = s * q;
     const auto c2 = k.halfStartSlope * u * q;
@@ -78,7 +81,7 @@ constexpr FloatLanes lanesOf (float value) noexcept
 // P's coefficients from the constant term up, and ln 2 in two parts so that e ln 2 is exact.
 struct LaneConstants
 {
-    diodecurve::CorrectionConstants<FloatLanes> correction = diodecurve::correctionConstants (lanesOf);
+    diodecurve::CorrectionConstants correction { lanesOf (1.0f), lanesOf (0.5f * diodecurve::startSlopeScale), lanesOf (1.0f / 6.0f), lanesOf (5.0f / 6.0f), lanesOf (5.0f), lanesOf (1.0f / 12.0f) };
     FloatLanes inverseSinhScale = lanesOf (diodecurve::inverseSinhScale);
     FloatLanes startSlopeScale = lanesOf (diodecurve::startSlopeScale);
     FloatLanes logRootOfAsymmetry = lanesOf (diodecurve::logRootOfAsymmetry);
@@ -180,8 +183,8 @@ inline __m128 outputScales (__m128 a) noexcept
 }
 } // namespace diodelanes
 
-// The diode curve of input x at drive gain a (> 1). ExactMath takes the standard functions;
-// FastMath is the lanes' form in one lane, so that every lane gives the float the scalar form
+// The diode curve of input x at drive gain a (> 1). ExactMath takes the two Newton steps with the
+// standard functions; FastMath is the lanes' one correction in one lane, so that every lane gives the float the scalar form
 // gives.
 template <typename Math>
 [[nodiscard]] float diodeCurve (float x, float a) noexcept
@@ -197,13 +200,16 @@ template <typename Math>
     else
     {
         using namespace diodecurve;
-        const auto u = 0.5f * a * x * inverseSinhScale;
-        const auto s = startSlopeScale * std::sqrt (u * u + 1.0f);
-        const auto q = 1.0f / (s + 1.0f);
-        const auto start = logRootOfAsymmetry + Math::asinh (u);
-        constexpr auto constant = [] (float value)
-        { return value; };
-        return 2.0f / std::max (a, 1.0f) * (0.9f * thermalVoltage) * corrected (start, u, s, q, correctionConstants<float> (constant));
+        const auto target = 0.5f * a * x;
+        const auto u = target * inverseSinhScale;
+        const auto r = std::sqrt (u * u + 1.0f);
+        const auto s = startSlopeScale * r;
+        auto y = thermalVoltage * (logRootOfAsymmetry + Math::asinh (u)) * (s / (s + 1.0f));
+
+        const auto e = Math::exp (std::clamp (inverseThermalVoltage * y, -largestExponent, largestExponent));
+        const auto e2 = e * e;
+        y -= ((e2 - 0.7f) * 0.1f + (y - target) * e) / ((e2 + 0.7f) * slopeScale + e);
+        return 2.0f / std::max (a, 1.0f) * y * 0.9f;
     }
 }
 

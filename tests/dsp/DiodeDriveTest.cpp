@@ -31,16 +31,18 @@ double convergedDiodeOutput (double x, double a)
 }
 
 // The stage's first output for a constant input: the diode curve has no memory.
+template <typename Math = ExactMath>
 float diodeOutput (float x, float driveDecibels)
 {
     DriveStage stage;
     stage.prepare (88200.0);
     stage.setModeWithoutCrossfade (DriveStage::diodeMode);
     stage.setGain (DriveStage::gainForDrive (driveDecibels));
-    return stage.process (x);
+    return stage.process<Math> (x);
 }
 
-TEST (DiodeDrive, OneCorrectionLandsOnTheConvergedCurveAtEveryInputAndDrive)
+template <typename Math>
+void expectConvergedCurveAtEveryInputAndDrive()
 {
     auto worstRelative = 0.0;
     for (int d = 1; d <= 48; ++d)
@@ -53,7 +55,7 @@ TEST (DiodeDrive, OneCorrectionLandsOnTheConvergedCurveAtEveryInputAndDrive)
             const auto u = (float) i / 2000.0f;
             const auto x = 100.0f * u * u * u;
             const auto expected = convergedDiodeOutput (x, a);
-            const auto y = diodeOutput (x, driveDecibels);
+            const auto y = diodeOutput<Math> (x, driveDecibels);
             const auto error = std::abs (y - expected);
             ASSERT_TRUE (error <= 1.0e-4 || error <= 0.01 * std::abs (expected))
                 << "input " << x << " at " << driveDecibels << " dB: " << y << " against " << expected;
@@ -63,6 +65,13 @@ TEST (DiodeDrive, OneCorrectionLandsOnTheConvergedCurveAtEveryInputAndDrive)
     }
     // Far inside the 1 % the tests allow: float rounding, not the iteration, sets it.
     EXPECT_LT (worstRelative, 1.0e-4);
+}
+
+// The reference's two Newton steps and the fast form's one correction.
+TEST (DiodeDrive, BothFormsLandOnTheConvergedCurveAtEveryInputAndDrive)
+{
+    expectConvergedCurveAtEveryInputAndDrive<ExactMath>();
+    expectConvergedCurveAtEveryInputAndDrive<FastMath>();
 }
 
 TEST (DiodeDrive, LoudInputsSaturateAtAFixedLevelPerSide)
