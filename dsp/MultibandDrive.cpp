@@ -80,6 +80,8 @@ void MultibandDrive::refreshDiodeLanes() noexcept
     playsDiodeLanes = isActive() && samplesUntilFadesEnd == 0 && inDiodeMode && anyDriven;
     for (size_t band = 0; band < numBands; ++band)
         undrivenLanes[band] = bands[band].playsDiodeCurveAlone() ? 0 : -1;
+    drivesEveryBand = std::all_of (bands.begin(), bands.end(), [] (const DriveStage& band)
+                                   { return band.playsDiodeCurveAlone(); });
     handBandsTheirLastInputs();
 }
 
@@ -154,14 +156,13 @@ void MultibandDrive::splitSides (MultibandDrive& left, MultibandDrive& right, __
 // Registers: each sample's mid and high bands (left mid, left high, right mid, right high), then
 // the low bands of both samples (left, right, left, right; a single sample fills both halves). The
 // curve is the same operations in every lane, so each band is the same float as the band's own.
-template <size_t numSamples>
+template <size_t numSamples, bool EveryBandDriven>
 __m128 MultibandDrive::playDiodeLanes (MultibandDrive& left, MultibandDrive& right, __m128 samples, const __m128 (&lowSplits)[numSamples], const __m128 (&highSplits)[numSamples]) noexcept
 {
     constexpr auto last = numSamples - 1;
     constexpr auto lowsRegister = numSamples;
     const auto targetFactors = sidesLanes (_mm_load_ps (left.diodeTargetFactors.data()), _mm_load_ps (right.diodeTargetFactors.data()));
     const auto outputScales = sidesLanes (_mm_load_ps (left.diodeOutputScales.data()), _mm_load_ps (right.diodeOutputScales.data()));
-    const auto undrivenMasks = sidesLanes (left.undrivenLanesMask(), right.undrivenLanesMask());
 
     __m128 inputs[numSamples + 1], curves[numSamples + 1], scales[numSamples + 1];
     for (size_t i = 0; i < numSamples; ++i)
@@ -175,9 +176,14 @@ __m128 MultibandDrive::playDiodeLanes (MultibandDrive& left, MultibandDrive& rig
     scales[lowsRegister] = outputScales.lows;
     diodelanes::curves (curves, scales);
 
-    const auto firstBands = diodelanes::select (undrivenMasks.midsAndHighs, inputs[0], curves[0]);
-    const auto lastBands = diodelanes::select (undrivenMasks.midsAndHighs, inputs[last], curves[last]);
-    const auto lows = diodelanes::select (undrivenMasks.lows, inputs[lowsRegister], curves[lowsRegister]);
+    if constexpr (!EveryBandDriven)
+    {
+        const auto undrivenMasks = sidesLanes (left.undrivenLanesMask(), right.undrivenLanesMask());
+        for (size_t i = 0; i < numSamples; ++i)
+            curves[i] = diodelanes::select (undrivenMasks.midsAndHighs, inputs[i], curves[i]);
+        curves[lowsRegister] = diodelanes::select (undrivenMasks.lows, inputs[lowsRegister], curves[lowsRegister]);
+    }
+    const auto firstBands = curves[0], lastBands = curves[last], lows = curves[lowsRegister];
     const auto mids = _mm_shuffle_ps (firstBands, lastBands, _MM_SHUFFLE (2, 0, 2, 0));
     const auto highs = _mm_shuffle_ps (firstBands, lastBands, _MM_SHUFFLE (3, 1, 3, 1));
 
@@ -187,13 +193,22 @@ __m128 MultibandDrive::playDiodeLanes (MultibandDrive& left, MultibandDrive& rig
     return _mm_add_ps (samples, _mm_mul_ps (mixes, _mm_sub_ps (driven, samples)));
 }
 
-template <size_t numSamples>
+template <size_t numSamples, bool EveryBandDriven>
 void MultibandDrive::splitAndPlayDiodeLanes (MultibandDrive& left, MultibandDrive& right, float* leftSamples, float* rightSamples) noexcept
 {
     const auto samples = loadSides<numSamples> (leftSamples, rightSamples);
     __m128 lowSplits[numSamples], highSplits[numSamples];
     splitSides (left, right, samples, lowSplits, highSplits);
-    storeSides<numSamples> (playDiodeLanes (left, right, samples, lowSplits, highSplits), leftSamples, rightSamples);
+    storeSides<numSamples> (playDiodeLanes<numSamples, EveryBandDriven> (left, right, samples, lowSplits, highSplits), leftSamples, rightSamples);
+}
+
+template <size_t numSamples>
+void MultibandDrive::splitAndPlayDiodeLanesOf (MultibandDrive& left, MultibandDrive& right, float* leftSamples, float* rightSamples) noexcept
+{
+    if (left.drivesEveryBand && right.drivesEveryBand)
+        splitAndPlayDiodeLanes<numSamples, true> (left, right, leftSamples, rightSamples);
+    else
+        splitAndPlayDiodeLanes<numSamples, false> (left, right, leftSamples, rightSamples);
 }
 
 // Both sides' crossovers run in one register. The diode curve is the costliest of the three
@@ -211,7 +226,7 @@ void MultibandDrive::processSides (MultibandDrive& left, MultibandDrive& right, 
     if constexpr (std::is_same_v<Math, FastMath>)
         if (left.playsDiodeLanes && right.playsDiodeLanes)
         {
-            splitAndPlayDiodeLanes<1> (left, right, &leftSample, &rightSample);
+            splitAndPlayDiodeLanesOf<1> (left, right, &leftSample, &rightSample);
             return;
         }
 
@@ -232,7 +247,7 @@ void MultibandDrive::processSidesTwice (MultibandDrive& left, MultibandDrive& ri
     if constexpr (std::is_same_v<Math, FastMath>)
         if (left.playsDiodeLanes && right.playsDiodeLanes)
         {
-            splitAndPlayDiodeLanes<2> (left, right, leftSamples.data(), rightSamples.data());
+            splitAndPlayDiodeLanesOf<2> (left, right, leftSamples.data(), rightSamples.data());
             return;
         }
 

@@ -99,7 +99,8 @@ private:
     static void splitSides (MultibandDrive& left, MultibandDrive& right, __m128 samples, __m128 (&lowSplits)[numSamples], __m128 (&highSplits)[numSamples]) noexcept;
     // Both sides' bands on the diode curve side by side, from their crossovers' outputs as
     // splitSides() gives them, mixed with the samples: lanes as splitSides() takes them.
-    template <size_t numSamples>
+    // With EveryBandDriven, no band of either side is at 0 dB: every lane takes its curve.
+    template <size_t numSamples, bool EveryBandDriven>
     [[nodiscard]] static __m128 playDiodeLanes (MultibandDrive& left, MultibandDrive& right, __m128 samples, const __m128 (&lowSplits)[numSamples], const __m128 (&highSplits)[numSamples]) noexcept;
     // processSides() of two samples in turn. Kept out of processSidesTwice(), so that the diode
     // lanes' path there saves no registers for it.
@@ -107,8 +108,11 @@ private:
     [[gnu::noinline]] static void processSidesInTurn (MultibandDrive& left, MultibandDrive& right, std::array<float, 2>& leftSamples, std::array<float, 2>& rightSamples) noexcept;
     // splitSides() and playDiodeLanes() in one piece of code, so that what passes between them
     // stays in registers.
-    template <size_t numSamples>
+    template <size_t numSamples, bool EveryBandDriven>
     [[gnu::flatten]] static void splitAndPlayDiodeLanes (MultibandDrive& left, MultibandDrive& right, float* leftSamples, float* rightSamples) noexcept;
+    // splitAndPlayDiodeLanes() for the bands both sides drive.
+    template <size_t numSamples>
+    static void splitAndPlayDiodeLanesOf (MultibandDrive& left, MultibandDrive& right, float* leftSamples, float* rightSamples) noexcept;
     [[nodiscard]] __m128 undrivenLanesMask() const noexcept { return _mm_castsi128_ps (_mm_load_si128 (reinterpret_cast<const __m128i*> (undrivenLanes.data()))); }
     // The diode lanes leave the bands' previous inputs behind; they are the crossovers' last outputs.
     void handBandsTheirLastInputs() noexcept;
@@ -120,6 +124,9 @@ private:
     // from the settings when one changes and when the last mode fade has run out, so that the
     // sample loop only reads it.
     bool playsDiodeLanes = false;
+    // Whether every band plays its curve (none at 0 dB): then the lanes need not pick the bands'
+    // inputs back for any.
+    bool drivesEveryBand = false;
     int samplesUntilFadesEnd = 0;
     // Each band's half drive gain and diode output scale 2 / max (gain, 1), as the diode curve
     // takes them, in the lanes low, mid, high and one unread.
