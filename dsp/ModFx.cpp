@@ -25,7 +25,45 @@ constexpr std::array<float, 4> kPhaserStageRatios { 0.5f, 0.85f, 1.2f, 1.6f };
 
 using WideIntLanes = long long __attribute__ ((vector_size (16)));
 
+// Both units' readDelayMs at once, from the given write positions: its steps lane by lane, in
+// double where it works in double; the clamp left out where the caller has shown it cannot bind.
+// The lines and the settings are taken once, so that a loop of reads keeps them in registers.
+template <bool ClampToLines>
+class PairDelayReads
+{
+public:
+    PairDelayReads (const PowerOfTwoDelayLine& leftLine, const PowerOfTwoDelayLine& rightLine, DoubleLanes rates,
+                    DoubleLanes longest) noexcept
+        : lines (leftLine, rightLine)
+        , sampleRates (rates)
+        , longestDelays (longest)
+    {
+    }
+
+    [[nodiscard]] FloatLanes operator() (DoubleLanes writePositions, FloatLanes milliseconds) const noexcept
+    {
+        auto delay = (DoubleLanes) _mm_cvtps_pd ((__m128) milliseconds) * 0.001 * sampleRates;
+        if constexpr (ClampToLines)
+        {
+            const DoubleLanes zero {};
+            delay = delay < zero ? zero : (longestDelays < delay ? longestDelays : delay);
+        }
+        return lines (writePositions - delay);
+    }
+
+private:
+    FractionalPairReader lines;
+    DoubleLanes sampleRates, longestDelays;
+};
+
 } // namespace
+
+template <bool ClampToLines>
+auto ModFx::pairDelayReads (const ModFx& left, const ModFx& right) noexcept
+{
+    return PairDelayReads<ClampToLines> (left.line, right.line, DoubleLanes { left.sampleRate, right.sampleRate },
+                                         DoubleLanes { left.longestDelay, right.longestDelay });
+}
 
 void ModFx::prepare (double newSampleRate)
 {
@@ -214,14 +252,21 @@ void ModFx::readChorusPass (ModFx& left, ModFx& right, LfoValues&& lfoValuesAt, 
     auto writePositions = DoubleLanes { (double) left.line.writeIndex, (double) right.line.writeIndex };
     auto lowpass = pairLanes (left.lowpassState, right.lowpassState);
     const float sweepDepth = left.depth * 8.0f, lowpassCoefficient = left.lowpassCoefficient;
-    for (int i = 0; i < numSamples; ++i)
+    const auto readDelays = pairDelayReads<false> (left, right);
+    for (int i = 0; i < numSamples;)
     {
-        const auto sweep = sweepDepth * lfoValuesAt (i) + 18.0f;
-        const auto delayed = readPairDelaysMs<false> (left, right, writePositions, sweep);
-        writePositions += 1.0;
+        // The write positions count on unwrapped up to the nearer end of a line.
+        const auto samplesToEnds = lengths - writePositions;
+        const int runEnd = std::min (numSamples, i + (int) std::min (samplesToEnds[0], samplesToEnds[1]));
+        for (; i < runEnd; ++i)
+        {
+            const auto sweep = sweepDepth * lfoValuesAt (i) + 18.0f;
+            const auto delayed = readDelays (writePositions, sweep);
+            writePositions += 1.0;
+            lowpass = (delayed - lowpass) * lowpassCoefficient + lowpass;
+            std::memcpy (smoothed + 2 * i, &lowpass, 2 * sizeof (float));
+        }
         writePositions = (DoubleLanes) ((writePositions != lengths) & (WideIntLanes) writePositions);
-        lowpass = (delayed - lowpass) * lowpassCoefficient + lowpass;
-        std::memcpy (smoothed + 2 * i, &lowpass, 2 * sizeof (float));
     }
     left.lowpassState = lowpass[0];
     right.lowpassState = lowpass[1];
@@ -237,11 +282,12 @@ void ModFx::readAndWriteChorusPassClamped (ModFx& left, ModFx& right, const floa
     // as push() would: as members, the settings would be loaded again after every store to a line.
     int leftWrite = left.line.writeIndex, rightWrite = right.line.writeIndex;
     const float sweepDepth = left.depth * 8.0f, lowpassCoefficient = left.lowpassCoefficient;
+    const auto readDelays = pairDelayReads<true> (left, right);
     for (int i = 0; i < numSamples; ++i)
     {
         const auto sweep = sweepDepth * pairLanes (lfo[2 * i], lfo[2 * i + 1]) + 18.0f;
         const auto writePositions = DoubleLanes { (double) leftWrite, (double) rightWrite };
-        const auto delayed = readPairDelaysMs<true> (left, right, writePositions, sweep);
+        const auto delayed = readDelays (writePositions, sweep);
         left.line.buffer[(size_t) leftWrite] = leftSamples[i];
         right.line.buffer[(size_t) rightWrite] = rightSamples[i];
         leftWrite = (leftWrite + 1) & left.line.mask;
@@ -536,20 +582,6 @@ bool ModFx::chorusSweepMissesThePass (const ModFx& left, const ModFx& right, flo
     const auto longest = std::min (left.longestDelay, right.longestDelay);
     const auto shortest = (double) numSamples;
     return delays[0] > shortest && delays[1] > shortest && delays[0] <= longest && delays[1] <= longest;
-}
-
-// Both units' readDelayMs at once, from the given write positions: its steps lane by lane, in
-// double where it works in double; the clamp left out where the caller has shown it cannot bind.
-template <bool ClampToLines>
-FloatLanes ModFx::readPairDelaysMs (const ModFx& left, const ModFx& right, DoubleLanes writePositions, FloatLanes milliseconds) noexcept
-{
-    auto delay = (DoubleLanes) _mm_cvtps_pd ((__m128) milliseconds) * 0.001 * DoubleLanes { left.sampleRate, right.sampleRate };
-    if constexpr (ClampToLines)
-    {
-        const DoubleLanes zero {}, longest { left.longestDelay, right.longestDelay };
-        delay = delay < zero ? zero : (longest < delay ? longest : delay);
-    }
-    return readFractionalPair (left.line, right.line, writePositions - delay);
 }
 
 bool ModFx::advanceLfoPhase() noexcept

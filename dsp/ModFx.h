@@ -92,9 +92,9 @@ private:
     [[nodiscard]] static float phasorBound (const ModFx& left, const ModFx& right) noexcept;
     [[nodiscard]] static bool chorusReadsMissThePass (const ModFx& left, const ModFx& right, float* lfo, int numSamples) noexcept;
     [[nodiscard]] static bool chorusSweepMissesThePass (const ModFx& left, const ModFx& right, float low, float high, int numSamples) noexcept;
+    // Both units' readDelayMs at once, for a loop of reads: called as (write positions, milliseconds).
     template <bool ClampToLines>
-    [[nodiscard]] static fastmath::FloatLanes readPairDelaysMs (const ModFx& left, const ModFx& right, DoubleLanes writePositions,
-                                                                fastmath::FloatLanes milliseconds) noexcept;
+    [[nodiscard]] static auto pairDelayReads (const ModFx& left, const ModFx& right) noexcept;
     bool advanceLfoPhase() noexcept; // true where the phase wrapped
     void seedPhasor() noexcept;
     template <typename Math>

@@ -101,29 +101,52 @@ struct PowerOfTwoDelayLine
 using DoubleLanes = double __attribute__ ((vector_size (16)));
 
 // Two non-empty lines' readFractionalFrom at once, at positions (write position - delay) of the
-// first and the second: the double steps run in SSE2 lanes and give, lane for lane, its bits.
+// first and the second: the double steps run in SSE2 lanes and give, lane for lane, its bits. The
+// lines' samples and masks are taken when the reader is made, so that a loop of reads keeps them
+// in registers: from the lines, they would be loaded again after every store the loop makes.
+class FractionalPairReader
+{
+public:
+    FractionalPairReader (const PowerOfTwoDelayLine& first, const PowerOfTwoDelayLine& second) noexcept
+        : firstSamples (first.buffer.data())
+        , secondSamples (second.buffer.data())
+        , masks { (unsigned) first.mask, (unsigned) second.mask, 0, 0 }
+    {
+    }
+
+    [[nodiscard]] fastmath::FloatLanes operator() (DoubleLanes positions) const noexcept
+    {
+        using WideIntLanes = long long __attribute__ ((vector_size (16)));
+        using IntLanes = int __attribute__ ((vector_size (16)));
+        const auto truncated = (DoubleLanes) _mm_cvtepi32_pd (_mm_cvttpd_epi32 ((__m128d) positions));
+        const DoubleLanes one { 1.0, 1.0 };
+        const auto whole = truncated - (DoubleLanes) ((WideIntLanes) (truncated > positions) & (WideIntLanes) one);
+        const auto fraction = (fastmath::FloatLanes) _mm_cvtpd_ps ((__m128d) (positions - whole));
+        const auto wholeInts = (IntLanes) _mm_cvttpd_epi32 ((__m128d) whole);
+
+        // Both indices and the ones after them masked in integer lanes; each pair of samples loaded
+        // straight into the two low lanes (the scalar loads clear the others).
+        const auto indices = (IndexLanes) wholeInts & masks;
+        const auto nextIndices = (indices + 1u) & masks;
+        const auto loadPair = [] (const float* firstSample, const float* secondSample)
+        { return (fastmath::FloatLanes) _mm_unpacklo_ps (_mm_load_ss (firstSample), _mm_load_ss (secondSample)); };
+        const auto a = loadPair (firstSamples + indices[0], secondSamples + indices[1]);
+        const auto b = loadPair (firstSamples + nextIndices[0], secondSamples + nextIndices[1]);
+        return a + (b - a) * fraction;
+    }
+
+private:
+    using IndexLanes = unsigned __attribute__ ((vector_size (16)));
+
+    const float* firstSamples;
+    const float* secondSamples;
+    IndexLanes masks;
+};
+
 [[nodiscard]] inline fastmath::FloatLanes readFractionalPair (const PowerOfTwoDelayLine& first, const PowerOfTwoDelayLine& second,
                                                               DoubleLanes positions) noexcept
 {
-    using WideIntLanes = long long __attribute__ ((vector_size (16)));
-    using IntLanes = int __attribute__ ((vector_size (16)));
-    const auto truncated = (DoubleLanes) _mm_cvtepi32_pd (_mm_cvttpd_epi32 ((__m128d) positions));
-    const DoubleLanes one { 1.0, 1.0 };
-    const auto whole = truncated - (DoubleLanes) ((WideIntLanes) (truncated > positions) & (WideIntLanes) one);
-    const auto fraction = (fastmath::FloatLanes) _mm_cvtpd_ps ((__m128d) (positions - whole));
-    const auto wholeInts = (IntLanes) _mm_cvttpd_epi32 ((__m128d) whole);
-
-    // Both indices and the ones after them masked in integer lanes; each pair of samples loaded
-    // straight into the two low lanes (the scalar loads clear the others).
-    using IndexLanes = unsigned __attribute__ ((vector_size (16)));
-    const IndexLanes masks { (unsigned) first.mask, (unsigned) second.mask, 0, 0 };
-    const auto indices = (IndexLanes) wholeInts & masks;
-    const auto nextIndices = (indices + 1u) & masks;
-    const auto loadPair = [] (const float* firstSample, const float* secondSample)
-    { return (fastmath::FloatLanes) _mm_unpacklo_ps (_mm_load_ss (firstSample), _mm_load_ss (secondSample)); };
-    const auto a = loadPair (first.buffer.data() + indices[0], second.buffer.data() + indices[1]);
-    const auto b = loadPair (first.buffer.data() + nextIndices[0], second.buffer.data() + nextIndices[1]);
-    return a + (b - a) * fraction;
+    return FractionalPairReader (first, second) (positions);
 }
 
 } // namespace kestrix::dsp
