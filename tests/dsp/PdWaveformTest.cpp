@@ -130,8 +130,8 @@ TEST (PdWaveform, AShapeKeptBetweenSamplesMatchesOneMadeAfresh)
 {
     const auto nan = std::numeric_limits<float>::quiet_NaN();
     // Held, ramping, jumping back to an earlier value, clamped from outside 0..1, and NaN; at
-    // 0.300017148 the two sets' fourth roots differ in the last bit.
-    const float dcws[] = { 0.3f, 0.3f, 0.3f, 0.31f, 0.32f, 0.3f, 0.3f, 0.300017148f, 0.300017148f,
+    // 0.300000042 the two sets' fourth roots differ in the last bit.
+    const float dcws[] = { 0.3f, 0.3f, 0.3f, 0.31f, 0.32f, 0.3f, 0.3f, 0.300000042f, 0.300000042f,
                            1.4f, 1.0f, -0.2f, 0.0f, nan, nan, 0.7f, 0.7f };
     const int waves[] = { sawWave, squareWave, squareWave, pulseWave, sinePulseWave, halfSineWave, resSawWave,
                           resTriangleWave, resTrapezoidWave, pwmWave, resPulseWave, 12 };
