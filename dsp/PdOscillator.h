@@ -337,7 +337,7 @@ private:
             auto turns = CachedPdShape::quarterTurnsOf<Wave> (cycles);
             if constexpr (Morphing && target != pwmWave && pdshapes::takesSine<Wave> != pdshapes::takesSine<target>)
                 turns = lowerFromFirst (turns, CachedPdShape::quarterTurnsOf<target> (cycles));
-            const auto sines = fastmath::sinOfQuarterTurnLanes (turns);
+            const auto sines = pdshapes::sinOfQuarterTurnLanes (turns);
 
             auto values = pdshapes::windowed<Wave> (p, sines);
             if constexpr (Morphing)

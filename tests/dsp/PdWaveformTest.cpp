@@ -165,6 +165,21 @@ TEST (PdWaveform, FractionalPartIsTheFloorsRemainderToTheBit)
     EXPECT_TRUE (std::isnan (pdshapes::fractionalPart (std::numeric_limits<float>::quiet_NaN())));
 }
 
+// The oscillators' four-lane sine reads its coefficients from a table of its own: each lane must be
+// the float fastmath's polynomial gives, over the whole quarter turn.
+TEST (PdWaveform, TheLanesSineGivesTheFastSinesFloats)
+{
+    for (int k = -4096; k <= 4096; ++k)
+    {
+        const auto z = 0.25f * (float) k / 4096.0f;
+        const auto lanes = pdshapes::sinOfQuarterTurnLanes (fastmath::FloatLanes { z, -z, 0.5f * z, 0.0f });
+        ASSERT_EQ (lanes[0], fastmath::sinOfQuarterTurn (z)) << z;
+        ASSERT_EQ (lanes[1], fastmath::sinOfQuarterTurn (-z)) << z;
+        ASSERT_EQ (lanes[2], fastmath::sinOfQuarterTurn (0.5f * z)) << z;
+        ASSERT_EQ (lanes[3], 0.0f);
+    }
+}
+
 // The fast functions move no shape audibly, the square included, whose warp divides by
 // 1 - dcw^(1/4): its steepest point lies near a DCW of 0.996.
 TEST (PdWaveform, FastShapesStayWithTheReference)
