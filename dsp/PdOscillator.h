@@ -162,7 +162,10 @@ private:
         followedMaster = syncEnabled ? syncMaster : nullptr;
         followedWrap = followedMaster != nullptr ? &followedMaster->wrapped : &neverWraps;
     }
-    [[nodiscard]] bool masterJustWrapped() const noexcept { return *followedWrap; }
+    [[nodiscard]] bool masterJustWrapped() const noexcept
+    {
+        return followedMaster != nullptr && followedMaster->hasWrapped();
+    }
     template <typename Math>
     [[nodiscard]] SyncStep syncFromMaster() noexcept;
     [[nodiscard]] float correctSyncStep (float value, const SyncStep& step) noexcept;
@@ -175,8 +178,8 @@ private:
     // wrap of this very tick when the first is its master.
     [[nodiscard]] static bool canTickSideBySide (const PdOscillator& first, const PdOscillator& second) noexcept
     {
-        const auto secondSyncs = second.followedMaster == &first ? first.wrapsInNextTick() : second.masterJustWrapped();
-        return !first.masterJustWrapped() && !secondSyncs;
+        const auto secondSyncs = second.followedMaster == &first ? first.wrapsInNextTick() : *second.followedWrap;
+        return !*first.followedWrap && !secondSyncs;
     }
     [[nodiscard]] bool isMorphing() const noexcept { return morphIsOn() && morphable; }
     // isMorphing for a wave known to be morphable. A NaN morph still morphs, as it always has.
@@ -396,7 +399,8 @@ private:
     bool syncEnabled = false;
     // The master while sync is on, else none.
     const PdOscillator* followedMaster = nullptr;
-    // The followed master's wrap flag, else one that never rises: the one flag a tick tests.
+    // The followed master's wrap flag, else one that never rises: what a pair tests, without a
+    // test for the master first.
     static constexpr bool neverWraps = false;
     const bool* followedWrap = &neverWraps;
     bool wrapped = false;
