@@ -3,6 +3,8 @@
 #include "Crossfade.h"
 #include "DiodeCurve.h"
 
+#include <type_traits>
+
 namespace kestrix::dsp
 {
 
@@ -224,10 +226,47 @@ StereoSample DriveFilterBlock::runOrderBothSides (Slot& slot, StereoSample x, fl
     return runFilters<Math> (slot, runDrives<Math> (slot, x), filterMix);
 }
 
+// A driven diode before the phase model, on both sides, while order and modes stand: each
+// side's drive and filter operation for operation as runOrderBothSides gives them, both sides'
+// mixes in the lanes that hold them from the drive's input to the filter's output.
+bool DriveFilterBlock::playsDiodeIntoPhaseModels() const noexcept
+{
+    const auto& slot = activeSlot();
+    return !isChangingOrder() && position == driveBeforeFilter && slot.drives[0].playsDiodeCurveAlone() && slot.drives[1].playsDiodeCurveAlone() && slot.filters[0].playsPhaseModelAlone() && slot.filters[1].playsPhaseModelAlone();
+}
+
+StereoSample DriveFilterBlock::diodeIntoPhaseModels (StereoSample input, float filterMix) noexcept
+{
+    using fastmath::FloatLanes;
+    auto& slot = activeSlot();
+    auto& [leftDrive, rightDrive] = slot.drives;
+    const auto x = (FloatLanes) _mm_setr_ps (input.left, input.right, 0.0f, 0.0f);
+    const auto curves = (FloatLanes) diodeCurveLanes ((__m128) x, _mm_setr_ps (leftDrive.getGain(), rightDrive.getGain(), 2.0f, 2.0f));
+    leftDrive.takeInput (input.left);
+    rightDrive.takeInput (input.right);
+    const auto driven = x + driveMix * (curves * driveOutputGain - x);
+
+    const auto filtered = (FloatLanes) VoiceFilter::processPhaseModelLanes<FastMath> (slot.filters[0], slot.filters[1], (__m128) driven);
+    const auto output = (__m128) (driven + filterMix * (filtered - driven));
+    return { _mm_cvtss_f32 (output), _mm_cvtss_f32 (_mm_shuffle_ps (output, output, _MM_SHUFFLE (1, 1, 1, 1))) };
+}
+
+// The common heavy case above holds few general registers: alone here, it saves and restores
+// none, which the flattened paths for every other case would cost each sample.
+template <typename Math>
+[[gnu::flatten]] StereoSample DriveFilterBlock::process (StereoSample input, float filterMix) noexcept
+{
+    if constexpr (std::is_same_v<Math, FastMath>)
+        if (playsDiodeIntoPhaseModels())
+            return diodeIntoPhaseModels (input, filterMix);
+
+    return processInAnyCase<Math> (input, filterMix);
+}
+
 // Flattened: the drive, the filter models and their crossfades compile into these two loops,
 // which run twice per host sample, instead of four levels of calls per sample and side.
 template <typename Math>
-[[gnu::flatten]] StereoSample DriveFilterBlock::process (StereoSample input, float filterMix) noexcept
+[[gnu::noinline, gnu::flatten]] StereoSample DriveFilterBlock::processInAnyCase (StereoSample input, float filterMix) noexcept
 {
     if (isChangingOrder())
         return processWhileChangingOrder<Math> (input, filterMix);

@@ -101,6 +101,10 @@ private:
     [[nodiscard]] const Slot& activeSlot() const noexcept { return slots[static_cast<std::size_t> (active)]; }
     [[nodiscard]] Slot& waitingSlot() noexcept { return slots[static_cast<std::size_t> (1 - active)]; }
 
+    [[nodiscard]] bool playsDiodeIntoPhaseModels() const noexcept;
+    [[nodiscard]] StereoSample diodeIntoPhaseModels (StereoSample input, float filterMix) noexcept;
+    template <typename Math>
+    [[nodiscard]] StereoSample processInAnyCase (StereoSample input, float filterMix) noexcept;
     template <typename Math>
     [[nodiscard]] static float runFilter (Slot& slot, std::size_t side, float x, float filterMix) noexcept;
     template <typename Math>
