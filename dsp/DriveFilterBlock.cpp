@@ -22,6 +22,7 @@ void DriveFilterBlock::prepare (double oversampledRate) noexcept
     fadeLength = fadeLengthInSamples (oversampledRate);
     fadeRemaining = 0;
     previousPosition = position;
+    diodeIntoPhaseModelsHolds = false;
 }
 
 void DriveFilterBlock::reset() noexcept
@@ -31,6 +32,7 @@ void DriveFilterBlock::reset() noexcept
 
     for (auto& slot : slots)
         clear (slot);
+    diodeIntoPhaseModelsHolds = false;
 }
 
 void DriveFilterBlock::clear (Slot& slot) noexcept
@@ -49,6 +51,7 @@ void DriveFilterBlock::changePosition (int newPosition) noexcept
     previousPosition = position;
     position = newPosition;
     fadeRemaining = fadeLength;
+    diodeIntoPhaseModelsHolds = false;
 
     // The waiting slot's filters catch up with the settings in use.
     if (activeSlot().settingsKnown)
@@ -62,6 +65,7 @@ void DriveFilterBlock::setPosition (int newPosition) noexcept
 
     position = newPosition;
     previousPosition = newPosition;
+    diodeIntoPhaseModelsHolds = false;
 }
 
 void DriveFilterBlock::finishOrderChange() noexcept
@@ -70,6 +74,7 @@ void DriveFilterBlock::finishOrderChange() noexcept
     clear (waitingSlot());
     fadeRemaining = 0;
     previousPosition = position;
+    diodeIntoPhaseModelsHolds = false;
 }
 
 void DriveFilterBlock::setDriveMode (int mode, bool crossfade) noexcept
@@ -77,6 +82,7 @@ void DriveFilterBlock::setDriveMode (int mode, bool crossfade) noexcept
     for (auto& slot : slots)
         for (auto& drive : slot.drives)
             crossfade ? drive.setMode (mode) : drive.setModeWithoutCrossfade (mode);
+    diodeIntoPhaseModelsHolds = false;
 }
 
 void DriveFilterBlock::setFilterModel (int model, bool crossfade) noexcept
@@ -84,6 +90,7 @@ void DriveFilterBlock::setFilterModel (int model, bool crossfade) noexcept
     for (auto& slot : slots)
         for (auto& filter : slot.filters)
             crossfade ? filter.setModel (model) : filter.setModelWithoutCrossfade (model);
+    diodeIntoPhaseModelsHolds = false;
 }
 
 void DriveFilterBlock::setDrive (float shaperGain, float outputGain, float mix) noexcept
@@ -94,6 +101,8 @@ void DriveFilterBlock::setDrive (float shaperGain, float outputGain, float mix) 
 
     driveOutputGain = outputGain;
     driveMix = mix;
+    // Only the gain, the same on every stage, moves here; the diode plays alone only above unity.
+    diodeIntoPhaseModelsHolds = diodeIntoPhaseModelsHolds && activeSlot().drives[0].playsDiodeCurveAlone();
 }
 
 void DriveFilterBlock::setFilter (const FilterSettings& settings) noexcept
@@ -257,8 +266,12 @@ template <typename Math>
 [[gnu::flatten]] StereoSample DriveFilterBlock::process (StereoSample input, float filterMix) noexcept
 {
     if constexpr (std::is_same_v<Math, FastMath>)
-        if (playsDiodeIntoPhaseModels())
+    {
+        if (!diodeIntoPhaseModelsHolds)
+            diodeIntoPhaseModelsHolds = playsDiodeIntoPhaseModels();
+        if (diodeIntoPhaseModelsHolds)
             return diodeIntoPhaseModels (input, filterMix);
+    }
 
     return processInAnyCase<Math> (input, filterMix);
 }
@@ -345,6 +358,7 @@ void DriveFilterBlock::copyLeftSideToRight() noexcept
         if (slot.settingsKnown)
             slot.filters[1].setPhaseSpread (slot.applied.phaseSpread);
     }
+    diodeIntoPhaseModelsHolds = false;
 }
 
 bool DriveFilterBlock::hasFiniteState() const noexcept

@@ -133,6 +133,10 @@ private:
     int position = driveBeforeFilter, previousPosition = driveBeforeFilter;
     int fadeLength = 1, fadeRemaining = 0;
     float driveOutputGain = 1.0f, driveMix = 1.0f;
+    // playsDiodeIntoPhaseModels() held when last asked, and nothing that could change it ran since:
+    // modes, gains, order and slots change only through the calls that clear it, and nothing fades
+    // while it holds. It spares the fast path its checks, twice per host sample.
+    bool diodeIntoPhaseModelsHolds = false;
 };
 
 } // namespace kestrix::dsp
