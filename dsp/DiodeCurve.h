@@ -213,14 +213,20 @@ template <typename Math>
     }
 }
 
-// The fast form's diodeCurve (x, a) of every lane: gains a > 1, or any in lanes whose values are
-// not used.
-[[nodiscard]] inline __m128 diodeCurveLanes (__m128 x, __m128 a) noexcept
+// The fast form's diodeCurve (x, a) of every lane, given 0.5 a and the output scales of the
+// gains a, which a caller may keep while the gains hold: gains a > 1, or any in lanes whose
+// values are not used.
+[[nodiscard]] inline __m128 diodeCurveLanes (__m128 x, __m128 halfGains, __m128 outputScales) noexcept
 {
-    __m128 values[1] = { diodelanes::targets (x, a) };
-    const __m128 scales[1] = { diodelanes::outputScales (a) };
+    __m128 values[1] = { _mm_mul_ps (halfGains, x) };
+    const __m128 scales[1] = { outputScales };
     diodelanes::curves (values, scales);
     return values[0];
+}
+
+[[nodiscard]] inline __m128 diodeCurveLanes (__m128 x, __m128 a) noexcept
+{
+    return diodeCurveLanes (x, _mm_mul_ps (_mm_set1_ps (0.5f), a), diodelanes::outputScales (a));
 }
 
 // diodeCurve (x0, a0) and diodeCurve (x1, a1). With FastMath the two run in two lanes of one

@@ -101,6 +101,9 @@ void DriveFilterBlock::setDrive (float shaperGain, float outputGain, float mix) 
 
     driveOutputGain = outputGain;
     driveMix = mix;
+    const auto gains = _mm_set1_ps (shaperGain);
+    halfDriveGains = _mm_mul_ps (_mm_set1_ps (0.5f), gains);
+    diodeOutputScales = diodelanes::outputScales (gains);
     // Only the gain, the same on every stage, moves here; the diode plays alone only above unity.
     diodeIntoPhaseModelsHolds = diodeIntoPhaseModelsHolds && activeSlot().drives[0].playsDiodeCurveAlone();
 }
@@ -249,8 +252,9 @@ StereoSample DriveFilterBlock::diodeIntoPhaseModels (StereoSample input, float f
     using fastmath::FloatLanes;
     auto& slot = activeSlot();
     auto& [leftDrive, rightDrive] = slot.drives;
+    // Every drive stage holds the gain setDrive() gave them all.
     const auto x = (FloatLanes) _mm_setr_ps (input.left, input.right, 0.0f, 0.0f);
-    const auto curves = (FloatLanes) diodeCurveLanes ((__m128) x, _mm_setr_ps (leftDrive.getGain(), rightDrive.getGain(), 2.0f, 2.0f));
+    const auto curves = (FloatLanes) diodeCurveLanes ((__m128) x, halfDriveGains, diodeOutputScales);
     leftDrive.takeInput (input.left);
     rightDrive.takeInput (input.right);
     const auto driven = x + driveMix * (curves * driveOutputGain - x);
