@@ -3,6 +3,7 @@
 #include "Crossfade.h"
 #include "DiodeCurve.h"
 
+#include <cstring>
 #include <type_traits>
 
 namespace kestrix::dsp
@@ -247,21 +248,42 @@ bool DriveFilterBlock::playsDiodeIntoPhaseModels() const noexcept
     return !isChangingOrder() && position == driveBeforeFilter && slot.drives[0].playsDiodeCurveAlone() && slot.drives[1].playsDiodeCurveAlone() && slot.filters[0].playsPhaseModelAlone() && slot.filters[1].playsPhaseModelAlone();
 }
 
+namespace
+{
+// A StereoSample comes and goes in the low half of a register: moved there as one 64-bit lane, it
+// needs no unpacking.
+static_assert (sizeof (StereoSample) == sizeof (double));
+
+__m128 lanesOf (StereoSample sample) noexcept
+{
+    double both;
+    std::memcpy (&both, &sample, sizeof (both));
+    return _mm_castpd_ps (_mm_set_sd (both));
+}
+
+StereoSample sampleOf (__m128 lanes) noexcept
+{
+    const auto both = _mm_cvtsd_f64 (_mm_castps_pd (lanes));
+    StereoSample sample;
+    std::memcpy (&sample, &both, sizeof (sample));
+    return sample;
+}
+} // namespace
+
 StereoSample DriveFilterBlock::diodeIntoPhaseModels (StereoSample input, float filterMix) noexcept
 {
     using fastmath::FloatLanes;
     auto& slot = activeSlot();
     auto& [leftDrive, rightDrive] = slot.drives;
     // Every drive stage holds the gain setDrive() gave them all.
-    const auto x = (FloatLanes) _mm_setr_ps (input.left, input.right, 0.0f, 0.0f);
+    const auto x = (FloatLanes) lanesOf (input);
     const auto curves = (FloatLanes) diodeCurveLanes ((__m128) x, halfDriveGains, diodeOutputScales);
     leftDrive.takeInput (input.left);
     rightDrive.takeInput (input.right);
     const auto driven = x + driveMix * (curves * driveOutputGain - x);
 
     const auto filtered = (FloatLanes) VoiceFilter::processPhaseModelLanes<FastMath> (slot.filters[0], slot.filters[1], (__m128) driven);
-    const auto output = (__m128) (driven + filterMix * (filtered - driven));
-    return { _mm_cvtss_f32 (output), _mm_cvtss_f32 (_mm_shuffle_ps (output, output, _MM_SHUFFLE (1, 1, 1, 1))) };
+    return sampleOf ((__m128) (driven + filterMix * (filtered - driven)));
 }
 
 // The common heavy case above holds few general registers: alone here, it saves and restores
