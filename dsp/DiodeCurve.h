@@ -213,6 +213,22 @@ template <typename Math>
     }
 }
 
+// The fast form's diodeCurve (x, a) of every lane, given 0.5 a and the output scales of the
+// gains a, which a caller may keep while the gains hold: gains a > 1, or any in lanes whose
+// values are not used.
+[[nodiscard]] inline __m128 diodeCurveLanes (__m128 x, __m128 halfGains, __m128 outputScales) noexcept
+{
+    __m128 values[1] = { _mm_mul_ps (halfGains, x) };
+    const __m128 scales[1] = { outputScales };
+    diodelanes::curves (values, scales);
+    return values[0];
+}
+
+[[nodiscard]] inline __m128 diodeCurveLanes (__m128 x, __m128 a) noexcept
+{
+    return diodeCurveLanes (x, _mm_mul_ps (_mm_set1_ps (0.5f), a), diodelanes::outputScales (a));
+}
+
 // diodeCurve (x0, a0) and diodeCurve (x1, a1). With FastMath the two run in two lanes of one
 // register built from the arguments themselves: gathered through memory, the register would wait
 // for the stores of its halves to be forwarded to one load.
@@ -225,11 +241,8 @@ template <typename Math>
     }
     else
     {
-        const auto gains = _mm_setr_ps (a0, a1, 2.0f, 2.0f);
-        __m128 values[1] = { diodelanes::targets (_mm_setr_ps (x0, x1, 0.0f, 0.0f), gains) };
-        const __m128 scales[1] = { diodelanes::outputScales (gains) };
-        diodelanes::curves (values, scales);
-        return { _mm_cvtss_f32 (values[0]), _mm_cvtss_f32 (_mm_shuffle_ps (values[0], values[0], _MM_SHUFFLE (1, 1, 1, 1))) };
+        const auto curves = diodeCurveLanes (_mm_setr_ps (x0, x1, 0.0f, 0.0f), _mm_setr_ps (a0, a1, 2.0f, 2.0f));
+        return { _mm_cvtss_f32 (curves), _mm_cvtss_f32 (_mm_shuffle_ps (curves, curves, _MM_SHUFFLE (1, 1, 1, 1))) };
     }
 }
 

@@ -3,6 +3,9 @@
 #include "Crossfade.h"
 #include "DiodeCurve.h"
 
+#include <cstring>
+#include <type_traits>
+
 namespace kestrix::dsp
 {
 
@@ -20,6 +23,7 @@ void DriveFilterBlock::prepare (double oversampledRate) noexcept
     fadeLength = fadeLengthInSamples (oversampledRate);
     fadeRemaining = 0;
     previousPosition = position;
+    diodeIntoPhaseModelsHolds = false;
 }
 
 void DriveFilterBlock::reset() noexcept
@@ -29,6 +33,7 @@ void DriveFilterBlock::reset() noexcept
 
     for (auto& slot : slots)
         clear (slot);
+    diodeIntoPhaseModelsHolds = false;
 }
 
 void DriveFilterBlock::clear (Slot& slot) noexcept
@@ -47,6 +52,7 @@ void DriveFilterBlock::changePosition (int newPosition) noexcept
     previousPosition = position;
     position = newPosition;
     fadeRemaining = fadeLength;
+    diodeIntoPhaseModelsHolds = false;
 
     // The waiting slot's filters catch up with the settings in use.
     if (activeSlot().settingsKnown)
@@ -60,6 +66,7 @@ void DriveFilterBlock::setPosition (int newPosition) noexcept
 
     position = newPosition;
     previousPosition = newPosition;
+    diodeIntoPhaseModelsHolds = false;
 }
 
 void DriveFilterBlock::finishOrderChange() noexcept
@@ -68,6 +75,7 @@ void DriveFilterBlock::finishOrderChange() noexcept
     clear (waitingSlot());
     fadeRemaining = 0;
     previousPosition = position;
+    diodeIntoPhaseModelsHolds = false;
 }
 
 void DriveFilterBlock::setDriveMode (int mode, bool crossfade) noexcept
@@ -75,6 +83,7 @@ void DriveFilterBlock::setDriveMode (int mode, bool crossfade) noexcept
     for (auto& slot : slots)
         for (auto& drive : slot.drives)
             crossfade ? drive.setMode (mode) : drive.setModeWithoutCrossfade (mode);
+    diodeIntoPhaseModelsHolds = false;
 }
 
 void DriveFilterBlock::setFilterModel (int model, bool crossfade) noexcept
@@ -82,6 +91,7 @@ void DriveFilterBlock::setFilterModel (int model, bool crossfade) noexcept
     for (auto& slot : slots)
         for (auto& filter : slot.filters)
             crossfade ? filter.setModel (model) : filter.setModelWithoutCrossfade (model);
+    diodeIntoPhaseModelsHolds = false;
 }
 
 void DriveFilterBlock::setDrive (float shaperGain, float outputGain, float mix) noexcept
@@ -92,6 +102,11 @@ void DriveFilterBlock::setDrive (float shaperGain, float outputGain, float mix) 
 
     driveOutputGain = outputGain;
     driveMix = mix;
+    const auto gains = _mm_set1_ps (shaperGain);
+    halfDriveGains = _mm_mul_ps (_mm_set1_ps (0.5f), gains);
+    diodeOutputScales = diodelanes::outputScales (gains);
+    // Only the gain, the same on every stage, moves here; the diode plays alone only above unity.
+    diodeIntoPhaseModelsHolds = diodeIntoPhaseModelsHolds && activeSlot().drives[0].playsDiodeCurveAlone();
 }
 
 void DriveFilterBlock::setFilter (const FilterSettings& settings) noexcept
@@ -224,10 +239,73 @@ StereoSample DriveFilterBlock::runOrderBothSides (Slot& slot, StereoSample x, fl
     return runFilters<Math> (slot, runDrives<Math> (slot, x), filterMix);
 }
 
+// A driven diode before the phase model, on both sides, while order and modes stand: each
+// side's drive and filter operation for operation as runOrderBothSides gives them, both sides'
+// mixes in the lanes that hold them from the drive's input to the filter's output.
+bool DriveFilterBlock::playsDiodeIntoPhaseModels() const noexcept
+{
+    const auto& slot = activeSlot();
+    return !isChangingOrder() && position == driveBeforeFilter && slot.drives[0].playsDiodeCurveAlone() && slot.drives[1].playsDiodeCurveAlone() && slot.filters[0].playsPhaseModelAlone() && slot.filters[1].playsPhaseModelAlone();
+}
+
+namespace
+{
+// A StereoSample comes and goes in the low half of a register: moved there as one 64-bit lane, it
+// needs no unpacking.
+static_assert (sizeof (StereoSample) == sizeof (double));
+
+__m128 lanesOf (StereoSample sample) noexcept
+{
+    double both;
+    std::memcpy (&both, &sample, sizeof (both));
+    return _mm_castpd_ps (_mm_set_sd (both));
+}
+
+StereoSample sampleOf (__m128 lanes) noexcept
+{
+    const auto both = _mm_cvtsd_f64 (_mm_castps_pd (lanes));
+    StereoSample sample;
+    std::memcpy (&sample, &both, sizeof (sample));
+    return sample;
+}
+} // namespace
+
+StereoSample DriveFilterBlock::diodeIntoPhaseModels (StereoSample input, float filterMix) noexcept
+{
+    using fastmath::FloatLanes;
+    auto& slot = activeSlot();
+    auto& [leftDrive, rightDrive] = slot.drives;
+    // Every drive stage holds the gain setDrive() gave them all.
+    const auto x = (FloatLanes) lanesOf (input);
+    const auto curves = (FloatLanes) diodeCurveLanes ((__m128) x, halfDriveGains, diodeOutputScales);
+    leftDrive.takeInput (input.left);
+    rightDrive.takeInput (input.right);
+    const auto driven = x + driveMix * (curves * driveOutputGain - x);
+
+    const auto filtered = (FloatLanes) VoiceFilter::processPhaseModelLanes<FastMath> (slot.filters[0], slot.filters[1], (__m128) driven);
+    return sampleOf ((__m128) (driven + filterMix * (filtered - driven)));
+}
+
+// The common heavy case above holds few general registers: alone here, it saves and restores
+// none, which the flattened paths for every other case would cost each sample.
+template <typename Math>
+[[gnu::flatten]] StereoSample DriveFilterBlock::process (StereoSample input, float filterMix) noexcept
+{
+    if constexpr (std::is_same_v<Math, FastMath>)
+    {
+        if (!diodeIntoPhaseModelsHolds)
+            diodeIntoPhaseModelsHolds = playsDiodeIntoPhaseModels();
+        if (diodeIntoPhaseModelsHolds)
+            return diodeIntoPhaseModels (input, filterMix);
+    }
+
+    return processInAnyCase<Math> (input, filterMix);
+}
+
 // Flattened: the drive, the filter models and their crossfades compile into these two loops,
 // which run twice per host sample, instead of four levels of calls per sample and side.
 template <typename Math>
-[[gnu::flatten]] StereoSample DriveFilterBlock::process (StereoSample input, float filterMix) noexcept
+[[gnu::noinline, gnu::flatten]] StereoSample DriveFilterBlock::processInAnyCase (StereoSample input, float filterMix) noexcept
 {
     if (isChangingOrder())
         return processWhileChangingOrder<Math> (input, filterMix);
@@ -306,6 +384,7 @@ void DriveFilterBlock::copyLeftSideToRight() noexcept
         if (slot.settingsKnown)
             slot.filters[1].setPhaseSpread (slot.applied.phaseSpread);
     }
+    diodeIntoPhaseModelsHolds = false;
 }
 
 bool DriveFilterBlock::hasFiniteState() const noexcept

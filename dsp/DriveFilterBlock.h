@@ -6,6 +6,8 @@
 #include <array>
 #include <cstddef>
 
+#include <emmintrin.h>
+
 namespace kestrix::dsp
 {
 
@@ -101,6 +103,10 @@ private:
     [[nodiscard]] const Slot& activeSlot() const noexcept { return slots[static_cast<std::size_t> (active)]; }
     [[nodiscard]] Slot& waitingSlot() noexcept { return slots[static_cast<std::size_t> (1 - active)]; }
 
+    [[nodiscard]] bool playsDiodeIntoPhaseModels() const noexcept;
+    [[nodiscard]] StereoSample diodeIntoPhaseModels (StereoSample input, float filterMix) noexcept;
+    template <typename Math>
+    [[nodiscard]] StereoSample processInAnyCase (StereoSample input, float filterMix) noexcept;
     template <typename Math>
     [[nodiscard]] static float runFilter (Slot& slot, std::size_t side, float x, float filterMix) noexcept;
     template <typename Math>
@@ -129,6 +135,13 @@ private:
     int position = driveBeforeFilter, previousPosition = driveBeforeFilter;
     int fadeLength = 1, fadeRemaining = 0;
     float driveOutputGain = 1.0f, driveMix = 1.0f;
+    // Half the drive gain and the diode curve's output scale for it, in four lanes each: taken
+    // once per setDrive() instead of at every sample.
+    __m128 halfDriveGains = _mm_set1_ps (0.5f), diodeOutputScales = _mm_set1_ps (2.0f);
+    // playsDiodeIntoPhaseModels() held when last asked, and nothing that could change it ran since:
+    // modes, gains, order and slots change only through the calls that clear it, and nothing fades
+    // while it holds. It spares the fast path its checks, twice per host sample.
+    bool diodeIntoPhaseModelsHolds = false;
 };
 
 } // namespace kestrix::dsp

@@ -168,11 +168,17 @@ template <typename Value>
     return exp (y * log (x));
 }
 
-// fourthRoot: x^(1/4) for 0 <= x <= 1 (the square shape's warp), as two square roots in double,
-// so it rounds to the same float as the standard pow in all but about 0.06 % of inputs.
+// fourthRoot: x^(1/4) for 0 <= x <= 1 (the square shape's warp), as two float square roots: each
+// rounds once, so the result lies within 1.5 units in the last place (relative error below 9e-8).
+// SSE's own root takes no branch for the negatives, which never come here.
 [[nodiscard]] inline float fourthRoot (float x) noexcept
 {
-    return static_cast<float> (std::sqrt (std::sqrt (static_cast<double> (x))));
+#if defined(__SSE2__) || defined(_M_X64)
+    const auto root = _mm_sqrt_ss (_mm_set_ss (x));
+    return _mm_cvtss_f32 (_mm_sqrt_ss (root));
+#else
+    return std::sqrt (std::sqrt (x));
+#endif
 }
 } // namespace fastmath
 

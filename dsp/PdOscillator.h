@@ -94,9 +94,11 @@ public:
     [[nodiscard]] static std::pair<float, float> tickPair (PdOscillator& first, PdOscillator& second) noexcept
     {
         if constexpr (std::is_same_v<Math, FastMath>)
-            if (first.plainCase >= 0 && first.plainCase == second.plainCase && canTickSideBySide (first, second))
-                return withPlainCase (first.plainCase, [&] (auto knownWave, auto morphing)
-                                      { return tickSideBySide<decltype (knownWave)::value, decltype (morphing)::value> (first, second); });
+        {
+            const auto sideBySide = first.sideBySideTick;
+            if (sideBySide == second.sideBySideTick && sideBySide != nullptr && canTickSideBySide (first, second))
+                return sideBySide (first, second);
+        }
 
         const auto firstValue = first.tick<Math>();
         const auto secondValue = second.tick<Math>();
@@ -155,7 +157,11 @@ private:
     // The value moved towards the next shape by the morph amount (only called while morphing).
     template <typename Math>
     [[nodiscard]] float morphed (float value) noexcept;
-    void followMaster() noexcept { followedMaster = syncEnabled ? syncMaster : nullptr; }
+    void followMaster() noexcept
+    {
+        followedMaster = syncEnabled ? syncMaster : nullptr;
+        followedWrap = followedMaster != nullptr ? &followedMaster->wrapped : &neverWraps;
+    }
     [[nodiscard]] bool masterJustWrapped() const noexcept
     {
         return followedMaster != nullptr && followedMaster->hasWrapped();
@@ -172,19 +178,12 @@ private:
     // wrap of this very tick when the first is its master.
     [[nodiscard]] static bool canTickSideBySide (const PdOscillator& first, const PdOscillator& second) noexcept
     {
-        const auto* secondMaster = second.followedMaster;
-        const auto secondSyncs = secondMaster != nullptr && (secondMaster == &first ? first.wrapsInNextTick() : secondMaster->hasWrapped());
-        return !first.masterJustWrapped() && !secondSyncs;
+        const auto secondSyncs = second.followedMaster == &first ? first.wrapsInNextTick() : *second.followedWrap;
+        return !*first.followedWrap && !secondSyncs;
     }
     [[nodiscard]] bool isMorphing() const noexcept { return morphIsOn() && morphable; }
     // isMorphing for a wave known to be morphable. A NaN morph still morphs, as it always has.
     [[nodiscard]] bool morphIsOn() const noexcept { return !(morph <= 0.0f); }
-    // Which plain tick the wave and the morph call for: the wave, plus numWaveShapes while
-    // morphing, or -1 for a wave outside the table. Kept with them, so that a tick tests one int.
-    void updatePlainCase() noexcept
-    {
-        plainCase = isWaveShape (wave) ? wave + (morphIsOn() ? numWaveShapes : 0) : -1;
-    }
     // Calls visit with the wave and whether it morphs as compile-time constants, for a plain case
     // other than -1 (the plain ticks then take morphIsOn for isMorphing).
     template <typename Visitor>
@@ -195,6 +194,15 @@ private:
                                      { return visit (knownWave, std::false_type {}); });
         return withWaveConstant (plainCase - numWaveShapes, [&] (auto knownWave)
                                  { return visit (knownWave, std::true_type {}); });
+    }
+    // Which plain tick the wave and the morph call for: the wave, plus numWaveShapes while
+    // morphing, or -1 for a wave outside the table. Kept with them, so that a tick tests one int,
+    // and a pair one pointer: the side-by-side tick of the case (none for -1).
+    void updatePlainCase() noexcept
+    {
+        plainCase = isWaveShape (wave) ? wave + (morphIsOn() ? numWaveShapes : 0) : -1;
+        sideBySideTick = plainCase < 0 ? nullptr : withPlainCase (plainCase, [] (auto knownWave, auto morphing) -> PairTick
+                                                                  { return &tickSideBySide<decltype (knownWave)::value, decltype (morphing)::value>; });
     }
     template <typename Math>
     [[nodiscard]] float tickWithRareWork() noexcept;
@@ -337,7 +345,7 @@ private:
             auto turns = CachedPdShape::quarterTurnsOf<Wave> (cycles);
             if constexpr (Morphing && target != pwmWave && pdshapes::takesSine<Wave> != pdshapes::takesSine<target>)
                 turns = lowerFromFirst (turns, CachedPdShape::quarterTurnsOf<target> (cycles));
-            const auto sines = fastmath::sinOfQuarterTurnLanes (turns);
+            const auto sines = pdshapes::sinOfQuarterTurnLanes (turns);
 
             auto values = pdshapes::windowed<Wave> (p, sines);
             if constexpr (Morphing)
@@ -389,8 +397,12 @@ private:
 
     const PdOscillator* syncMaster = nullptr;
     bool syncEnabled = false;
-    // The master while sync is on, else none: the one pointer a tick tests.
+    // The master while sync is on, else none.
     const PdOscillator* followedMaster = nullptr;
+    // The followed master's wrap flag, else one that never rises: what a pair tests, without a
+    // test for the master first.
+    static constexpr bool neverWraps = false;
+    const bool* followedWrap = &neverWraps;
     bool wrapped = false;
     float wrapFraction = 0.0f;
     float pendingSyncCorrection = 0.0f;
@@ -400,6 +412,8 @@ private:
 
     float effectiveDcw = 0.0f;
     int plainCase = sawWave;
+    using PairTick = std::pair<float, float> (*) (PdOscillator&, PdOscillator&) noexcept;
+    PairTick sideBySideTick = &tickSideBySide<sawWave, false>;
 };
 
 } // namespace kestrix::dsp

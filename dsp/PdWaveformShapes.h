@@ -195,6 +195,45 @@ template <typename Value>
     return p < 0.5f ? falling : rising;
 }
 
+// fastmath::sinOfQuarterTurnLanes' coefficients, as lanes.
+struct SineLaneCoefficients
+{
+    fastmath::FloatLanes z13 { 3.8199525848482803f, 3.8199525848482803f, 3.8199525848482803f, 3.8199525848482803f };
+    fastmath::FloatLanes z11 { 15.094642576822984f, 15.094642576822984f, 15.094642576822984f, 15.094642576822984f };
+    fastmath::FloatLanes z9 { 42.058693944897634f, 42.058693944897634f, 42.058693944897634f, 42.058693944897634f };
+    fastmath::FloatLanes z7 { 76.70585975306136f, 76.70585975306136f, 76.70585975306136f, 76.70585975306136f };
+    fastmath::FloatLanes z5 { 81.60524927607504f, 81.60524927607504f, 81.60524927607504f, 81.60524927607504f };
+    fastmath::FloatLanes z3 { 41.341702240399755f, 41.341702240399755f, 41.341702240399755f, 41.341702240399755f };
+    fastmath::FloatLanes z1 { 6.283185307179586f, 6.283185307179586f, 6.283185307179586f, 6.283185307179586f };
+};
+
+inline constexpr SineLaneCoefficients sineLaneCoefficients {};
+
+// GCC builds a constant vector from one float at each use, a load and a shuffle; read through a
+// reference it cannot see through, each coefficient is one memory operand of its step instead.
+[[nodiscard, gnu::always_inline]] inline const SineLaneCoefficients& sineCoefficients() noexcept
+{
+    const auto* table = &sineLaneCoefficients;
+    __asm__(""
+            : "+r"(table));
+    return *table;
+}
+
+// fastmath::sinOfQuarterTurnLanes with its coefficients read from the table: the same steps on the
+// same floats.
+[[nodiscard, gnu::always_inline]] inline fastmath::FloatLanes sinOfQuarterTurnLanes (fastmath::FloatLanes z) noexcept
+{
+    const auto& k = sineCoefficients();
+    const auto z2 = z * z;
+    auto p = k.z13 * z2 - k.z11;
+    p = p * z2 + k.z9;
+    p = p * z2 - k.z7;
+    p = p * z2 + k.z5;
+    p = p * z2 - k.z3;
+    p = p * z2 + k.z1;
+    return p * z;
+}
+
 // Whether a shape takes the sine of its cycles (the resonant trapezoid) instead of the cosine.
 template <int Wave>
 constexpr bool takesSine = Wave == resTrapezoidWave;

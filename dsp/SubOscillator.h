@@ -117,7 +117,7 @@ private:
         const fastmath::FloatLanes p { phase, secondPhase, phase, secondPhase };
         phase = advancedPhase (secondPhase, increment);
         if (mode != phaseDistortionMode)
-            return fastmath::sinOfQuarterTurnLanes (fastmath::sineQuarterTurnLanes (p));
+            return pdshapes::sinOfQuarterTurnLanes (fastmath::sineQuarterTurnLanes (p));
         return withWaveConstant (wave, [&] (auto knownWave)
                                  { return shapeInLanes<decltype (knownWave)::value> (p) * gain; });
     }
@@ -135,7 +135,7 @@ private:
             shape.takeTermsFor<Wave, FastMath> (dcw);
             const CachedPdShape* const shapes[4] = { &shape, &shape, &shape, &shape };
             const auto cycles = CachedPdShape::cyclesInLanes<Wave> (p, shapes);
-            return pdshapes::windowed<Wave> (p, fastmath::sinOfQuarterTurnLanes (CachedPdShape::quarterTurnsOf<Wave> (cycles)));
+            return pdshapes::windowed<Wave> (p, pdshapes::sinOfQuarterTurnLanes (CachedPdShape::quarterTurnsOf<Wave> (cycles)));
         }
     }
 

@@ -90,6 +90,12 @@ public:
     {
         return PhaseModel::processPair<Math> (left.phase, right.phase, x);
     }
+    // The same with the inputs and outputs in lanes 0 and 1 of a register.
+    template <typename Math = ExactMath>
+    [[nodiscard]] static __m128 processPhaseModelLanes (VoiceFilter& left, VoiceFilter& right, __m128 input) noexcept
+    {
+        return PhaseModel::processPairLanes<Math> (left.phase, right.phase, input);
+    }
 
     [[nodiscard]] bool hasFiniteState() const noexcept;
 

@@ -116,6 +116,10 @@ public:
     // for operation as process() on each side in turn, so each output is the same float.
     template <typename Math = ExactMath>
     [[nodiscard]] static std::array<float, 2> processPair (PhaseModel& left, PhaseModel& right, std::array<float, 2> x) noexcept;
+    // processPair with the inputs and outputs in lanes 0 and 1 of a register, for a caller that
+    // holds them there; the other two lanes are ignored.
+    template <typename Math = ExactMath>
+    [[nodiscard]] static __m128 processPairLanes (PhaseModel& left, PhaseModel& right, __m128 input) noexcept;
     [[nodiscard]] bool hasFiniteState() const noexcept;
 
     // Takes the other model's coefficients when they are up to date and this one's are due for
@@ -305,6 +309,13 @@ float PhaseModel::process (float x) noexcept
 template <typename Math>
 std::array<float, 2> PhaseModel::processPair (PhaseModel& left, PhaseModel& right, std::array<float, 2> x) noexcept
 {
+    const auto mixed = processPairLanes<Math> (left, right, _mm_setr_ps (x[0], x[1], 0.0f, 0.0f));
+    return { _mm_cvtss_f32 (mixed), _mm_cvtss_f32 (_mm_shuffle_ps (mixed, mixed, _MM_SHUFFLE (1, 1, 1, 1))) };
+}
+
+template <typename Math>
+__m128 PhaseModel::processPairLanes (PhaseModel& left, PhaseModel& right, __m128 input) noexcept
+{
     // The right side takes the left's fresh coefficients, as when the two run one after the other.
     left.updateCoefficientsIfStale<Math>();
     right.takeCoefficientsOf (left);
@@ -333,7 +344,6 @@ std::array<float, 2> PhaseModel::processPair (PhaseModel& left, PhaseModel& righ
     for (size_t i = 1; i < numStages; ++i)
         fromStates[i] = _mm_sub_ps (stage (states, i), _mm_mul_ps (stage (coefficients, i), fromStates[i - 1]));
 
-    const auto input = _mm_setr_ps (x[0], x[1], 0.0f, 0.0f);
     const auto feedbackShare = _mm_mul_ps (_mm_setr_ps (left.feedback, right.feedback, 0.0f, 0.0f), _mm_setr_ps (left.lastOutput, right.lastOutput, 0.0f, 0.0f));
     const auto d = _mm_sub_ps (input, feedbackShare);
     const auto dTwice = _mm_movelh_ps (d, d);
@@ -359,8 +369,7 @@ std::array<float, 2> PhaseModel::processPair (PhaseModel& left, PhaseModel& righ
     _mm_store_ss (&left.lastOutput, last);
     _mm_store_ss (&right.lastOutput, _mm_shuffle_ps (last, last, _MM_SHUFFLE (1, 1, 1, 1)));
     const auto lastGains = _mm_movehl_ps (gains[2], gains[2]);
-    const auto mixed = (__m128) mixWithInput ((fastmath::FloatLanes) input, (fastmath::FloatLanes) _mm_setr_ps (left.notchDepth, right.notchDepth, 0.0f, 0.0f), (fastmath::FloatLanes) lastGains, (fastmath::FloatLanes) fromStates[numStages - 1], (fastmath::FloatLanes) feedbackShare);
-    return { _mm_cvtss_f32 (mixed), _mm_cvtss_f32 (_mm_shuffle_ps (mixed, mixed, _MM_SHUFFLE (1, 1, 1, 1))) };
+    return (__m128) mixWithInput ((fastmath::FloatLanes) input, (fastmath::FloatLanes) _mm_setr_ps (left.notchDepth, right.notchDepth, 0.0f, 0.0f), (fastmath::FloatLanes) lastGains, (fastmath::FloatLanes) fromStates[numStages - 1], (fastmath::FloatLanes) feedbackShare);
 }
 
 } // namespace kestrix::dsp

@@ -206,6 +206,102 @@ TEST (DriveFilterBlock, EachSideMatchesItsOwnDriveAndFilterWhileTheCutoffSweeps)
     }
 }
 
+// Once the driven diode into the phase model has run, a change of drive mode, filter model or
+// drive gain half-way must take effect at once: each side still matches its own drive and filter,
+// to the bit, through the crossfade that follows.
+TEST (DriveFilterBlock, EachSideFollowsAChangeThatEndsTheDiodeIntoThePhaseModel)
+{
+    enum class Change
+    {
+        driveModeFade,
+        driveModeAtOnce,
+        filterModelFade,
+        unityGain
+    };
+    struct ChangeCase
+    {
+        Change change;
+        const char* what;
+    };
+    const ChangeCase cases[] = {
+        { Change::driveModeFade, "drive mode, crossfaded" },
+        { Change::driveModeAtOnce, "drive mode, at once" },
+        { Change::filterModelFade, "filter model, crossfaded" },
+        { Change::unityGain, "drive gain to unity" },
+    };
+
+    for (const auto& c : cases)
+    {
+        DriveFilterBlock block;
+        block.prepare (oversampledRate);
+        block.setDriveMode (DriveStage::diodeMode, false);
+        block.setFilterModel (VoiceFilter::phaseModel, false);
+        block.setPosition (DriveFilterBlock::driveBeforeFilter);
+
+        std::array<DriveStage, 2> drives;
+        std::array<VoiceFilter, 2> filters;
+        for (size_t side = 0; side < 2; ++side)
+        {
+            drives[side].prepare (oversampledRate);
+            drives[side].setModeWithoutCrossfade (DriveStage::diodeMode);
+            filters[side].prepare (oversampledRate);
+            filters[side].setModelWithoutCrossfade (VoiceFilter::phaseModel);
+        }
+
+        constexpr float outputGain = 0.7f, driveMix = 0.9f, filterMix = 0.8f;
+        constexpr int changeAt = 300;
+        for (int n = 0; n < 1500; ++n)
+        {
+            const auto driveGain = c.change == Change::unityGain && n >= changeAt ? 1.0f : 4.0f;
+            if (n == changeAt)
+            {
+                const auto fade = c.change != Change::driveModeAtOnce;
+                if (c.change == Change::filterModelFade)
+                    block.setFilterModel (VoiceFilter::ladderModel, true);
+                else if (c.change != Change::unityGain)
+                    block.setDriveMode (DriveStage::softMode, fade);
+                for (size_t side = 0; side < 2; ++side)
+                {
+                    if (c.change == Change::filterModelFade)
+                        filters[side].setModel (VoiceFilter::ladderModel);
+                    else if (c.change == Change::driveModeFade)
+                        drives[side].setMode (DriveStage::softMode);
+                    else if (c.change == Change::driveModeAtOnce)
+                        drives[side].setModeWithoutCrossfade (DriveStage::softMode);
+                }
+            }
+
+            DriveFilterBlock::FilterSettings settings;
+            settings.cutoffHz = 300.0f * std::exp2 ((float) n / 500.0f);
+            settings.resonance = 0.5f;
+            settings.phaseMix = 1.0f;
+            settings.phaseNotch = 0.7f;
+            block.setDrive (driveGain, outputGain, driveMix);
+            block.setFilter (settings);
+            for (size_t side = 0; side < 2; ++side)
+            {
+                drives[side].setGain (driveGain);
+                filters[side].setResonance (settings.resonance);
+                filters[side].setPhaseMix (settings.phaseMix);
+                filters[side].setPhaseNotch (settings.phaseNotch);
+                filters[side].setCutoff (settings.cutoffHz);
+            }
+
+            for (int subSample = 0; subSample < 2; ++subSample)
+            {
+                const std::array<float, 2> in { input (2 * n + subSample), 0.6f * input (3 * n + subSample) };
+                const auto out = block.process<FastMath> ({ in[0], in[1] }, filterMix);
+                for (size_t side = 0; side < 2; ++side)
+                {
+                    const auto driven = in[side] + driveMix * (drives[side].process<FastMath> (in[side]) * outputGain - in[side]);
+                    const auto expected = driven + filterMix * (filters[side].process<FastMath> (driven) - driven);
+                    ASSERT_EQ (side == 0 ? out.left : out.right, expected) << c.what << ", sample " << n << ", side " << side;
+                }
+            }
+        }
+    }
+}
+
 // The left side run alone gives the same floats as the left side of both, on its own shortcut for
 // an undriven ladder and off it: while driven, with another model, across a model change.
 TEST (DriveFilterBlock, TheLeftSideAloneMatchesTheLeftSideOfBoth)

@@ -130,8 +130,8 @@ TEST (PdWaveform, AShapeKeptBetweenSamplesMatchesOneMadeAfresh)
 {
     const auto nan = std::numeric_limits<float>::quiet_NaN();
     // Held, ramping, jumping back to an earlier value, clamped from outside 0..1, and NaN; at
-    // 0.300017148 the two sets' fourth roots differ in the last bit.
-    const float dcws[] = { 0.3f, 0.3f, 0.3f, 0.31f, 0.32f, 0.3f, 0.3f, 0.300017148f, 0.300017148f,
+    // 0.300000042 the two sets' fourth roots differ in the last bit.
+    const float dcws[] = { 0.3f, 0.3f, 0.3f, 0.31f, 0.32f, 0.3f, 0.3f, 0.300000042f, 0.300000042f,
                            1.4f, 1.0f, -0.2f, 0.0f, nan, nan, 0.7f, 0.7f };
     const int waves[] = { sawWave, squareWave, squareWave, pulseWave, sinePulseWave, halfSineWave, resSawWave,
                           resTriangleWave, resTrapezoidWave, pwmWave, resPulseWave, 12 };
@@ -163,6 +163,21 @@ TEST (PdWaveform, FractionalPartIsTheFloorsRemainderToTheBit)
         EXPECT_EQ (std::signbit (actual), std::signbit (expected)) << x;
     }
     EXPECT_TRUE (std::isnan (pdshapes::fractionalPart (std::numeric_limits<float>::quiet_NaN())));
+}
+
+// The oscillators' four-lane sine reads its coefficients from a table of its own: each lane must be
+// the float fastmath's polynomial gives, over the whole quarter turn.
+TEST (PdWaveform, TheLanesSineGivesTheFastSinesFloats)
+{
+    for (int k = -4096; k <= 4096; ++k)
+    {
+        const auto z = 0.25f * (float) k / 4096.0f;
+        const auto lanes = pdshapes::sinOfQuarterTurnLanes (fastmath::FloatLanes { z, -z, 0.5f * z, 0.0f });
+        ASSERT_EQ (lanes[0], fastmath::sinOfQuarterTurn (z)) << z;
+        ASSERT_EQ (lanes[1], fastmath::sinOfQuarterTurn (-z)) << z;
+        ASSERT_EQ (lanes[2], fastmath::sinOfQuarterTurn (0.5f * z)) << z;
+        ASSERT_EQ (lanes[3], 0.0f);
+    }
 }
 
 // The fast functions move no shape audibly, the square included, whose warp divides by
