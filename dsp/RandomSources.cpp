@@ -52,7 +52,7 @@ void RandomWalk::drawTarget() noexcept
 
 void BeatPhase::prepare (double hostSampleRate) noexcept
 {
-    sampleRate = hostSampleRate;
+    perSample.setDivisor (hostSampleRate);
     phase = 0.0f;
 }
 

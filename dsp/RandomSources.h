@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HeldDivisor.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cmath>
@@ -114,10 +116,11 @@ public:
     // Inline: while the two copies differ it runs every host sample.
     void advance (float frequencyA, float frequencyB) noexcept
     {
-        if (!(sampleRate > 0.0))
+        if (!(perSample.getDivisor() > 0.0))
             return;
 
-        phase += static_cast<float> (std::abs (frequencyA - frequencyB) / sampleRate);
+        // The rate holds: its reciprocal replaces the division, to the same float.
+        phase += perSample.quotientOf (std::abs (frequencyA - frequencyB));
 
         // The phase never falls below 0: below 1 it needs no wrap (and a floor costs a call).
         if (phase >= 1.0f)
@@ -128,7 +131,7 @@ public:
     [[nodiscard]] float getPhase() const noexcept { return phase; }
 
 private:
-    double sampleRate = 44100.0;
+    HeldDivisor perSample { 44100.0 }; // the host rate
     float phase = 0.0f;
 };
 
