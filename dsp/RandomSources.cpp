@@ -52,7 +52,7 @@ void RandomWalk::drawTarget() noexcept
 
 void BeatPhase::prepare (double hostSampleRate) noexcept
 {
-    perSample.setDivisor (hostSampleRate);
+    sampleRate = hostSampleRate;
     phase = 0.0f;
 }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "HeldDivisor.h"
-
 #include <juce_core/juce_core.h>
 
 #include <cmath>
@@ -116,11 +114,10 @@ public:
     // Inline: while the two copies differ it runs every host sample.
     void advance (float frequencyA, float frequencyB) noexcept
     {
-        if (!(perSample.getDivisor() > 0.0))
+        if (!(sampleRate > 0.0))
             return;
 
-        // The rate holds: its reciprocal replaces the division, to the same float.
-        phase += perSample.quotientOf (std::abs (frequencyA - frequencyB));
+        phase += static_cast<float> (std::abs (frequencyA - frequencyB) / sampleRate);
 
         // The phase never falls below 0: below 1 it needs no wrap (and a floor costs a call).
         if (phase >= 1.0f)
@@ -131,7 +128,7 @@ public:
     [[nodiscard]] float getPhase() const noexcept { return phase; }
 
 private:
-    HeldDivisor perSample { 44100.0 }; // the host rate
+    double sampleRate = 44100.0;
     float phase = 0.0f;
 };
 
