@@ -466,7 +466,9 @@ const ModulationSourceValues& SynthEngine::sourceValues (const ControlSources& s
     if (settingsMoved)
         takePitchSettings (offsets);
 
+    // The drift first, so that no pitch is kept across its call.
     const auto& settings = pitchSettings;
+    const double driftFactor = drift.tick (settings.driftAmount);
     const auto note = noteFrequency.get (noteFrequencyHz, currentNote) * settings.bend;
 
     double frequencyA = 0.0, frequencyB = 0.0;
@@ -488,7 +490,6 @@ const ModulationSourceValues& SynthEngine::sourceValues (const ControlSources& s
         beatPhase.advance (beatFrequencyA, beatFrequencyB);
 
     pitchedNote = currentNote;
-    const double driftFactor = drift.tick (settings.driftAmount);
 
     const auto osc1Frequency = static_cast<float> (settings.pitch1 * note / driftFactor);
     osc1Left.setFrequency (osc1Frequency);
@@ -730,7 +731,10 @@ template <typename Math>
         voice.left = preDriveBlockerLeft.processHighPass (voices[2 * k]);
         voice.right = preDriveBlockerRight.processHighPass (voices[2 * k + 1]);
 
+        // The direct sub is written before the block's call, so that nothing of it waits there.
         const auto [send, direct] = nextSubSplit (settings);
+        left[k] = direct * subL;
+        right[k] = direct * subR;
 
         voice.left += send * subL;
         voice.right += send * subR;
@@ -744,8 +748,6 @@ template <typename Math>
 
         bandsLeft[k] = feedbackLeft.processBlockOutput<Math> (voice.left);
         bandsRight[k] = feedbackRight.processBlockOutput<Math> (voice.right);
-        left[k] = direct * subL;
-        right[k] = direct * subR;
     }
 
     MultibandDrive::processSidesTwice<Math> (multibandLeft, multibandRight, bandsLeft, bandsRight);
