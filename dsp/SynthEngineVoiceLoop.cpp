@@ -28,8 +28,10 @@ float semitoneRatio (float semitones) noexcept
     return std::exp2 (semitones / 12.0f);
 }
 
+// Always inlined: the filter envelope's sweep takes it on most samples, through a cache that
+// receives it as a function.
 template <typename Math>
-float semitoneRatioWith (float semitones) noexcept
+[[gnu::always_inline]] inline float semitoneRatioWith (float semitones) noexcept
 {
     return Math::exp2 (semitones / 12.0f);
 }
@@ -432,7 +434,7 @@ bool SynthEngine::computeMovingControls (const ControlSources& sources) noexcept
 }
 
 // Written in place: a value no slot reads is never looked at, so the values are not cleared.
-const ModulationSourceValues& SynthEngine::sourceValues (const ControlSources& sources) noexcept
+[[gnu::always_inline]] inline const ModulationSourceValues& SynthEngine::sourceValues (const ControlSources& sources) noexcept
 {
     auto& values = matrixSources;
     values[ModulationSource::Velocity] = velocity;
@@ -712,8 +714,10 @@ template <typename Math>
     const auto subTicks = SubOscillator::tickPairTwice<Math> (subLeft, subRight);
 
     // No oscillator hears what follows it: both sub-samples' ticks come first, in the order they
-    // always ran, and one register mixes both sides of both sub-samples.
+    // always ran, and one register mixes both sides of both sub-samples. Both loops here are
+    // unrolled: the addresses and settings they take then stay in registers across the calls.
     std::array<std::pair<float, float>, count> osc1 {}, osc2 {};
+#pragma GCC unroll 2
     for (size_t k = 0; k < count; ++k)
     {
         osc1[k] = PdOscillator::tickPair<Math> (osc1Left, osc1Right);
@@ -722,6 +726,7 @@ template <typename Math>
     const auto voices = mixedVoices (settings, lanesOf (osc1), lanesOf (osc2));
     const auto subs = SubSampleLanes { settings.subGain, settings.subGain, settings.subGain, settings.subGain } * lanesOf (subTicks);
 
+#pragma GCC unroll 2
     for (size_t k = 0; k < count; ++k)
     {
         const auto subL = subs[2 * k];
