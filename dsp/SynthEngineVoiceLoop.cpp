@@ -778,6 +778,8 @@ inline SynthEngine::SubSampleLanes SynthEngine::mixedVoices (const SubSampleSett
 template <typename Math>
 void SynthEngine::renderLeftSubSamples (const SubSampleSettings& settings, float* left) noexcept
 {
+    // Unrolled, as in renderSubSamples.
+#pragma GCC unroll 2
     for (int k = 0; k < subSamplesPerHostSample; ++k)
     {
         const auto osc1 = osc1Left.tick<Math>();
