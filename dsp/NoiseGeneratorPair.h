@@ -57,13 +57,20 @@ public:
         }
         else
         {
-            for (auto& sample : run)
-                sample = next();
+            nextRunOfOtherColour (run);
         }
         return run;
     }
 
 private:
+    // White, brown or silence, kept out of the pink run's way.
+    template <size_t count>
+    [[gnu::noinline]] void nextRunOfOtherColour (std::array<Sample, count>& run) noexcept
+    {
+        for (auto& sample : run)
+            sample = next();
+    }
+
     using Lanes = float __attribute__ ((vector_size (16)));
     using StateLanes = std::uint32_t __attribute__ ((vector_size (16)));
     using SignedLanes = std::int32_t __attribute__ ((vector_size (16)));
