@@ -217,8 +217,9 @@ const ModulationOffsets& ModulationMatrix::evaluate (const ModulationSourceValue
 
 // With the same slots only the offsets and the Amp factor that read a moved source can change:
 // each starts again from nothing and takes its slots in slot order, the sums and products
-// evaluateFromZero makes. Returns the destinations whose offset moved, bit for bit.
-ModulationDestinationSet ModulationMatrix::evaluateMovedTargets (const ModulationSourceValues& sources, std::uint32_t movedSources) noexcept
+// evaluateFromZero makes. Returns the destinations whose offset moved, bit for bit. Inlined into
+// evaluate, its one caller, which runs it on every sample while a source the slots read moves.
+[[gnu::always_inline]] inline ModulationDestinationSet ModulationMatrix::evaluateMovedTargets (const ModulationSourceValues& sources, std::uint32_t movedSources) noexcept
 {
     const auto slotsIn = [this] (ActiveSlotSet set, auto&& take)
     {

@@ -41,13 +41,14 @@ public:
 
     // The next count samples of each side, as count calls of next() give them. Pink, the colour
     // the voice's noise mostly plays, is looked up once for the run and its filter stays in
-    // registers through it.
+    // registers through it; its loop is unrolled for the voice's runs of three.
     template <size_t count>
     [[nodiscard]] std::array<Sample, count> nextRun() noexcept
     {
         std::array<Sample, count> run;
         if (colour == static_cast<int> (NoiseGenerator::Colour::pink))
         {
+#pragma GCC unroll 4
             for (auto& sample : run)
             {
                 const auto out = pink (nextWhite());
@@ -56,18 +57,28 @@ public:
         }
         else
         {
-            for (auto& sample : run)
-                sample = next();
+            nextRunOfOtherColour (run);
         }
         return run;
     }
 
 private:
+    // White, brown or silence, kept out of the pink run's way.
+    template <size_t count>
+    [[gnu::noinline]] void nextRunOfOtherColour (std::array<Sample, count>& run) noexcept
+    {
+        for (auto& sample : run)
+            sample = next();
+    }
+
     using Lanes = float __attribute__ ((vector_size (16)));
     using StateLanes = std::uint32_t __attribute__ ((vector_size (16)));
     using SignedLanes = std::int32_t __attribute__ ((vector_size (16)));
 
-    [[nodiscard]] static constexpr Lanes splat (float value) noexcept { return Lanes { value, value, value, value }; }
+    [[nodiscard]] static constexpr Lanes splat (float value) noexcept
+    {
+        return Lanes { value, value, value, value };
+    }
 
     [[nodiscard]] static constexpr Lanes sectionPair (const std::array<float, 6>& values, int first) noexcept
     {
@@ -77,7 +88,10 @@ private:
     }
 
     // Lanes 2 and 3 moved to 0 and 1: the second section of a pair under the first.
-    [[nodiscard]] static Lanes upperHalf (Lanes v) noexcept { return __builtin_shufflevector (v, v, 2, 3, 0, 1); }
+    [[nodiscard]] static Lanes upperHalf (Lanes v) noexcept
+    {
+        return __builtin_shufflevector (v, v, 2, 3, 0, 1);
+    }
 
     [[nodiscard]] Lanes nextWhite() noexcept
     {

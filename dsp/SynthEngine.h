@@ -25,6 +25,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <vector>
 
 namespace kestrix::dsp
@@ -131,6 +132,20 @@ private:
         bool sidesAlike = false;
     };
 
+    // Both sides of both sub-samples of a host sample: left, right, left, right.
+    using SubSampleLanes = float __attribute__ ((vector_size (16)));
+    static_assert (subSamplesPerHostSample == 2);
+
+    // Two sub-samples of stereo pairs, as lanes.
+    template <typename Pair>
+    [[nodiscard]] static SubSampleLanes lanesOf (const std::array<Pair, subSamplesPerHostSample>& pairs) noexcept
+    {
+        static_assert (sizeof (pairs) == sizeof (SubSampleLanes));
+        SubSampleLanes lanes;
+        std::memcpy (&lanes, pairs.data(), sizeof (lanes));
+        return lanes;
+    }
+
     // Lifecycle and notes (SynthEngine.cpp).
     void bindParameters();
     [[nodiscard]] VoiceControlInputs controlInputs() const noexcept;
@@ -190,6 +205,7 @@ private:
     void setFeedback (const ModulationOffsets& offsets) noexcept;
     template <typename Math>
     void renderSubSamples (const SubSampleSettings& settings, float* left, float* right) noexcept;
+    [[nodiscard]] SubSampleLanes mixedVoices (const SubSampleSettings& settings, SubSampleLanes osc1, SubSampleLanes osc2) const noexcept;
     template <typename Math>
     void renderLeftSubSamples (const SubSampleSettings& settings, float* left) noexcept;
     struct SubSplit

@@ -28,8 +28,10 @@ float semitoneRatio (float semitones) noexcept
     return std::exp2 (semitones / 12.0f);
 }
 
+// Always inlined: the filter envelope's sweep takes it on most samples, through a cache that
+// receives it as a function.
 template <typename Math>
-float semitoneRatioWith (float semitones) noexcept
+[[gnu::always_inline]] inline float semitoneRatioWith (float semitones) noexcept
 {
     return Math::exp2 (semitones / 12.0f);
 }
@@ -432,7 +434,7 @@ bool SynthEngine::computeMovingControls (const ControlSources& sources) noexcept
 }
 
 // Written in place: a value no slot reads is never looked at, so the values are not cleared.
-const ModulationSourceValues& SynthEngine::sourceValues (const ControlSources& sources) noexcept
+[[gnu::always_inline]] inline const ModulationSourceValues& SynthEngine::sourceValues (const ControlSources& sources) noexcept
 {
     auto& values = matrixSources;
     values[ModulationSource::Velocity] = velocity;
@@ -459,13 +461,16 @@ const ModulationSourceValues& SynthEngine::sourceValues (const ControlSources& s
 // Note frequency with bend and pitch modulation; oscillator 2's left and right copies apart by
 // the reese spread; drift pushing the two oscillators in opposite directions; the sub from the
 // note alone. The settings are taken again only when they may have moved: the glide and the
-// drift alone move the pitches of most samples.
-void SynthEngine::setOscillatorPitches (const ModulationOffsets& offsets, bool settingsMoved) noexcept
+// drift alone move the pitches of most samples. Inlined into the control path, which calls it on
+// most samples: a call would cost more than its own work saves.
+[[gnu::always_inline]] inline void SynthEngine::setOscillatorPitches (const ModulationOffsets& offsets, bool settingsMoved) noexcept
 {
     if (settingsMoved)
         takePitchSettings (offsets);
 
+    // The drift first, so that no pitch is kept across its call.
     const auto& settings = pitchSettings;
+    const double driftFactor = drift.tick (settings.driftAmount);
     const auto note = noteFrequency.get (noteFrequencyHz, currentNote) * settings.bend;
 
     double frequencyA = 0.0, frequencyB = 0.0;
@@ -487,7 +492,6 @@ void SynthEngine::setOscillatorPitches (const ModulationOffsets& offsets, bool s
         beatPhase.advance (beatFrequencyA, beatFrequencyB);
 
     pitchedNote = currentNote;
-    const double driftFactor = drift.tick (settings.driftAmount);
 
     const auto osc1Frequency = static_cast<float> (settings.pitch1 * note / driftFactor);
     osc1Left.setFrequency (osc1Frequency);
@@ -570,8 +574,9 @@ void SynthEngine::setDrive (const ModulationOffsets& offsets) noexcept
     driveFilter.setDrive (shaperGain, outputGain, std::clamp (smoothedReads.next (SD::DriveMix), 0.0f, 1.0f));
 }
 
+// Inlined into both control paths: the filter envelope moves it on most samples.
 template <typename Math>
-void SynthEngine::setFilter (const ModulationOffsets& offsets, ModulationDestinationSet changedOffsets, float filterEnvelopeValue) noexcept
+[[gnu::always_inline]] inline void SynthEngine::setFilter (const ModulationOffsets& offsets, ModulationDestinationSet changedOffsets, float filterEnvelopeValue) noexcept
 {
     // The envelope and the matrix move the filter in most samples; its smoothed values, rarely.
     const bool inputsMoved = controlsStale || smoothedReads.anyRamping (filterSmoothed);
@@ -698,39 +703,43 @@ inline SynthEngine::SubSplit SynthEngine::nextSubSplit (const SubSampleSettings&
              (1.0f - settings.previousSubSend) * fade.outgoing + (1.0f - settings.subSend) * fade.incoming };
 }
 
+// Inlined into the voice loop, once per host sample.
 template <typename Math>
-void SynthEngine::renderSubSamples (const SubSampleSettings& settings, float* left, float* right) noexcept
+[[gnu::always_inline]] inline void SynthEngine::renderSubSamples (const SubSampleSettings& settings, float* left, float* right) noexcept
 {
     // The multiband's settings hold for the host sample, so both sub-samples go through it at once.
     constexpr auto count = static_cast<size_t> (subSamplesPerHostSample);
     std::array<float, count> bandsLeft {}, bandsRight {};
     static_assert (count == 2, "the subs tick both sub-samples in one call");
     const auto subTicks = SubOscillator::tickPairTwice<Math> (subLeft, subRight);
+
+    // No oscillator hears what follows it: both sub-samples' ticks come first, in the order they
+    // always ran, and one register mixes both sides of both sub-samples. Both loops here are
+    // unrolled: the addresses and settings they take then stay in registers across the calls.
+    std::array<std::pair<float, float>, count> osc1 {}, osc2 {};
+#pragma GCC unroll 2
     for (size_t k = 0; k < count; ++k)
     {
-        const auto [osc1L, osc1R] = PdOscillator::tickPair<Math> (osc1Left, osc1Right);
-        const auto [osc2L, osc2R] = PdOscillator::tickPair<Math> (osc2Left, osc2Right);
-        const auto [subTickL, subTickR] = subTicks[k];
-        const auto subL = settings.subGain * subTickL;
-        const auto subR = settings.subGain * subTickR;
-        const auto [noiseL, noiseR] = settings.noiseBeforeFilter[k];
+        osc1[k] = PdOscillator::tickPair<Math> (osc1Left, osc1Right);
+        osc2[k] = PdOscillator::tickPair<Math> (osc2Left, osc2Right);
+    }
+    const auto voices = mixedVoices (settings, lanesOf (osc1), lanesOf (osc2));
+    const auto subs = SubSampleLanes { settings.subGain, settings.subGain, settings.subGain, settings.subGain } * lanesOf (subTicks);
+
+#pragma GCC unroll 2
+    for (size_t k = 0; k < count; ++k)
+    {
+        const auto subL = subs[2 * k];
+        const auto subR = subs[2 * k + 1];
 
         StereoSample voice;
-        if (mixMode == ringMode)
-        {
-            voice.left = noiseL + (settings.osc2Gain * osc2L) * (settings.osc1Gain * osc1L);
-            voice.right = noiseR + (settings.osc2Gain * osc2R) * (settings.osc1Gain * osc1R);
-        }
-        else
-        {
-            voice.left = noiseL + settings.osc2Gain * osc2L + settings.osc1Gain * osc1L;
-            voice.right = noiseR + settings.osc2Gain * osc2R + settings.osc1Gain * osc1R;
-        }
+        voice.left = preDriveBlockerLeft.processHighPass (voices[2 * k]);
+        voice.right = preDriveBlockerRight.processHighPass (voices[2 * k + 1]);
 
-        voice.left = preDriveBlockerLeft.processHighPass (voice.left);
-        voice.right = preDriveBlockerRight.processHighPass (voice.right);
-
+        // The direct sub is written before the block's call, so that nothing of it waits there.
         const auto [send, direct] = nextSubSplit (settings);
+        left[k] = direct * subL;
+        right[k] = direct * subR;
 
         voice.left += send * subL;
         voice.right += send * subR;
@@ -744,8 +753,6 @@ void SynthEngine::renderSubSamples (const SubSampleSettings& settings, float* le
 
         bandsLeft[k] = feedbackLeft.processBlockOutput<Math> (voice.left);
         bandsRight[k] = feedbackRight.processBlockOutput<Math> (voice.right);
-        left[k] = direct * subL;
-        right[k] = direct * subR;
     }
 
     MultibandDrive::processSidesTwice<Math> (multibandLeft, multibandRight, bandsLeft, bandsRight);
@@ -756,12 +763,23 @@ void SynthEngine::renderSubSamples (const SubSampleSettings& settings, float* le
     }
 }
 
+// The oscillators and the noise before the filter mixed, in the order of the single-sample sums.
+inline SynthEngine::SubSampleLanes SynthEngine::mixedVoices (const SubSampleSettings& settings, SubSampleLanes osc1, SubSampleLanes osc2) const noexcept
+{
+    const auto noiseBefore = lanesOf (settings.noiseBeforeFilter);
+    const SubSampleLanes gain1 { settings.osc1Gain, settings.osc1Gain, settings.osc1Gain, settings.osc1Gain };
+    const SubSampleLanes gain2 { settings.osc2Gain, settings.osc2Gain, settings.osc2Gain, settings.osc2Gain };
+    return mixMode == ringMode ? noiseBefore + (gain2 * osc2) * (gain1 * osc1) : noiseBefore + gain2 * osc2 + gain1 * osc1;
+}
+
 // renderSubSamples' left side alone, for while both sides are alike. Both noise generators
 // still draw when they draw at all (computeControls draws both sides), so that they stay where
 // the stereo path would leave them.
 template <typename Math>
 void SynthEngine::renderLeftSubSamples (const SubSampleSettings& settings, float* left) noexcept
 {
+    // Unrolled, as in renderSubSamples.
+#pragma GCC unroll 2
     for (int k = 0; k < subSamplesPerHostSample; ++k)
     {
         const auto osc1 = osc1Left.tick<Math>();
