@@ -265,7 +265,7 @@ StereoSample sampleOf (__m128 lanes) noexcept
 {
     const auto both = _mm_cvtsd_f64 (_mm_castps_pd (lanes));
     StereoSample sample;
-    std::memcpy (&sample, &both, sizeof (sample));
+    std::memcpy (static_cast<void*> (&sample), &both, sizeof (sample));
     return sample;
 }
 } // namespace

@@ -10,15 +10,15 @@ namespace kestrix::ui::views
 using kestrix::ui::theme::Palette;
 namespace canonical = kestrix::ui::primitives::canonical;
 
-BrowserButton::BrowserButton (int buttonKind, const juce::String& text)
-    : juce::Button (text)
+BrowserButton::BrowserButton (int buttonKind, const juce::String& buttonText)
+    : juce::Button (buttonText)
     , kind (buttonKind)
 {
-    setButtonText (text);
+    setButtonText (buttonText);
     setClickingTogglesState (kind == favouriteStar);
     setWantsKeyboardFocus (true);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    setTitle (kind == favouriteStar ? juce::String ("Favourite preset") : text);
+    setTitle (kind == favouriteStar ? juce::String ("Favourite preset") : buttonText);
 }
 
 void BrowserButton::paintButton (juce::Graphics& g, bool isOver, bool isDown)

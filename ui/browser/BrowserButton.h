@@ -16,7 +16,7 @@ public:
         favouriteStar = 2
     };
 
-    BrowserButton (int kind, const juce::String& text);
+    BrowserButton (int kind, const juce::String& buttonText);
 
     const int kind;
 

@@ -158,9 +158,9 @@ void PresetNavStrip::paint (juce::Graphics& g)
         drawRoleText (g, counterRole, getCounterText(), counterBox, Palette::textTertiary, juce::Justification::centredLeft);
 }
 
-PresetNavStrip::PressAction PresetNavStrip::pressActionAt (juce::Point<int> position, bool rightButton) const
+PresetNavStrip::PressAction PresetNavStrip::pressActionAt (juce::Point<int> point, bool rightButton) const
 {
-    if (!getNameArea().contains (position))
+    if (!getNameArea().contains (point))
         return PressAction::none;
     return rightButton ? PressAction::menu : PressAction::rename;
 }

@@ -97,7 +97,7 @@ public:
         rename,
         menu
     };
-    [[nodiscard]] PressAction pressActionAt (juce::Point<int> position, bool rightButton) const;
+    [[nodiscard]] PressAction pressActionAt (juce::Point<int> point, bool rightButton) const;
 
     void mouseDown (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;

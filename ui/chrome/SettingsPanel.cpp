@@ -81,8 +81,8 @@ void SettingsPanel::CloseButton::paintButton (juce::Graphics& g, bool isOver, bo
 void SettingsPanel::ThemeList::paint (juce::Graphics& g)
 {
     for (auto* child : getChildren())
-        if (auto* label = dynamic_cast<juce::Label*> (child))
-            label->setColour (juce::Label::textColourId, Palette::controlText);
+        if (auto* itemLabel = dynamic_cast<juce::Label*> (child))
+            itemLabel->setColour (juce::Label::textColourId, Palette::controlText);
 
     juce::ComboBox::paint (g);
 }
