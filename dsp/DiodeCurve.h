@@ -87,7 +87,6 @@ struct LaneConstants
     FloatLanes logRootOfAsymmetry = lanesOf (diodecurve::logRootOfAsymmetry);
     FloatLanes outputScale = lanesOf (0.9f * diodecurve::thermalVoltage);
     FloatLanes signBit = lanesOf (-0.0f);
-    FloatLanes rootOfTwo = lanesOf (1.4142135623730951f), half = lanesOf (0.5f);
     FloatLanes logTerms[6] = { lanesOf (1.00001442f), lanesOf (-0.499844044f), lanesOf (0.33224234f), lanesOf (-0.254872978f), lanesOf (0.223252654f), lanesOf (-0.142301932f) };
     FloatLanes logOfTwoHigh = lanesOf (0.693359375f), logOfTwoLow = lanesOf (2.12194440e-4f);
 };
@@ -119,6 +118,24 @@ inline __m128 absolute (__m128 x) noexcept
     return _mm_andnot_ps ((__m128) constants().signBit, x);
 }
 
+// x = m 2^e for a normal positive x, with m within sqrt 1/2 .. sqrt 2.
+struct LogReduction
+{
+    __m128 mantissa;   // m
+    __m128i exponent; // e
+};
+
+// m and e of x from one integer subtraction: the bits of the lowest m, the float just above
+// sqrt 1/2, taken from x's bits leave e in the exponent field and m's distance from that lowest m
+// in the mantissa field, with a borrow from e exactly when x's mantissa lies below sqrt 2's.
+inline LogReduction reducedForLog (__m128 x) noexcept
+{
+    const auto lowestMantissa = _mm_set1_epi32 (0x3f3504f4);
+    const auto offset = _mm_sub_epi32 (_mm_castps_si128 (x), lowestMantissa);
+    const auto mantissa = _mm_add_epi32 (_mm_and_si128 (offset, _mm_set1_epi32 (0x007fffff)), lowestMantissa);
+    return { _mm_castsi128_ps (mantissa), _mm_srai_epi32 (offset, 23) };
+}
+
 // The natural logarithm of the start's x >= 1: an error of e in it moves the result by at most
 // 26 mV e, some 1e-7 here, far below the curve's own error. So it takes no division: x = m 2^e
 // with m within sqrt 1/2 .. sqrt 2, and ln m = f P (f) with f = m - 1 and P a least-squares fit
@@ -127,13 +144,7 @@ inline __m128 absolute (__m128 x) noexcept
 inline __m128 startLog (__m128 x) noexcept
 {
     const auto& k = constants();
-    const auto bits = _mm_castps_si128 (x);
-    auto exponent = _mm_sub_epi32 (_mm_srli_epi32 (bits, 23), _mm_set1_epi32 (127));
-    auto m = _mm_castsi128_ps (_mm_or_si128 (_mm_and_si128 (bits, _mm_set1_epi32 (0x007fffff)), _mm_set1_epi32 (0x3f800000)));
-    const auto large = _mm_cmpgt_ps (m, (__m128) k.rootOfTwo);
-    m = select (large, _mm_mul_ps (m, (__m128) k.half), m);
-    exponent = _mm_sub_epi32 (exponent, _mm_castps_si128 (large)); // a true mask is -1
-
+    const auto [m, exponent] = reducedForLog (x);
     const auto f = (FloatLanes) m - k.correction.one;
     const auto f2 = f * f;
     const auto f4 = f2 * f2;

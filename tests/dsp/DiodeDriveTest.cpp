@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace kestrix::dsp
 {
@@ -145,6 +147,42 @@ TEST (DiodeDrive, StartLogarithmStaysWithinItsBound)
         }
         std::printf ("%-10s %g .. %g  max error %.3g  bound %.3g\n", row.function, row.low, row.high, worst, row.bound);
         EXPECT_LT (worst, row.bound) << row.function;
+    }
+}
+
+// The logarithm's reduction by one integer subtraction gives the m and e that comparing m with
+// sqrt 2 and halving it gave: every mantissa, at the exponents of starts from 1 to 2^20 and one
+// below 1, so that the borrow into e is seen at each.
+TEST (DiodeDrive, LogReductionSplitsEveryMantissaAsComparingWithRootTwoDid)
+{
+    for (const int exponent : { -1, 0, 1, 7, 20 })
+    {
+        for (std::uint32_t mantissaBits = 0; mantissaBits < (1u << 23); mantissaBits += 4)
+        {
+            std::uint32_t xBits[4];
+            for (std::uint32_t lane = 0; lane < 4; ++lane)
+                xBits[lane] = ((std::uint32_t) (exponent + 127) << 23) | (mantissaBits + lane);
+            const auto reduced = diodelanes::reducedForLog (_mm_castsi128_ps (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (xBits))));
+            float m[4];
+            std::int32_t e[4];
+            _mm_storeu_ps (m, reduced.mantissa);
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (e), reduced.exponent);
+
+            for (std::uint32_t lane = 0; lane < 4; ++lane)
+            {
+                const std::uint32_t oneToTwoBits = 0x3f800000u | (mantissaBits + lane);
+                float expectedM;
+                std::memcpy (&expectedM, &oneToTwoBits, sizeof (expectedM));
+                auto expectedE = exponent;
+                if (expectedM > 1.4142135623730951f)
+                {
+                    expectedM *= 0.5f;
+                    ++expectedE;
+                }
+                ASSERT_EQ (m[lane], expectedM) << "mantissa bits " << (mantissaBits + lane) << " at exponent " << exponent;
+                ASSERT_EQ (e[lane], expectedE) << "mantissa bits " << (mantissaBits + lane) << " at exponent " << exponent;
+            }
+        }
     }
 }
 
