@@ -199,6 +199,50 @@ template <typename Math>
     return Math::tanOfRadians (pi * clampCutoff (hz, sampleRate) / (float) sampleRate);
 }
 
+// The phase model's constants of its fast coefficients, four lanes each. GCC builds a constant
+// vector from one float at each use, a load and a shuffle; read through a reference it cannot see
+// through, each is one memory operand of its step instead.
+struct AllPassLaneConstants
+{
+    static constexpr fastmath::FloatLanes lanesOf (float value) noexcept { return fastmath::FloatLanes { value, value, value, value }; }
+
+    fastmath::FloatLanes quarterTurn = lanesOf (0.25f);
+    fastmath::FloatLanes lowestHz = lanesOf (20.0f);
+    // fastmath::sinOfQuarterTurn's coefficients, from z^13 down.
+    fastmath::FloatLanes sine[7] = { lanesOf (3.8199525848482803f), lanesOf (15.094642576822984f), lanesOf (42.058693944897634f), lanesOf (76.70585975306136f),
+                                     lanesOf (81.60524927607504f), lanesOf (41.341702240399755f), lanesOf (6.283185307179586f) };
+};
+
+inline constexpr AllPassLaneConstants allPassLaneConstants {};
+
+[[nodiscard, gnu::always_inline]] inline const AllPassLaneConstants& allPassConstants() noexcept
+{
+    const auto* table = &allPassLaneConstants;
+    __asm__(""
+            : "+r"(table));
+    return *table;
+}
+
+// fastmath::sinOfQuarterTurn of four lanes, step for step: the same floats.
+[[nodiscard, gnu::always_inline]] inline fastmath::FloatLanes sinesOfQuarterTurns (fastmath::FloatLanes z) noexcept
+{
+    const auto& k = allPassConstants().sine;
+    const auto z2 = z * z;
+    auto p = k[0] * z2 - k[1];
+    p = p * z2 + k[2];
+    p = p * z2 - k[3];
+    p = p * z2 + k[4];
+    p = p * z2 - k[5];
+    p = p * z2 + k[6];
+    return p * z;
+}
+
+// fastmath::allPassCoefficientLanes of the same cycles, within 0 .. 0.225: the same floats.
+[[nodiscard, gnu::always_inline]] inline fastmath::FloatLanes allPassCoefficients (fastmath::FloatLanes cycles) noexcept
+{
+    return fastmath::allPassCoefficientLanes (sinesOfQuarterTurns (cycles), sinesOfQuarterTurns (allPassConstants().quarterTurn - cycles));
+}
+
 // Trapezoidal (zero-delay) one-pole low-pass stage with h = g / (1 + g).
 [[nodiscard]] inline float onePoleStage (float u, float& state, float h) noexcept
 {
