@@ -109,32 +109,39 @@ void DriveFilterBlock::setDrive (float shaperGain, float outputGain, float mix) 
     diodeIntoPhaseModelsHolds = diodeIntoPhaseModelsHolds && activeSlot().drives[0].playsDiodeCurveAlone();
 }
 
-void DriveFilterBlock::setFilter (const FilterSettings& settings) noexcept
+// The four settings after the cutoff, compared in one register.
+bool DriveFilterBlock::holdsAllButTheCutoff (const Slot& slot, const FilterSettings& settings) noexcept
 {
-    passOn (activeSlot(), settings);
-    if (isChangingOrder())
-        passOn (waitingSlot(), settings);
+    static_assert (offsetof (FilterSettings, phaseSpread) == offsetof (FilterSettings, resonance) + 3 * sizeof (float));
+    const auto others = _mm_loadu_ps (&settings.resonance);
+    const auto held = _mm_loadu_ps (&slot.applied.resonance);
+    return slot.settingsKnown && _mm_movemask_ps (_mm_cmpeq_ps (others, held)) == 0xf;
 }
 
 // Settings equal to those held (a cutoff at rest) cost a few comparisons and no call; a cutoff
 // that moves alone, as while an envelope sweeps it, is passed on here without applyFilter's
 // comparisons. == is false for a NaN, so a NaN anywhere takes applyFilter, which passes it on.
-void DriveFilterBlock::passOn (Slot& slot, const FilterSettings& settings) noexcept
+[[gnu::always_inline]] inline void DriveFilterBlock::passOn (Slot& slot, const FilterSettings& settings) noexcept
 {
-    const auto& held = slot.applied;
-    const auto othersHeld = slot.settingsKnown && settings.resonance == held.resonance && settings.phaseMix == held.phaseMix && settings.phaseNotch == held.phaseNotch && settings.phaseSpread == held.phaseSpread;
-    if (!othersHeld)
+    if (!holdsAllButTheCutoff (slot, settings))
     {
         applyFilter (slot, settings);
         return;
     }
 
-    if (settings.cutoffHz == held.cutoffHz)
+    if (settings.cutoffHz == slot.applied.cutoffHz)
         return;
 
-    for (auto& filter : slot.filters)
-        filter.setCutoff (settings.cutoffHz);
-    slot.applied = settings;
+    slot.filters[0].setCutoff (settings.cutoffHz);
+    slot.filters[1].setCutoff (settings.cutoffHz);
+    slot.applied.cutoffHz = settings.cutoffHz;
+}
+
+void DriveFilterBlock::setFilter (const FilterSettings& settings) noexcept
+{
+    passOn (activeSlot(), settings);
+    if (isChangingOrder())
+        passOn (waitingSlot(), settings);
 }
 
 void DriveFilterBlock::applyFilter (Slot& slot, const FilterSettings& settings) noexcept

@@ -126,6 +126,7 @@ private:
     template <typename Math>
     [[nodiscard]] StereoSample runOrderBothSides (Slot& slot, StereoSample x, float filterMix) noexcept;
     static void passOn (Slot& slot, const FilterSettings& settings) noexcept;
+    [[nodiscard]] static bool holdsAllButTheCutoff (const Slot& slot, const FilterSettings& settings) noexcept;
     static void applyFilter (Slot& slot, const FilterSettings& settings) noexcept;
     static void clear (Slot& slot) noexcept;
     void finishOrderChange() noexcept;

@@ -206,6 +206,71 @@ TEST (DriveFilterBlock, EachSideMatchesItsOwnDriveAndFilterWhileTheCutoffSweeps)
     }
 }
 
+// A setting that moves alone, with the cutoff standing or sweeping, reaches both sides' filters at
+// once: each side still matches its own filter given every setting, to the bit.
+TEST (DriveFilterBlock, EachSettingThatMovesAloneReachesTheFilters)
+{
+    using Settings = DriveFilterBlock::FilterSettings;
+    struct MoveCase
+    {
+        float Settings::*setting;
+        float to;
+        bool cutoffSweeps;
+        const char* what;
+    };
+    const MoveCase cases[] = {
+        { &Settings::resonance, 0.9f, false, "resonance" },
+        { &Settings::phaseMix, 0.3f, true, "phase mix" },
+        { &Settings::phaseNotch, 0.2f, false, "phase notch" },
+        { &Settings::phaseSpread, 0.4f, true, "phase spread" },
+        { &Settings::resonance, -0.0f, true, "resonance to -0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        DriveFilterBlock block;
+        block.prepare (oversampledRate);
+        block.setDriveMode (DriveStage::softMode, false);
+        block.setFilterModel (VoiceFilter::phaseModel, false);
+        block.setPosition (DriveFilterBlock::driveBeforeFilter);
+        block.setDrive (1.0f, 1.0f, 1.0f);
+
+        std::array<VoiceFilter, 2> filters;
+        for (auto& filter : filters)
+        {
+            filter.prepare (oversampledRate);
+            filter.setModelWithoutCrossfade (VoiceFilter::phaseModel);
+        }
+
+        Settings settings;
+        settings.resonance = 0.5f;
+        settings.phaseMix = 1.0f;
+        settings.phaseNotch = 0.7f;
+        settings.phaseSpread = 0.1f;
+        for (int n = 0; n < 600; ++n)
+        {
+            settings.cutoffHz = c.cutoffSweeps ? 300.0f * std::exp2 ((float) n / 200.0f) : 800.0f;
+            if (n == 300)
+                settings.*c.setting = c.to;
+            block.setFilter (settings);
+            for (size_t side = 0; side < 2; ++side)
+            {
+                filters[side].setResonance (settings.resonance);
+                filters[side].setPhaseMix (settings.phaseMix);
+                filters[side].setPhaseNotch (settings.phaseNotch);
+                filters[side].setPhaseSpread (side == 0 ? -settings.phaseSpread : settings.phaseSpread);
+                filters[side].setCutoff (settings.cutoffHz);
+            }
+
+            const std::array<float, 2> in { input (n), 0.6f * input (2 * n) };
+            const auto out = block.process<FastMath> ({ in[0], in[1] }, 1.0f);
+            for (size_t side = 0; side < 2; ++side)
+                ASSERT_EQ (side == 0 ? out.left : out.right, in[side] + 1.0f * (filters[side].process<FastMath> (in[side]) - in[side]))
+                    << c.what << ", sample " << n << ", side " << side;
+        }
+    }
+}
+
 // Once the driven diode into the phase model has run, a change of drive mode, filter model or
 // drive gain half-way must take effect at once: each side still matches its own drive and filter,
 // to the bit, through the crossfade that follows.
