@@ -105,6 +105,8 @@ void DriveFilterBlock::setDrive (float shaperGain, float outputGain, float mix) 
     const auto gains = _mm_set1_ps (shaperGain);
     halfDriveGains = _mm_mul_ps (_mm_set1_ps (0.5f), gains);
     diodeOutputScales = diodelanes::outputScales (gains);
+    driveOutputGains = _mm_set1_ps (outputGain);
+    driveMixes = _mm_set1_ps (mix);
     // Only the gain, the same on every stage, moves here; the diode plays alone only above unity.
     diodeIntoPhaseModelsHolds = diodeIntoPhaseModelsHolds && activeSlot().drives[0].playsDiodeCurveAlone();
 }
@@ -287,7 +289,7 @@ StereoSample DriveFilterBlock::diodeIntoPhaseModels (StereoSample input, float f
     const auto curves = (FloatLanes) diodeCurveLanes ((__m128) x, halfDriveGains, diodeOutputScales);
     leftDrive.takeInput (input.left);
     rightDrive.takeInput (input.right);
-    const auto driven = x + driveMix * (curves * driveOutputGain - x);
+    const auto driven = x + (FloatLanes) driveMixes * (curves * (FloatLanes) driveOutputGains - x);
 
     const auto filtered = (FloatLanes) VoiceFilter::processPhaseModelLanes<FastMath> (slot.filters[0], slot.filters[1], (__m128) driven);
     return sampleOf ((__m128) (driven + filterMix * (filtered - driven)));

@@ -137,8 +137,10 @@ private:
     int fadeLength = 1, fadeRemaining = 0;
     float driveOutputGain = 1.0f, driveMix = 1.0f;
     // Half the drive gain and the diode curve's output scale for it, in four lanes each: taken
-    // once per setDrive() instead of at every sample.
+    // once per setDrive() instead of at every sample; the output gain and the mix spread across
+    // the lanes there too.
     __m128 halfDriveGains = _mm_set1_ps (0.5f), diodeOutputScales = _mm_set1_ps (2.0f);
+    __m128 driveOutputGains = _mm_set1_ps (1.0f), driveMixes = _mm_set1_ps (1.0f);
     // playsDiodeIntoPhaseModels() held when last asked, and nothing that could change it ran since:
     // modes, gains, order and slots change only through the calls that clear it, and nothing fades
     // while it holds. It spares the fast path its checks, twice per host sample.
