@@ -117,20 +117,14 @@ void PhaseModel::updateCoefficients() noexcept
         // The clamps, prewarp angles and all-pass coefficients four stages at a time. The registers
         // are built from the values themselves: loaded from memory written a float at a time, each
         // would wait for the stores to drain.
-        using fastmath::FloatLanes;
         const auto& k = voicefilter::allPassConstants();
         const auto highestHz = _mm_set1_ps (highestCutoff);
         const auto period = _mm_set1_ps (halfPeriod);
-        const auto cyclesOf = [&] (__m128 frequency)
-        { return (FloatLanes) _mm_mul_ps (_mm_max_ps ((__m128) k.lowestHz, _mm_min_ps (highestHz, frequency)), period); };
+        const auto coefficientsOf = [&] (__m128 frequency)
+        { return (__m128) voicefilter::allPassCoefficients ((fastmath::FloatLanes) _mm_mul_ps (_mm_max_ps ((__m128) k.lowestHz, _mm_min_ps (highestHz, frequency)), period)); };
         const auto& f = frequencies;
-        const auto firstCycles = cyclesOf (_mm_setr_ps (f[0], f[1], f[2], f[3]));
-        const auto lastCycles = cyclesOf (_mm_setr_ps (f[4], f[5], 20.0f, 20.0f));
-        _mm_store_ps (coefficients.data(), (__m128) voicefilter::allPassCoefficients (firstCycles));
-        // The last two stages' sines and cosines (sines of the complements) share one register.
-        const auto lastSinesAndCosines = (__m128) voicefilter::sinesOfQuarterTurns ((FloatLanes) _mm_movelh_ps ((__m128) lastCycles, (__m128) (k.quarterTurn - lastCycles)));
-        const auto lastCoefficients = fastmath::allPassCoefficientLanes ((FloatLanes) lastSinesAndCosines, (FloatLanes) _mm_movehl_ps (lastSinesAndCosines, lastSinesAndCosines));
-        _mm_storel_pi (reinterpret_cast<__m64*> (coefficients.data() + 4), (__m128) lastCoefficients);
+        _mm_store_ps (coefficients.data(), coefficientsOf (_mm_setr_ps (f[0], f[1], f[2], f[3])));
+        _mm_storel_pi (reinterpret_cast<__m64*> (coefficients.data() + 4), coefficientsOf (_mm_setr_ps (f[4], f[5], 20.0f, 20.0f)));
     }
     else
     {

@@ -199,22 +199,26 @@ template <typename Math>
     return Math::tanOfRadians (pi * clampCutoff (hz, sampleRate) / (float) sampleRate);
 }
 
-// The phase model's constants of its fast coefficients, four lanes each. GCC builds a constant
-// vector from one float at each use, a load and a shuffle; read through a reference it cannot see
-// through, each is one memory operand of its step instead.
+// The phase model's fast all-pass coefficients (1 - tan x) / (1 + tan x) = tan (pi/4 - x) for
+// x = 2 pi c, c within 0 .. 0.225 cycles: with z = 1/8 - c, the [5/4] Pade approximant of
+// tan (2 pi z), z (1 + n1 z^2 + n2 z^4) / (d0 + d1 z^2 + d2 z^4), whose own error (1.4e-8) lies
+// below a float's resolution. One division and a dozen steps, where the sines and cosines of the
+// angles took three polynomials of seven terms.
 struct AllPassLaneConstants
 {
     static constexpr fastmath::FloatLanes lanesOf (float value) noexcept { return fastmath::FloatLanes { value, value, value, value }; }
 
-    fastmath::FloatLanes quarterTurn = lanesOf (0.25f);
+    fastmath::FloatLanes eighthTurn = lanesOf (0.125f);
     fastmath::FloatLanes lowestHz = lanesOf (20.0f);
-    // fastmath::sinOfQuarterTurn's coefficients, from z^13 down.
-    fastmath::FloatLanes sine[7] = { lanesOf (3.8199525848482803f), lanesOf (15.094642576822984f), lanesOf (42.058693944897634f), lanesOf (76.70585975306136f),
-                                     lanesOf (81.60524927607504f), lanesOf (41.341702240399755f), lanesOf (6.283185307179586f) };
+    fastmath::FloatLanes one = lanesOf (1.0f);
+    fastmath::FloatLanes n1 = lanesOf (-4.386490844928604f), n2 = lanesOf (1.649254451369353f);
+    fastmath::FloatLanes d0 = lanesOf (0.15915494309189535f), d1 = lanesOf (-2.792526803190927f), d2 = lanesOf (3.9373049752761675f);
 };
 
 inline constexpr AllPassLaneConstants allPassLaneConstants {};
 
+// GCC builds a constant vector from one float at each use, a load and a shuffle; read through a
+// reference it cannot see through, each constant is one memory operand of its step instead.
 [[nodiscard, gnu::always_inline]] inline const AllPassLaneConstants& allPassConstants() noexcept
 {
     const auto* table = &allPassLaneConstants;
@@ -223,24 +227,14 @@ inline constexpr AllPassLaneConstants allPassLaneConstants {};
     return *table;
 }
 
-// fastmath::sinOfQuarterTurn of four lanes, step for step: the same floats.
-[[nodiscard, gnu::always_inline]] inline fastmath::FloatLanes sinesOfQuarterTurns (fastmath::FloatLanes z) noexcept
-{
-    const auto& k = allPassConstants().sine;
-    const auto z2 = z * z;
-    auto p = k[0] * z2 - k[1];
-    p = p * z2 + k[2];
-    p = p * z2 - k[3];
-    p = p * z2 + k[4];
-    p = p * z2 - k[5];
-    p = p * z2 + k[6];
-    return p * z;
-}
-
-// fastmath::allPassCoefficientLanes of the same cycles, within 0 .. 0.225: the same floats.
 [[nodiscard, gnu::always_inline]] inline fastmath::FloatLanes allPassCoefficients (fastmath::FloatLanes cycles) noexcept
 {
-    return fastmath::allPassCoefficientLanes (sinesOfQuarterTurns (cycles), sinesOfQuarterTurns (allPassConstants().quarterTurn - cycles));
+    const auto& k = allPassConstants();
+    const auto z = k.eighthTurn - cycles;
+    const auto z2 = z * z;
+    const auto numerator = z * (k.one + z2 * (k.n1 + z2 * k.n2));
+    const auto denominator = k.d0 + z2 * (k.d1 + z2 * k.d2);
+    return numerator / denominator;
 }
 
 // Trapezoidal (zero-delay) one-pole low-pass stage with h = g / (1 + g).

@@ -1,4 +1,5 @@
 #include "dsp/FastMath.h"
+#include "dsp/VoiceFilterModels.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,13 @@ TEST (FastMath, EachApproximationStaysWithinItsStatedErrorOverTheVoicesDomain)
           [] (double x)
           { return (1.0 - std::tan (twoPi * x)) / (1.0 + std::tan (twoPi * x)); },
           5.0e-5, 0.225, false, 2.0e-7 },
+        // The phase model's coefficients as its fast path takes them: tan (pi/4 - x) by a Pade
+        // approximant, over the same cycles (measured 2.1e-7, the float rounding of its steps).
+        { "all-pass coefficient, Pade", [] (float x)
+          { return voicefilter::allPassCoefficients (fastmath::FloatLanes { 0.01f, 0.1f, 0.2f, x })[3]; },
+          [] (double x)
+          { return (1.0 - std::tan (twoPi * x)) / (1.0 + std::tan (twoPi * x)); },
+          5.0e-5, 0.225, false, 2.5e-7 },
     };
 
     for (const auto& c : cases)

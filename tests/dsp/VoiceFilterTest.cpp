@@ -276,26 +276,5 @@ TEST (VoiceFilter, ModelsKeepTheirStateWhileAnotherPlays)
         ASSERT_EQ (switching.process (input[i]), ladderOnly.process (input[i]));
 }
 
-// The phase model's coefficients with their constants read from a table are fastmath's floats, at
-// every cycle count it can take (20 Hz at 192 kHz up to 0.45 of the rate).
-TEST (VoiceFilter, PhaseModelCoefficientsFromTheTableAreFastMathsFloats)
-{
-    constexpr int steps = 200000;
-    for (int i = 0; i <= steps; ++i)
-    {
-        const auto lowest = 5.0e-5f, highest = 0.225f;
-        const auto cycles = lowest + (highest - lowest) * (float) i / (float) steps;
-        const fastmath::FloatLanes lanes { cycles, 0.25f - cycles, 0.5f * cycles, 0.125f };
-        const auto sines = voicefilter::sinesOfQuarterTurns (lanes);
-        const auto coefficients = voicefilter::allPassCoefficients (lanes);
-        const auto expectedSines = fastmath::sinOfQuarterTurn (lanes);
-        const auto expectedCoefficients = fastmath::allPassCoefficientLanes (lanes);
-        for (int lane = 0; lane < 4; ++lane)
-        {
-            ASSERT_EQ (sines[lane], expectedSines[lane]) << lanes[lane];
-            ASSERT_EQ (coefficients[lane], expectedCoefficients[lane]) << lanes[lane];
-        }
-    }
-}
 } // namespace
 } // namespace kestrix::dsp
