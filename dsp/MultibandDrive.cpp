@@ -53,7 +53,7 @@ void MultibandDrive::setBandDrive (int band, float driveDecibels) noexcept
     const auto gain = DriveStage::gainForDrive (driveDecibels);
     bands[index].setGain (gain);
     diodeTargetFactors[index] = 0.5f * gain;
-    diodeOutputScales[index] = 2.0f / std::max (gain, 1.0f);
+    diodeOutputScales[index] = 2.0f / std::max (gain, 1.0f) * banddiodelanes::curveOutputFactor;
     refreshDiodeLanes();
 }
 
@@ -174,7 +174,7 @@ __m128 MultibandDrive::playDiodeLanes (MultibandDrive& left, MultibandDrive& rig
     inputs[lowsRegister] = _mm_shuffle_ps (lowSplits[0], lowSplits[last], _MM_SHUFFLE (2, 0, 2, 0));
     curves[lowsRegister] = _mm_mul_ps (targetFactors.lows, inputs[lowsRegister]);
     scales[lowsRegister] = outputScales.lows;
-    diodelanes::curves (curves, scales);
+    banddiodelanes::curves (curves, scales);
 
     if constexpr (!EveryBandDriven)
     {
@@ -281,7 +281,7 @@ float MultibandDrive::playDiodeLanes (float x, float low, float mid, float high)
     const auto inputs = _mm_setr_ps (low, mid, high, high);
     __m128 curve[1] = { _mm_mul_ps (_mm_load_ps (diodeTargetFactors.data()), inputs) };
     const __m128 scale[1] = { _mm_load_ps (diodeOutputScales.data()) };
-    diodelanes::curves (curve, scale);
+    banddiodelanes::curves (curve, scale);
     alignas (16) float driven[4];
     _mm_store_ps (driven, diodelanes::select (undrivenLanesMask(), inputs, curve[0]));
     return x + mix * (driven[lowBand] + driven[midBand] + driven[highBand] - x);
