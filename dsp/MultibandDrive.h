@@ -136,7 +136,8 @@ public:
     [[nodiscard]] bool hasFiniteState() const noexcept;
 
 private:
-    [[nodiscard]] bool isActive() const noexcept { return enabled && mix > 0.0f; }
+    [[nodiscard]] bool isActive() const noexcept { return enabled && mix() > 0.0f; }
+    [[nodiscard]] float mix() const noexcept { return mixLanes[0]; }
     void refreshDiodeLanes() noexcept;
 
     // The bands' drive stages on the crossovers' outputs, mixed with the dry input x.
@@ -167,13 +168,11 @@ private:
     // splitAndPlayDiodeLanes() for the bands both sides drive.
     template <size_t numSamples>
     static void splitAndPlayDiodeLanesOf (MultibandDrive& left, MultibandDrive& right, float* leftSamples, float* rightSamples) noexcept;
-    [[nodiscard]] __m128 undrivenLanesMask() const noexcept { return _mm_castsi128_ps (_mm_load_si128 (reinterpret_cast<const __m128i*> (undrivenLanes.data()))); }
     // The diode lanes leave the bands' previous inputs behind; they are the crossovers' last outputs.
     void handBandsTheirLastInputs() noexcept;
 
     double sampleRate = 44100.0;
     bool enabled = false;
-    float mix = 1.0f;
     // Whether this side's bands may run their diode curves side by side: derived
     // from the settings when one changes and when the last mode fade has run out, so that the
     // sample loop only reads it.
@@ -182,12 +181,14 @@ private:
     // inputs back for any.
     bool drivesEveryBand = false;
     int samplesUntilFadesEnd = 0;
+    // The dry / driven mix in every lane, as the sides' lanes take it.
+    alignas (16) std::array<float, 4> mixLanes { 1.0f, 1.0f, 1.0f, 1.0f };
     // Each band's half drive gain and diode output scale 2 / max (gain, 1) x curveOutputFactor,
-    // as the diode curve's lanes take them, in the lanes low, mid, high and one unread.
+    // as the diode curve's lanes take them, in the lanes mid, high, low, low (see sidesLanes()).
     alignas (16) std::array<float, 4> diodeTargetFactors { 0.5f, 0.5f, 0.5f, 0.5f };
     static constexpr float unityOutputScale = 2.0f * banddiodelanes::curveOutputFactor;
     alignas (16) std::array<float, 4> diodeOutputScales { unityOutputScale, unityOutputScale, unityOutputScale, unityOutputScale };
-    // All bits set in the lanes of bands at 0 dB.
+    // All bits set in the lanes of bands at 0 dB, lanes as above.
     alignas (16) std::array<std::int32_t, 4> undrivenLanes {};
     LinkwitzRileySplit lowSplit { 200.0f }, highSplit { 2200.0f };
     std::array<DriveStage, numBands> bands;
