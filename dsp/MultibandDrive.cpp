@@ -180,19 +180,21 @@ __m128 MultibandDrive::playDiodeLanes (MultibandDrive& left, MultibandDrive& rig
     constexpr auto last = numSamples - 1;
     constexpr auto lowsRegister = numSamples;
     const auto targetFactors = sidesLanes (left.diodeTargetFactors, right.diodeTargetFactors);
-    const auto outputScales = sidesLanes (left.diodeOutputScales, right.diodeOutputScales);
 
-    __m128 inputs[numSamples + 1], curves[numSamples + 1], scales[numSamples + 1];
+    __m128 inputs[numSamples + 1], curves[numSamples + 1];
     for (size_t i = 0; i < numSamples; ++i)
     {
         inputs[i] = highSplits[i];
         curves[i] = _mm_mul_ps (targetFactors.midsAndHighs, inputs[i]);
-        scales[i] = outputScales.midsAndHighs;
     }
     inputs[lowsRegister] = _mm_shuffle_ps (lowSplits[0], lowSplits[last], _MM_SHUFFLE (2, 0, 2, 0));
     curves[lowsRegister] = _mm_mul_ps (targetFactors.lows, inputs[lowsRegister]);
-    scales[lowsRegister] = outputScales.lows;
-    banddiodelanes::curves (curves, scales);
+    banddiodelanes::unscaledCurves (curves);
+
+    const auto outputScales = sidesLanes (left.diodeOutputScales, right.diodeOutputScales);
+    for (size_t i = 0; i < numSamples; ++i)
+        curves[i] = _mm_mul_ps (outputScales.midsAndHighs, curves[i]);
+    curves[lowsRegister] = _mm_mul_ps (outputScales.lows, curves[lowsRegister]);
 
     if constexpr (!EveryBandDriven)
     {
@@ -298,8 +300,8 @@ float MultibandDrive::playDiodeLanes (float x, float low, float mid, float high)
 {
     const auto inputs = _mm_setr_ps (mid, high, low, low);
     __m128 curve[1] = { _mm_mul_ps (_mm_load_ps (diodeTargetFactors.data()), inputs) };
-    const __m128 scale[1] = { _mm_load_ps (diodeOutputScales.data()) };
-    banddiodelanes::curves (curve, scale);
+    banddiodelanes::unscaledCurves (curve);
+    curve[0] = _mm_mul_ps (_mm_load_ps (diodeOutputScales.data()), curve[0]);
     const auto undriven = _mm_castsi128_ps (_mm_load_si128 (reinterpret_cast<const __m128i*> (undrivenLanes.data())));
     alignas (16) float driven[4];
     _mm_store_ps (driven, diodelanes::select (undriven, inputs, curve[0]));

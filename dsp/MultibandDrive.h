@@ -18,8 +18,8 @@ namespace banddiodelanes
 {
 using fastmath::FloatLanes;
 
-// The curve's own output factor (0.9 x 26 mV), which curves() takes already applied to each
-// lane's output scale.
+// The curve's own output factor (0.9 x 26 mV): unscaledCurves() leaves it to the caller's output
+// scales, so that a caller may keep it applied to them.
 inline constexpr float curveOutputFactor = diodelanes::laneConstants.outputScale[0];
 
 // diodelanes::startLog(), with the mantissa's range reduced on the bits: adding 0x004afb0c
@@ -43,11 +43,12 @@ inline constexpr float curveOutputFactor = diodelanes::laneConstants.outputScale
     return (__m128) ((f * p + e * k.logOfTwoHigh) - e * k.logOfTwoLow);
 }
 
-// diodelanes::curves() of several registers, given each lane's target and its output scale times
-// curveOutputFactor. Each register reads the constants anew, so that the compiler keeps none of
-// them in a register (and spills it) from one register's curve to the next.
+// diodelanes::curves() of several registers before the last multiplication: each lane's target is
+// replaced by what the curve multiplies by its output scale times curveOutputFactor. Each register
+// reads the constants anew, so that the compiler keeps none of them in a register (and spills it)
+// from one register's curve to the next.
 template <size_t numRegisters>
-void curves (__m128 (&values)[numRegisters], const __m128 (&scaledOutputs)[numRegisters]) noexcept
+void unscaledCurves (__m128 (&values)[numRegisters]) noexcept
 {
 #pragma GCC unroll 4
     for (size_t r = 0; r < numRegisters; ++r)
@@ -60,7 +61,7 @@ void curves (__m128 (&values)[numRegisters], const __m128 (&scaledOutputs)[numRe
         const auto q = one / (s + one);
         const auto asinh = _mm_or_ps (startLog (_mm_add_ps (diodelanes::absolute ((__m128) u), (__m128) root)), diodelanes::signOf ((__m128) u));
         const auto start = k.logRootOfAsymmetry + (FloatLanes) asinh;
-        values[r] = (__m128) ((FloatLanes) scaledOutputs[r] * diodecurve::corrected (start, u, s, q, k.correction));
+        values[r] = (__m128) diodecurve::corrected (start, u, s, q, k.correction);
     }
 }
 } // namespace banddiodelanes

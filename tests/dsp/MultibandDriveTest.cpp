@@ -138,7 +138,7 @@ TEST (BandDiodeLanes, StartLogarithmIsTheDiodeCurvesOwn)
     EXPECT_EQ (bitsOf (_mm_cvtss_f32 (banddiodelanes::startLog (infinity))), bitsOf (_mm_cvtss_f32 (diodelanes::startLog (infinity))));
 }
 
-// The bands' lanes of the curve, given output scales that carry the curve's own factor, give the
+// The bands' lanes of the curve, times output scales that carry the curve's own factor, give the
 // curve's own floats in every lane of every register, over inputs of both signs from the tiny to
 // far beyond the voice's level and drives over the whole range.
 TEST (BandDiodeLanes, CurvesAreTheDiodeCurvesOwn)
@@ -159,7 +159,9 @@ TEST (BandDiodeLanes, CurvesAreTheDiodeCurvesOwn)
                 scaledOutputs[r] = _mm_set1_ps (outputScale * banddiodelanes::curveOutputFactor);
             }
             diodelanes::curves (own, scales);
-            banddiodelanes::curves (bands, scaledOutputs);
+            banddiodelanes::unscaledCurves (bands);
+            for (size_t r = 0; r < numRegisters; ++r)
+                bands[r] = _mm_mul_ps (scaledOutputs[r], bands[r]);
 
             for (size_t r = 0; r < numRegisters; ++r)
             {
