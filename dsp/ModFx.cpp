@@ -12,7 +12,7 @@ namespace kestrix::dsp
 using fastmath::expLanes;
 using fastmath::FloatLanes;
 using fastmath::pairLanes;
-using fastmath::tanhLanes;
+using fastmath::rationalTanhLanes;
 
 namespace
 {
@@ -24,6 +24,17 @@ constexpr double kTwoPi = 2.0 * kPi;
 constexpr std::array<float, 4> kPhaserStageRatios { 0.5f, 0.85f, 1.2f, 1.6f };
 
 using WideIntLanes = long long __attribute__ ((vector_size (16)));
+
+// The chorus's and the flanger's soft clip: the standard tanh, or on the fast path its rational
+// form, which rationalTanhLanes gives lane by lane.
+template <typename Math>
+float softClip (float x) noexcept
+{
+    if constexpr (std::is_same_v<Math, FastMath>)
+        return fastmath::rationalTanh (x);
+    else
+        return Math::tanh (x);
+}
 
 // Both units' readDelayMs at once, from the given write positions: its steps lane by lane, in
 // double where it works in double; the clamp left out where the caller has shown it cannot bind.
@@ -307,7 +318,7 @@ void ModFx::readAndWriteChorusPassClamped (ModFx& left, ModFx& right, const floa
 void ModFx::mixChorusPass (float mix, const float* smoothed, float* leftSamples, float* rightSamples, int numSamples) noexcept
 {
     const auto wetOf = [mix] (FloatLanes state, FloatLanes x)
-    { return x + (tanhLanes (state * 1.2f) * 0.85f - x) * mix; };
+    { return x + (rationalTanhLanes (state * 1.2f) * 0.85f - x) * mix; };
 
     int i = 0;
     for (; i + 3 < numSamples; i += 4)
@@ -346,13 +357,13 @@ void ModFx::processPairSampleInLanes (ModFx& left, ModFx& right, float& leftSamp
         state = (y - state) * left.lowpassCoefficient + state;
         left.lowpassState = state[0];
         right.lowpassState = state[1];
-        wet = tanhLanes (state * 1.2f) * 0.85f;
+        wet = rationalTanhLanes (state * 1.2f) * 0.85f;
     }
     else if constexpr (Mode == flanger)
     {
         const auto sweep = left.depth * 3.5f * lfo + 4.0f;
         wet = pairLanes (left.readDelayMs (sweep[0]), right.readDelayMs (sweep[1]));
-        const auto fedBack = tanhLanes (wet * left.feedback) + x;
+        const auto fedBack = rationalTanhLanes (wet * left.feedback) + x;
         left.writeLine (fedBack[0]);
         right.writeLine (fedBack[1]);
     }
@@ -623,7 +634,7 @@ float ModFx::processChorus (float x, float lfo) noexcept
     const float y = readDelayMs (depth * 8.0f * lfo + 18.0f);
     writeLine (x);
     lowpassState = (y - lowpassState) * lowpassCoefficient + lowpassState;
-    return Math::tanh (lowpassState * 1.2f) * 0.85f;
+    return softClip<Math> (lowpassState * 1.2f) * 0.85f;
 }
 
 // 4 ms centre, swept +-3.5 ms; the fed-back echo is soft-clipped so full feedback cannot run away.
@@ -631,7 +642,7 @@ template <typename Math>
 float ModFx::processFlanger (float x, float lfo) noexcept
 {
     const float wet = readDelayMs (depth * 3.5f * lfo + 4.0f);
-    writeLine (Math::tanh (wet * feedback) + x);
+    writeLine (softClip<Math> (wet * feedback) + x);
     return wet;
 }
 
