@@ -39,9 +39,13 @@ float softClip (float x) noexcept
 // Both units' readDelayMs at once, from the given write positions: its steps lane by lane, in
 // double where it works in double; the clamp left out where the caller has shown it cannot bind.
 // The lines and the settings are taken once, so that a loop of reads keeps them in registers.
+// Reads that cannot reach the samples their pass writes take each sample and its neighbour in
+// one load: the pass copies each line's first sample past its end before them.
 template <bool ClampToLines>
 class PairDelayReads
 {
+    using Reader = std::conditional_t<ClampToLines, FractionalPairReader, NeighbourPairReader>;
+
 public:
     PairDelayReads (const PowerOfTwoDelayLine& leftLine, const PowerOfTwoDelayLine& rightLine, DoubleLanes rates,
                     DoubleLanes longest) noexcept
@@ -63,7 +67,7 @@ public:
     }
 
 private:
-    FractionalPairReader lines;
+    Reader lines;
     DoubleLanes sampleRates, longestDelays;
 };
 
@@ -79,7 +83,7 @@ auto ModFx::pairDelayReads (const ModFx& left, const ModFx& right) noexcept
 void ModFx::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate > 0.0 ? newSampleRate : kFallbackSampleRate;
-    line.allocate ((int) std::ceil (kLineSeconds * sampleRate) + 4);
+    line.allocate ((int) std::ceil (kLineSeconds * sampleRate) + 4, true);
     longestDelay = (double) (line.size() - 1);
     for (auto& stage : stages)
         stage.prepare (sampleRate);
@@ -201,6 +205,8 @@ void ModFx::processPairBlockInLanes (ModFx& left, ModFx& right, float* leftSampl
     }
 
     alignas (16) std::array<float, 2 * kChorusPassLength> smoothed;
+    left.line.copyFirstPastTheEnd();
+    right.line.copyFirstPastTheEnd();
     const auto bound = phasorBound (left, right);
     if (phasorsTurnTogetherThrough (left, right, numSamples) && chorusSweepMissesThePass (left, right, -bound, bound, numSamples))
     {
