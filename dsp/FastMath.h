@@ -21,6 +21,7 @@ namespace kestrix::dsp
 //   exp, exp2                 |x| <= 87 / 126             relative error below 3e-7
 //   log                       normal positive x           absolute error below 2e-7 x max (1, |log x|)
 //   tanh                      any x                       absolute error below 2e-7
+//   rationalTanh              any x                       absolute error below 4e-7
 //   tanOfRadians              |x| <= 0.45 pi              relative error below 1e-6
 //   pow                       x > 0, |y log x| <= 87      relative error below 1e-6
 namespace fastmath
@@ -153,6 +154,29 @@ template <typename Value>
 
     const auto magnitude = a > 9.0f ? 1.0f : 1.0f - 2.0f / (exp (2.0f * a) + 1.0f);
     return std::copysign (magnitude, x);
+}
+
+// tanh x as x P (x^2) / Q (x^2) with x held to +-9, a fit of degree 4 over 4 in x^2 (2.2e-8 off
+// tanh before the floats round), held to +-1: no exponential, no branch, one division, for a
+// soft clip that runs on every sample. On a float or on four SSE lanes alike (the caller holds
+// x and the result), each lane the float's bits.
+template <typename Value>
+[[nodiscard]] inline Value rationalTanhWithin (Value heldX) noexcept
+{
+    const auto t = heldX * heldX;
+    const auto p = (((1.333389931801321e-8f * t + 2.059426697087474e-5f) * t + 3.4946948289871216e-3f) * t + 0.13380278646945953f) * t + 1.0f;
+    const auto q = (((7.768114187456376e-7f * t + 3.284168487880379e-4f) * t + 2.5873595848679543e-2f) * t + 0.4671359658241272f) * t + 1.0f;
+    return heldX * p / q;
+}
+
+// rationalTanhWithin of x held to +-9, held to +-1. Each bound is taken as SSE's min and max take
+// it (a NaN passes through), so that the lanes' form gives the same bits.
+[[nodiscard]] inline float rationalTanh (float x) noexcept
+{
+    const auto belowNine = 9.0f < x ? 9.0f : x;
+    const auto y = rationalTanhWithin (-9.0f > belowNine ? -9.0f : belowNine);
+    const auto belowOne = 1.0f < y ? 1.0f : y;
+    return -1.0f > belowOne ? -1.0f : belowOne;
 }
 
 // tan x for |x| <= 0.45 pi (the filters' prewarping), from the half angle's sine and cosine.

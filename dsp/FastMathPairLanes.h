@@ -62,6 +62,14 @@ inline FloatLanes tanhLanes (FloatLanes x) noexcept
     const auto withSign = (FloatLanes) ((IntLanes) magnitude | ((IntLanes) x & signBit));
     return a < 0.0625f ? nearZero : withSign;
 }
+
+// rationalTanh on four lanes, each lane the scalar function's bits.
+inline FloatLanes rationalTanhLanes (FloatLanes x) noexcept
+{
+    const auto held = _mm_max_ps (_mm_set1_ps (-9.0f), _mm_min_ps (_mm_set1_ps (9.0f), (__m128) x));
+    const auto y = (__m128) rationalTanhWithin ((FloatLanes) held);
+    return (FloatLanes) _mm_max_ps (_mm_set1_ps (-1.0f), _mm_min_ps (_mm_set1_ps (1.0f), y));
+}
 } // namespace kestrix::dsp::fastmath
 
 // cosineQuarterTurnLanes, sineQuarterTurnLanes: the quarter-turn arguments of four angles in cycles,

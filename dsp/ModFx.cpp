@@ -12,7 +12,7 @@ namespace kestrix::dsp
 using fastmath::expLanes;
 using fastmath::FloatLanes;
 using fastmath::pairLanes;
-using fastmath::tanhLanes;
+using fastmath::rationalTanhLanes;
 
 namespace
 {
@@ -25,12 +25,27 @@ constexpr std::array<float, 4> kPhaserStageRatios { 0.5f, 0.85f, 1.2f, 1.6f };
 
 using WideIntLanes = long long __attribute__ ((vector_size (16)));
 
+// The chorus's and the flanger's soft clip: the standard tanh, or on the fast path its rational
+// form, which rationalTanhLanes gives lane by lane.
+template <typename Math>
+float softClip (float x) noexcept
+{
+    if constexpr (std::is_same_v<Math, FastMath>)
+        return fastmath::rationalTanh (x);
+    else
+        return Math::tanh (x);
+}
+
 // Both units' readDelayMs at once, from the given write positions: its steps lane by lane, in
 // double where it works in double; the clamp left out where the caller has shown it cannot bind.
 // The lines and the settings are taken once, so that a loop of reads keeps them in registers.
+// Reads that cannot reach the samples their pass writes take each sample and its neighbour in
+// one load: the pass copies each line's first sample past its end before them.
 template <bool ClampToLines>
 class PairDelayReads
 {
+    using Reader = std::conditional_t<ClampToLines, FractionalPairReader, NeighbourPairReader>;
+
 public:
     PairDelayReads (const PowerOfTwoDelayLine& leftLine, const PowerOfTwoDelayLine& rightLine, DoubleLanes rates,
                     DoubleLanes longest) noexcept
@@ -52,7 +67,7 @@ public:
     }
 
 private:
-    FractionalPairReader lines;
+    Reader lines;
     DoubleLanes sampleRates, longestDelays;
 };
 
@@ -68,7 +83,7 @@ auto ModFx::pairDelayReads (const ModFx& left, const ModFx& right) noexcept
 void ModFx::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate > 0.0 ? newSampleRate : kFallbackSampleRate;
-    line.allocate ((int) std::ceil (kLineSeconds * sampleRate) + 4);
+    line.allocate ((int) std::ceil (kLineSeconds * sampleRate) + 4, true);
     longestDelay = (double) (line.size() - 1);
     for (auto& stage : stages)
         stage.prepare (sampleRate);
@@ -190,6 +205,8 @@ void ModFx::processPairBlockInLanes (ModFx& left, ModFx& right, float* leftSampl
     }
 
     alignas (16) std::array<float, 2 * kChorusPassLength> smoothed;
+    left.line.copyFirstPastTheEnd();
+    right.line.copyFirstPastTheEnd();
     const auto bound = phasorBound (left, right);
     if (phasorsTurnTogetherThrough (left, right, numSamples) && chorusSweepMissesThePass (left, right, -bound, bound, numSamples))
     {
@@ -307,7 +324,7 @@ void ModFx::readAndWriteChorusPassClamped (ModFx& left, ModFx& right, const floa
 void ModFx::mixChorusPass (float mix, const float* smoothed, float* leftSamples, float* rightSamples, int numSamples) noexcept
 {
     const auto wetOf = [mix] (FloatLanes state, FloatLanes x)
-    { return x + (tanhLanes (state * 1.2f) * 0.85f - x) * mix; };
+    { return x + (rationalTanhLanes (state * 1.2f) * 0.85f - x) * mix; };
 
     int i = 0;
     for (; i + 3 < numSamples; i += 4)
@@ -346,13 +363,13 @@ void ModFx::processPairSampleInLanes (ModFx& left, ModFx& right, float& leftSamp
         state = (y - state) * left.lowpassCoefficient + state;
         left.lowpassState = state[0];
         right.lowpassState = state[1];
-        wet = tanhLanes (state * 1.2f) * 0.85f;
+        wet = rationalTanhLanes (state * 1.2f) * 0.85f;
     }
     else if constexpr (Mode == flanger)
     {
         const auto sweep = left.depth * 3.5f * lfo + 4.0f;
         wet = pairLanes (left.readDelayMs (sweep[0]), right.readDelayMs (sweep[1]));
-        const auto fedBack = tanhLanes (wet * left.feedback) + x;
+        const auto fedBack = rationalTanhLanes (wet * left.feedback) + x;
         left.writeLine (fedBack[0]);
         right.writeLine (fedBack[1]);
     }
@@ -623,7 +640,7 @@ float ModFx::processChorus (float x, float lfo) noexcept
     const float y = readDelayMs (depth * 8.0f * lfo + 18.0f);
     writeLine (x);
     lowpassState = (y - lowpassState) * lowpassCoefficient + lowpassState;
-    return Math::tanh (lowpassState * 1.2f) * 0.85f;
+    return softClip<Math> (lowpassState * 1.2f) * 0.85f;
 }
 
 // 4 ms centre, swept +-3.5 ms; the fed-back echo is soft-clipped so full feedback cannot run away.
@@ -631,7 +648,7 @@ template <typename Math>
 float ModFx::processFlanger (float x, float lfo) noexcept
 {
     const float wet = readDelayMs (depth * 3.5f * lfo + 4.0f);
-    writeLine (Math::tanh (wet * feedback) + x);
+    writeLine (softClip<Math> (wet * feedback) + x);
     return wet;
 }
 

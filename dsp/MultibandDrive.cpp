@@ -37,7 +37,7 @@ void MultibandDrive::setEnabled (bool shouldBeEnabled) noexcept
 
 void MultibandDrive::setMix (float newMix) noexcept
 {
-    mix = std::clamp (newMix, 0.0f, 1.0f);
+    mixLanes.fill (std::clamp (newMix, 0.0f, 1.0f));
     refreshDiodeLanes();
 }
 
@@ -47,13 +47,26 @@ void MultibandDrive::setCrossovers (float lowHz, float highHz) noexcept
     highSplit.setFrequency (std::clamp (highHz, 800.0f, 8000.0f));
 }
 
+namespace
+{
+// A band's lanes in the per-band arrays of the diode lanes: the mid band, the high band, then the
+// low band twice.
+template <typename T>
+void setBandLanes (std::array<T, 4>& lanes, int band, T value) noexcept
+{
+    if (band == MultibandDrive::lowBand)
+        lanes[2] = lanes[3] = value;
+    else
+        lanes[(size_t) band - 1] = value;
+}
+} // namespace
+
 void MultibandDrive::setBandDrive (int band, float driveDecibels) noexcept
 {
-    const auto index = (size_t) band;
     const auto gain = DriveStage::gainForDrive (driveDecibels);
-    bands[index].setGain (gain);
-    diodeTargetFactors[index] = 0.5f * gain;
-    diodeOutputScales[index] = 2.0f / std::max (gain, 1.0f);
+    bands[(size_t) band].setGain (gain);
+    setBandLanes (diodeTargetFactors, band, 0.5f * gain);
+    setBandLanes (diodeOutputScales, band, 2.0f / std::max (gain, 1.0f) * banddiodelanes::curveOutputFactor);
     refreshDiodeLanes();
 }
 
@@ -78,8 +91,8 @@ void MultibandDrive::refreshDiodeLanes() noexcept
     const auto anyDriven = std::any_of (bands.begin(), bands.end(), [] (const DriveStage& band)
                                         { return band.playsDiodeCurveAlone(); });
     playsDiodeLanes = isActive() && samplesUntilFadesEnd == 0 && inDiodeMode && anyDriven;
-    for (size_t band = 0; band < numBands; ++band)
-        undrivenLanes[band] = bands[band].playsDiodeCurveAlone() ? 0 : -1;
+    for (int band = 0; band < numBands; ++band)
+        setBandLanes (undrivenLanes, band, bands[(size_t) band].playsDiodeCurveAlone() ? 0 : -1);
     drivesEveryBand = std::all_of (bands.begin(), bands.end(), [] (const DriveStage& band)
                                    { return band.playsDiodeCurveAlone(); });
     handBandsTheirLastInputs();
@@ -126,17 +139,22 @@ void storeSides (__m128 sides, float* leftSamples, float* rightSamples) noexcept
     }
 }
 
-// Both sides' per-band values (lanes low, mid, high, unread) laid out as the curves' registers
-// take them: the mid and high bands as a high crossover pair gives them, and the low bands.
+// Both sides' per-band lanes (mid, high, low, low) laid out as the curves' registers take them:
+// the mid and high bands as a high crossover pair gives them, and the low bands left, right,
+// left, right. Each is two instructions.
 struct SidesLanes
 {
     __m128 midsAndHighs, lows;
 };
 
-SidesLanes sidesLanes (__m128 left, __m128 right) noexcept
+template <typename T>
+SidesLanes sidesLanes (const std::array<T, 4>& left, const std::array<T, 4>& right) noexcept
 {
-    const auto lowsAndMids = _mm_unpacklo_ps (left, right);
-    return { _mm_shuffle_ps (left, right, _MM_SHUFFLE (2, 1, 2, 1)), _mm_movelh_ps (lowsAndMids, lowsAndMids) };
+    static_assert (sizeof (T) == sizeof (float));
+    const auto* leftLanes = reinterpret_cast<const float*> (left.data());
+    const auto* rightLanes = reinterpret_cast<const float*> (right.data());
+    return { _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (leftLanes)), reinterpret_cast<const __m64*> (rightLanes)),
+             _mm_unpackhi_ps (_mm_load_ps (leftLanes), _mm_load_ps (rightLanes)) };
 }
 } // namespace
 
@@ -161,24 +179,26 @@ __m128 MultibandDrive::playDiodeLanes (MultibandDrive& left, MultibandDrive& rig
 {
     constexpr auto last = numSamples - 1;
     constexpr auto lowsRegister = numSamples;
-    const auto targetFactors = sidesLanes (_mm_load_ps (left.diodeTargetFactors.data()), _mm_load_ps (right.diodeTargetFactors.data()));
-    const auto outputScales = sidesLanes (_mm_load_ps (left.diodeOutputScales.data()), _mm_load_ps (right.diodeOutputScales.data()));
+    const auto targetFactors = sidesLanes (left.diodeTargetFactors, right.diodeTargetFactors);
 
-    __m128 inputs[numSamples + 1], curves[numSamples + 1], scales[numSamples + 1];
+    __m128 inputs[numSamples + 1], curves[numSamples + 1];
     for (size_t i = 0; i < numSamples; ++i)
     {
         inputs[i] = highSplits[i];
         curves[i] = _mm_mul_ps (targetFactors.midsAndHighs, inputs[i]);
-        scales[i] = outputScales.midsAndHighs;
     }
     inputs[lowsRegister] = _mm_shuffle_ps (lowSplits[0], lowSplits[last], _MM_SHUFFLE (2, 0, 2, 0));
     curves[lowsRegister] = _mm_mul_ps (targetFactors.lows, inputs[lowsRegister]);
-    scales[lowsRegister] = outputScales.lows;
-    diodelanes::curves (curves, scales);
+    banddiodelanes::unscaledCurves (curves);
+
+    const auto outputScales = sidesLanes (left.diodeOutputScales, right.diodeOutputScales);
+    for (size_t i = 0; i < numSamples; ++i)
+        curves[i] = _mm_mul_ps (outputScales.midsAndHighs, curves[i]);
+    curves[lowsRegister] = _mm_mul_ps (outputScales.lows, curves[lowsRegister]);
 
     if constexpr (!EveryBandDriven)
     {
-        const auto undrivenMasks = sidesLanes (left.undrivenLanesMask(), right.undrivenLanesMask());
+        const auto undrivenMasks = sidesLanes (left.undrivenLanes, right.undrivenLanes);
         for (size_t i = 0; i < numSamples; ++i)
             curves[i] = diodelanes::select (undrivenMasks.midsAndHighs, inputs[i], curves[i]);
         curves[lowsRegister] = diodelanes::select (undrivenMasks.lows, inputs[lowsRegister], curves[lowsRegister]);
@@ -189,7 +209,7 @@ __m128 MultibandDrive::playDiodeLanes (MultibandDrive& left, MultibandDrive& rig
 
     // Each side's (low + mid) + high, mixed with its dry sample.
     const auto driven = _mm_add_ps (_mm_add_ps (lows, mids), highs);
-    const auto mixes = _mm_setr_ps (left.mix, right.mix, left.mix, right.mix);
+    const auto mixes = _mm_unpacklo_ps (_mm_load_ps (left.mixLanes.data()), _mm_load_ps (right.mixLanes.data()));
     return _mm_add_ps (samples, _mm_mul_ps (mixes, _mm_sub_ps (driven, samples)));
 }
 
@@ -278,13 +298,14 @@ float MultibandDrive::process (float x) noexcept
 // The three bands' diode curves in one register: the same floats as each band's own.
 float MultibandDrive::playDiodeLanes (float x, float low, float mid, float high) noexcept
 {
-    const auto inputs = _mm_setr_ps (low, mid, high, high);
+    const auto inputs = _mm_setr_ps (mid, high, low, low);
     __m128 curve[1] = { _mm_mul_ps (_mm_load_ps (diodeTargetFactors.data()), inputs) };
-    const __m128 scale[1] = { _mm_load_ps (diodeOutputScales.data()) };
-    diodelanes::curves (curve, scale);
+    banddiodelanes::unscaledCurves (curve);
+    curve[0] = _mm_mul_ps (_mm_load_ps (diodeOutputScales.data()), curve[0]);
+    const auto undriven = _mm_castsi128_ps (_mm_load_si128 (reinterpret_cast<const __m128i*> (undrivenLanes.data())));
     alignas (16) float driven[4];
-    _mm_store_ps (driven, diodelanes::select (undrivenLanesMask(), inputs, curve[0]));
-    return x + mix * (driven[lowBand] + driven[midBand] + driven[highBand] - x);
+    _mm_store_ps (driven, diodelanes::select (undriven, inputs, curve[0]));
+    return x + mix() * (driven[2] + driven[0] + driven[1] - x);
 }
 
 template <typename Math>
@@ -293,7 +314,7 @@ float MultibandDrive::driveBands (float x, float low, float mid, float high) noe
     const auto driven = bands[lowBand].process<Math> (low) + bands[midBand].process<Math> (mid) + bands[highBand].process<Math> (high);
     if (samplesUntilFadesEnd > 0 && --samplesUntilFadesEnd == 0)
         refreshDiodeLanes();
-    return x + mix * (driven - x);
+    return x + mix() * (driven - x);
 }
 
 bool MultibandDrive::hasFiniteState() const noexcept

@@ -176,6 +176,25 @@ struct PostEq::BiquadLanes
         return y;
     }
 
+    // A step that leaves its input and output in the older slots, and the step after it, which
+    // reads them there and leaves its own in the newer slots: the two in turn are two of
+    // process(), with no value moved from one slot to the other.
+    [[nodiscard]] Lanes processIntoOlder (Lanes x) noexcept
+    {
+        const auto y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x;
+        y2 = y;
+        return y;
+    }
+
+    [[nodiscard]] Lanes processIntoNewer (Lanes x) noexcept
+    {
+        const auto y = b0 * x + b1 * x2 + b2 * x1 - a1 * y2 - a2 * y1;
+        x1 = x;
+        y1 = y;
+        return y;
+    }
+
     // A step after which the lanes set in held keep the history they had.
     [[nodiscard]] Lanes processHolding (Lanes x, Mask held) noexcept
     {
@@ -234,26 +253,38 @@ void PostEq::processShelvesAhead (PostEq& left, PostEq& right, float* leftSample
     using Lanes = fastmath::FloatLanes;
     BiquadLanes<4> shelves ({ &left.lowShelf, &right.lowShelf, &left.highShelf, &right.highShelf });
     BiquadLanes<2> notches ({ &left.notch, &right.notch });
-    const auto write = [&] (int i, Lanes shelved)
+    const auto highShelvesOf = [] (Lanes shelved)
+    { return (Lanes) _mm_movehl_ps ((__m128) shelved, (__m128) shelved); };
+    const auto write = [&] (int i, Lanes y)
     {
-        auto y = (Lanes) _mm_movehl_ps ((__m128) shelved, (__m128) shelved);
-        if constexpr (Notch)
-            y = notches.process (y);
         leftSamples[i] = y[0];
         rightSamples[i] = y[1];
     };
+    const auto nextInput = [&] (int i, Lanes shelved)
+    { return (Lanes) _mm_movelh_ps ((__m128) loadPair (leftSamples + i, rightSamples + i), (__m128) shelved); };
     const fastmath::IntLanes highShelvesHeld { 0, 0, -1, -1 };
 
     auto shelved = shelves.processHolding (loadPair (leftSamples, rightSamples), highShelvesHeld);
-    // Two samples a turn: the histories then trade places without copies between registers.
-#pragma GCC unroll 2
-    for (int i = 1; i < numSamples; ++i)
+    // Two samples a turn, the histories trading places between them.
+    int i = 1;
+    for (; i + 1 < numSamples; i += 2)
     {
-        shelved = shelves.process ((Lanes) _mm_movelh_ps ((__m128) loadPair (leftSamples + i, rightSamples + i), (__m128) shelved));
-        write (i - 1, shelved);
+        shelved = shelves.processIntoOlder (nextInput (i, shelved));
+        const auto first = highShelvesOf (shelved);
+        write (i - 1, Notch ? notches.processIntoOlder (first) : first);
+        shelved = shelves.processIntoNewer (nextInput (i + 1, shelved));
+        const auto second = highShelvesOf (shelved);
+        write (i, Notch ? notches.processIntoNewer (second) : second);
+    }
+    const auto notched = [&] (Lanes y)
+    { return Notch ? notches.process (y) : y; };
+    if (i < numSamples)
+    {
+        shelved = shelves.process (nextInput (i, shelved));
+        write (i - 1, notched (highShelvesOf (shelved)));
     }
     shelved = shelves.processHolding ((Lanes) _mm_movelh_ps ((__m128) shelved, (__m128) shelved), ~highShelvesHeld);
-    write (numSamples - 1, shelved);
+    write (numSamples - 1, notched (highShelvesOf (shelved)));
 }
 
 void PostEq::processNotchesInLanes (PostEq& left, PostEq& right, float* leftSamples, float* rightSamples, int numSamples) noexcept

@@ -14,15 +14,20 @@ namespace kestrix::dsp
 struct PowerOfTwoDelayLine
 {
     // Smallest power of two at least minimumLength (and at least 2), zero-filled, write index 0.
-    void allocate (int minimumLength)
+    // With a spare sample past the end, copyFirstPastTheEnd can make each sample's neighbour
+    // the one after it in memory (see NeighbourPairReader).
+    void allocate (int minimumLength, bool withSpareSample = false)
     {
         int length = 2;
         while (length < minimumLength)
             length *= 2;
-        buffer.assign ((size_t) length, 0.0f);
+        buffer.assign ((size_t) length + (withSpareSample ? 1 : 0), 0.0f);
         mask = length - 1;
         writeIndex = 0;
     }
+
+    // The first sample copied to the spare sample past the end; valid until index 0 is written.
+    void copyFirstPastTheEnd() noexcept { buffer[(size_t) mask + 1] = buffer[0]; }
 
     void clear() noexcept
     {
@@ -31,7 +36,7 @@ struct PowerOfTwoDelayLine
     }
 
     [[nodiscard]] bool isEmpty() const noexcept { return buffer.empty(); }
-    [[nodiscard]] int size() const noexcept { return (int) buffer.size(); }
+    [[nodiscard]] int size() const noexcept { return isEmpty() ? 0 : mask + 1; }
 
     void push (float x) noexcept
     {
@@ -100,10 +105,31 @@ struct PowerOfTwoDelayLine
 
 using DoubleLanes = double __attribute__ ((vector_size (16)));
 
+// The whole parts below two positions, masked by each line's mask, and what lies above them as
+// floats: readFractionalFrom's double steps in SSE2 lanes, lane for lane its bits.
+struct PairPositions
+{
+    using IndexLanes = unsigned __attribute__ ((vector_size (16)));
+
+    PairPositions (DoubleLanes positions, IndexLanes masks) noexcept
+    {
+        using WideIntLanes = long long __attribute__ ((vector_size (16)));
+        using IntLanes = int __attribute__ ((vector_size (16)));
+        const auto truncated = (DoubleLanes) _mm_cvtepi32_pd (_mm_cvttpd_epi32 ((__m128d) positions));
+        const DoubleLanes one { 1.0, 1.0 };
+        const auto whole = truncated - (DoubleLanes) ((WideIntLanes) (truncated > positions) & (WideIntLanes) one);
+        fraction = (fastmath::FloatLanes) _mm_cvtpd_ps ((__m128d) (positions - whole));
+        indices = (IndexLanes) (IntLanes) _mm_cvttpd_epi32 ((__m128d) whole) & masks;
+    }
+
+    IndexLanes indices;
+    fastmath::FloatLanes fraction;
+};
+
 // Two non-empty lines' readFractionalFrom at once, at positions (write position - delay) of the
-// first and the second: the double steps run in SSE2 lanes and give, lane for lane, its bits. The
-// lines' samples and masks are taken when the reader is made, so that a loop of reads keeps them
-// in registers: from the lines, they would be loaded again after every store the loop makes.
+// first and the second: lane for lane its bits. The lines' samples and masks are taken when the
+// reader is made, so that a loop of reads keeps them in registers: from the lines, they would be
+// loaded again after every store the loop makes.
 class FractionalPairReader
 {
 public:
@@ -116,31 +142,52 @@ public:
 
     [[nodiscard]] fastmath::FloatLanes operator() (DoubleLanes positions) const noexcept
     {
-        using WideIntLanes = long long __attribute__ ((vector_size (16)));
-        using IntLanes = int __attribute__ ((vector_size (16)));
-        const auto truncated = (DoubleLanes) _mm_cvtepi32_pd (_mm_cvttpd_epi32 ((__m128d) positions));
-        const DoubleLanes one { 1.0, 1.0 };
-        const auto whole = truncated - (DoubleLanes) ((WideIntLanes) (truncated > positions) & (WideIntLanes) one);
-        const auto fraction = (fastmath::FloatLanes) _mm_cvtpd_ps ((__m128d) (positions - whole));
-        const auto wholeInts = (IntLanes) _mm_cvttpd_epi32 ((__m128d) whole);
-
         // Both indices and the ones after them masked in integer lanes; each pair of samples loaded
         // straight into the two low lanes (the scalar loads clear the others).
-        const auto indices = (IndexLanes) wholeInts & masks;
-        const auto nextIndices = (indices + 1u) & masks;
+        const PairPositions at (positions, masks);
+        const auto nextIndices = (at.indices + 1u) & masks;
         const auto loadPair = [] (const float* firstSample, const float* secondSample)
         { return (fastmath::FloatLanes) _mm_unpacklo_ps (_mm_load_ss (firstSample), _mm_load_ss (secondSample)); };
-        const auto a = loadPair (firstSamples + indices[0], secondSamples + indices[1]);
+        const auto a = loadPair (firstSamples + at.indices[0], secondSamples + at.indices[1]);
         const auto b = loadPair (firstSamples + nextIndices[0], secondSamples + nextIndices[1]);
-        return a + (b - a) * fraction;
+        return a + (b - a) * at.fraction;
     }
 
 private:
-    using IndexLanes = unsigned __attribute__ ((vector_size (16)));
-
     const float* firstSamples;
     const float* secondSamples;
-    IndexLanes masks;
+    PairPositions::IndexLanes masks;
+};
+
+// FractionalPairReader's reads from lines with a spare sample whose first sample has been copied
+// past the end: each sample and its neighbour then come in one load. The two upper lanes hold
+// no meaning.
+class NeighbourPairReader
+{
+public:
+    NeighbourPairReader (const PowerOfTwoDelayLine& first, const PowerOfTwoDelayLine& second) noexcept
+        : firstSamples (first.buffer.data())
+        , secondSamples (second.buffer.data())
+        , masks { (unsigned) first.mask, (unsigned) second.mask, 0, 0 }
+    {
+    }
+
+    [[nodiscard]] fastmath::FloatLanes operator() (DoubleLanes positions) const noexcept
+    {
+        const PairPositions at (positions, masks);
+        const auto loadNeighbours = [] (const float* sample)
+        { return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (sample)); };
+        // First a, second a, first b, second b.
+        const auto a = (fastmath::FloatLanes) _mm_unpacklo_ps (loadNeighbours (firstSamples + at.indices[0]),
+                                                               loadNeighbours (secondSamples + at.indices[1]));
+        const auto b = (fastmath::FloatLanes) _mm_movehl_ps ((__m128) a, (__m128) a);
+        return a + (b - a) * at.fraction;
+    }
+
+private:
+    const float* firstSamples;
+    const float* secondSamples;
+    PairPositions::IndexLanes masks;
 };
 
 [[nodiscard]] inline fastmath::FloatLanes readFractionalPair (const PowerOfTwoDelayLine& first, const PowerOfTwoDelayLine& second,

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 // The lane versions of the fast exp and tanh give, in each lane, the very bits of the scalar
 // function: the effects that take a stereo pair in lanes stay bit for bit what they were.
@@ -41,6 +42,23 @@ TEST (FastMathPairLanes, TanhLanesGiveTheScalarBits)
                const auto lanes = fastmath::tanhLanes (fastmath::pairLanes (a, b));
                mismatches += !sameBits (lanes[0], fastmath::tanh (a)) + !sameBits (lanes[1], fastmath::tanh (b)); });
     EXPECT_EQ (mismatches, 0);
+}
+
+// Held to +-1 in every lane too, where the rounded fit reaches a float above 1 (x about 8 to 9).
+TEST (FastMathPairLanes, RationalTanhLanesGiveTheScalarBits)
+{
+    int mismatches = 0, beyondOne = 0;
+    sweep (200.0f, [&] (float a, float b)
+           {
+               const auto lanes = fastmath::rationalTanhLanes (fastmath::pairLanes (a, b));
+               mismatches += !sameBits (lanes[0], fastmath::rationalTanh (a)) + !sameBits (lanes[1], fastmath::rationalTanh (b));
+               beyondOne += (std::abs (lanes[0]) > 1.0f) + (std::abs (lanes[1]) > 1.0f); });
+    EXPECT_EQ (mismatches, 0);
+    EXPECT_EQ (beyondOne, 0);
+
+    const auto notANumber = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_TRUE (std::isnan (fastmath::rationalTanh (notANumber)));
+    EXPECT_TRUE (std::isnan (fastmath::rationalTanhLanes (fastmath::pairLanes (notANumber, 0.0f))[0]));
 }
 
 TEST (FastMathPairLanes, ExpLanesGiveTheScalarBits)

@@ -93,6 +93,13 @@ TEST (FastMath, EachApproximationStaysWithinItsStatedErrorOverTheVoicesDomain)
         { "tanh near 0", fastmath::tanh, [] (double x)
           { return std::tanh (x); },
           -0.06, 0.06, false, 1.0e-8 },
+        // The mod effects' soft clip: the chorus's wet signal and the flanger's feedback.
+        { "rational tanh", fastmath::rationalTanh, [] (double x)
+          { return std::tanh (x); },
+          -20.0, 20.0, false, 4.0e-7 },
+        { "rational tanh near 0", fastmath::rationalTanh, [] (double x)
+          { return std::tanh (x); },
+          -0.06, 0.06, false, 1.5e-8 },
         // The filters' prewarping, from 0 to 0.45 of the rate.
         { "tan", fastmath::tanOfRadians, [] (double x)
           { return std::tan (x); },
@@ -161,6 +168,7 @@ TEST (FastMath, ExtremeArgumentsStayFinite)
         EXPECT_TRUE (std::isfinite (fastmath::exp2 (x))) << x;
         EXPECT_TRUE (std::isfinite (fastmath::tanh (x))) << x;
         EXPECT_LE (std::abs (fastmath::tanh (x)), 1.0f) << x;
+        EXPECT_LE (std::abs (fastmath::rationalTanh (x)), 1.0f) << x;
     }
 }
 } // namespace

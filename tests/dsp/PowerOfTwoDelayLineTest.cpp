@@ -39,25 +39,37 @@ TEST (PowerOfTwoDelayLine, FractionalReadsInterpolateAcrossTheWrap)
 }
 
 // Two lines read at once give each line's own read bit for bit: on both sides of every wrap,
-// at whole and fractional positions, and at positions below zero.
+// at whole and fractional positions, and at positions below zero. So do reads that take each
+// sample's neighbour from the same load, once each line's first sample is copied past its end
+// (positions from -1 to 0 read the last sample and that copy).
 TEST (PowerOfTwoDelayLine, PairReadsGiveEachLinesOwnBits)
 {
     PowerOfTwoDelayLine first, second;
-    first.allocate (64);
-    second.allocate (128);
+    first.allocate (64, true);
+    second.allocate (128, true);
+    EXPECT_EQ (first.size(), 64);
+    EXPECT_EQ (second.size(), 128);
     std::mt19937 generator (7);
     std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
     std::uniform_real_distribution<double> delay (0.0, 62.0);
+    int readsAcrossTheEnd = 0;
     for (int k = 0; k < 4000; ++k)
     {
         first.push (sample (generator));
         second.push (sample (generator));
+        first.copyFirstPastTheEnd();
+        second.copyFirstPastTheEnd();
         const double delays[] = { k % 7 == 0 ? (double) (k % 60) : delay (generator), delay (generator) * 2.0 };
-        const auto pair = kestrix::dsp::readFractionalPair (first, second,
-                                                            kestrix::dsp::DoubleLanes { (double) first.writeIndex, (double) second.writeIndex } - kestrix::dsp::DoubleLanes { delays[0], delays[1] });
+        const auto positions = kestrix::dsp::DoubleLanes { (double) first.writeIndex, (double) second.writeIndex } - kestrix::dsp::DoubleLanes { delays[0], delays[1] };
+        readsAcrossTheEnd += (positions[0] >= -1.0 && positions[0] < 0.0) + (positions[1] >= -1.0 && positions[1] < 0.0);
+
         const float expected[] = { first.readFractional (delays[0]), second.readFractional (delays[1]) };
+        const auto pair = kestrix::dsp::readFractionalPair (first, second, positions);
         ASSERT_EQ (std::memcmp (&pair, expected, sizeof (expected)), 0) << "sample " << k;
+        const auto neighbours = kestrix::dsp::NeighbourPairReader (first, second) (positions);
+        ASSERT_EQ (std::memcmp (&neighbours, expected, sizeof (expected)), 0) << "sample " << k << ", neighbours in one load";
     }
+    EXPECT_GT (readsAcrossTheEnd, 10);
 }
 
 // Pushing a block at once leaves the line as pushing its samples one by one does: blocks that end
