@@ -77,6 +77,9 @@ constexpr FloatLanes lanesOf (float value) noexcept
     return FloatLanes { value, value, value, value };
 }
 
+// The curve's own output factor (0.9 x 26 mV), which unscaledCurves() leaves to its caller.
+inline constexpr float curveOutputFactor = 0.9f * diodecurve::thermalVoltage;
+
 // Every constant of the lanes' curve, four lanes each. The start's logarithm: ln m = f P (f) with
 // P's coefficients from the constant term up, and ln 2 in two parts so that e ln 2 is exact.
 struct LaneConstants
@@ -85,7 +88,7 @@ struct LaneConstants
     FloatLanes inverseSinhScale = lanesOf (diodecurve::inverseSinhScale);
     FloatLanes startSlopeScale = lanesOf (diodecurve::startSlopeScale);
     FloatLanes logRootOfAsymmetry = lanesOf (diodecurve::logRootOfAsymmetry);
-    FloatLanes outputScale = lanesOf (0.9f * diodecurve::thermalVoltage);
+    FloatLanes outputScale = lanesOf (curveOutputFactor);
     FloatLanes signBit = lanesOf (-0.0f);
     FloatLanes logTerms[6] = { lanesOf (1.00001442f), lanesOf (-0.499844044f), lanesOf (0.33224234f), lanesOf (-0.254872978f), lanesOf (0.223252654f), lanesOf (-0.142301932f) };
     FloatLanes logOfTwoHigh = lanesOf (0.693359375f), logOfTwoLow = lanesOf (2.12194440e-4f);
@@ -162,24 +165,36 @@ inline __m128 startAsinh (__m128 x, __m128 r) noexcept
     return _mm_or_ps (startLog (_mm_add_ps (absolute (x), r)), signOf (x));
 }
 
-// diodeCurve (x, a) of every lane of several registers, given each lane's target 0.5 a x and
-// output scale 2 / max (a, 1). The targets are replaced by the curve's values.
+// curves() before the last multiplication: each lane's target is replaced by what the curve
+// multiplies by its output scale times curveOutputFactor, so that a caller may keep that factor in
+// the scales it holds. Each register reads the constants anew, so that the compiler keeps none of
+// them in a register (and spills it) from one register's curve to the next.
 template <size_t numRegisters>
-void curves (__m128 (&values)[numRegisters], const __m128 (&scales)[numRegisters]) noexcept
+void unscaledCurves (__m128 (&values)[numRegisters]) noexcept
 {
-    const auto& k = constants();
-    const auto& one = k.correction.one;
 #pragma GCC unroll 4
     for (size_t r = 0; r < numRegisters; ++r)
     {
+        const auto& k = constants();
+        const auto& one = k.correction.one;
         const auto u = (FloatLanes) values[r] * k.inverseSinhScale;
         const auto root = (FloatLanes) _mm_sqrt_ps ((__m128) (u * u + one));
         const auto s = k.startSlopeScale * root;
         const auto q = one / (s + one);
         const auto start = k.logRootOfAsymmetry + (FloatLanes) startAsinh ((__m128) u, (__m128) root);
-        const auto scale = (FloatLanes) scales[r] * k.outputScale;
-        values[r] = (__m128) (scale * diodecurve::corrected (start, u, s, q, k.correction));
+        values[r] = (__m128) diodecurve::corrected (start, u, s, q, k.correction);
     }
+}
+
+// diodeCurve (x, a) of every lane of several registers, given each lane's target 0.5 a x and
+// output scale 2 / max (a, 1). The targets are replaced by the curve's values.
+template <size_t numRegisters>
+void curves (__m128 (&values)[numRegisters], const __m128 (&scales)[numRegisters]) noexcept
+{
+    unscaledCurves (values);
+    const auto& k = constants();
+    for (size_t r = 0; r < numRegisters; ++r)
+        values[r] = _mm_mul_ps (_mm_mul_ps (scales[r], (__m128) k.outputScale), values[r]);
 }
 
 // The target and the output scale of diodeCurve (x, a), four lanes at a time.

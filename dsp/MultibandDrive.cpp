@@ -66,7 +66,7 @@ void MultibandDrive::setBandDrive (int band, float driveDecibels) noexcept
     const auto gain = DriveStage::gainForDrive (driveDecibels);
     bands[(size_t) band].setGain (gain);
     setBandLanes (diodeTargetFactors, band, 0.5f * gain);
-    setBandLanes (diodeOutputScales, band, 2.0f / std::max (gain, 1.0f) * banddiodelanes::curveOutputFactor);
+    setBandLanes (diodeOutputScales, band, 2.0f / std::max (gain, 1.0f) * diodelanes::curveOutputFactor);
     refreshDiodeLanes();
 }
 
@@ -189,7 +189,7 @@ __m128 MultibandDrive::playDiodeLanes (MultibandDrive& left, MultibandDrive& rig
     }
     inputs[lowsRegister] = _mm_shuffle_ps (lowSplits[0], lowSplits[last], _MM_SHUFFLE (2, 0, 2, 0));
     curves[lowsRegister] = _mm_mul_ps (targetFactors.lows, inputs[lowsRegister]);
-    banddiodelanes::unscaledCurves (curves);
+    diodelanes::unscaledCurves (curves);
 
     const auto outputScales = sidesLanes (left.diodeOutputScales, right.diodeOutputScales);
     for (size_t i = 0; i < numSamples; ++i)
@@ -300,7 +300,7 @@ float MultibandDrive::playDiodeLanes (float x, float low, float mid, float high)
 {
     const auto inputs = _mm_setr_ps (mid, high, low, low);
     __m128 curve[1] = { _mm_mul_ps (_mm_load_ps (diodeTargetFactors.data()), inputs) };
-    banddiodelanes::unscaledCurves (curve);
+    diodelanes::unscaledCurves (curve);
     curve[0] = _mm_mul_ps (_mm_load_ps (diodeOutputScales.data()), curve[0]);
     const auto undriven = _mm_castsi128_ps (_mm_load_si128 (reinterpret_cast<const __m128i*> (undrivenLanes.data())));
     alignas (16) float driven[4];

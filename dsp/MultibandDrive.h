@@ -12,60 +12,6 @@
 namespace kestrix::dsp
 {
 
-// The diode curve's lanes as the multiband's bands play them: every lane the same float as
-// diodelanes::curves() gives, in fewer instructions.
-namespace banddiodelanes
-{
-using fastmath::FloatLanes;
-
-// The curve's own output factor (0.9 x 26 mV): unscaledCurves() leaves it to the caller's output
-// scales, so that a caller may keep it applied to them.
-inline constexpr float curveOutputFactor = diodelanes::laneConstants.outputScale[0];
-
-// diodelanes::startLog(), with the mantissa's range reduced on the bits: adding 0x004afb0c
-// carries into the exponent exactly when the mantissa is above sqrt 2 (the float 0x3fb504f3) and
-// then leaves the bits of half the mantissa, as the comparison and selection there give.
-[[nodiscard, gnu::always_inline]] inline __m128 startLog (__m128 x) noexcept
-{
-    const auto& k = diodelanes::constants();
-    const auto bits = _mm_add_epi32 (_mm_castps_si128 (x), _mm_set1_epi32 (0x004afb0c));
-    const auto exponent = _mm_sub_epi32 (_mm_srli_epi32 (bits, 23), _mm_set1_epi32 (127));
-    const auto m = _mm_castsi128_ps (_mm_add_epi32 (_mm_and_si128 (bits, _mm_set1_epi32 (0x007fffff)), _mm_set1_epi32 (0x3f3504f4)));
-
-    const auto f = (FloatLanes) m - k.correction.one;
-    const auto f2 = f * f;
-    const auto f4 = f2 * f2;
-    const auto terms01 = k.logTerms[0] + k.logTerms[1] * f;
-    const auto terms23 = k.logTerms[2] + k.logTerms[3] * f;
-    const auto terms45 = k.logTerms[4] + k.logTerms[5] * f;
-    const auto p = (terms01 + f2 * terms23) + f4 * terms45;
-    const auto e = (FloatLanes) _mm_cvtepi32_ps (exponent);
-    return (__m128) ((f * p + e * k.logOfTwoHigh) - e * k.logOfTwoLow);
-}
-
-// diodelanes::curves() of several registers before the last multiplication: each lane's target is
-// replaced by what the curve multiplies by its output scale times curveOutputFactor. Each register
-// reads the constants anew, so that the compiler keeps none of them in a register (and spills it)
-// from one register's curve to the next.
-template <size_t numRegisters>
-void unscaledCurves (__m128 (&values)[numRegisters]) noexcept
-{
-#pragma GCC unroll 4
-    for (size_t r = 0; r < numRegisters; ++r)
-    {
-        const auto& k = diodelanes::constants();
-        const auto& one = k.correction.one;
-        const auto u = (FloatLanes) values[r] * k.inverseSinhScale;
-        const auto root = (FloatLanes) _mm_sqrt_ps ((__m128) (u * u + one));
-        const auto s = k.startSlopeScale * root;
-        const auto q = one / (s + one);
-        const auto asinh = _mm_or_ps (startLog (_mm_add_ps (diodelanes::absolute ((__m128) u), (__m128) root)), diodelanes::signOf ((__m128) u));
-        const auto start = k.logRootOfAsymmetry + (FloatLanes) asinh;
-        values[r] = (__m128) diodecurve::corrected (start, u, s, q, k.correction);
-    }
-}
-} // namespace banddiodelanes
-
 // Three-band drive for one channel: two Linkwitz-Riley crossovers split the signal into
 // low, mid and high, each band passes its own drive stage, and the driven sum is mixed with
 // the dry signal. Disabled or at mix 0 it leaves the signal untouched and its crossovers stand
@@ -187,7 +133,7 @@ private:
     // Each band's half drive gain and diode output scale 2 / max (gain, 1) x curveOutputFactor,
     // as the diode curve's lanes take them, in the lanes mid, high, low, low (see sidesLanes()).
     alignas (16) std::array<float, 4> diodeTargetFactors { 0.5f, 0.5f, 0.5f, 0.5f };
-    static constexpr float unityOutputScale = 2.0f * banddiodelanes::curveOutputFactor;
+    static constexpr float unityOutputScale = 2.0f * diodelanes::curveOutputFactor;
     alignas (16) std::array<float, 4> diodeOutputScales { unityOutputScale, unityOutputScale, unityOutputScale, unityOutputScale };
     // All bits set in the lanes of bands at 0 dB, lanes as above.
     alignas (16) std::array<std::int32_t, 4> undrivenLanes {};

@@ -7,8 +7,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -97,82 +95,6 @@ TEST (LinkwitzRileySplit, APairRunTogetherGivesEachItsOwnBands)
         ASSERT_EQ (bands[2], secondBands.low) << "sample " << i;
         ASSERT_EQ (bands[3], secondBands.high) << "sample " << i;
     }
-}
-
-std::uint32_t bitsOf (float x)
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &x, sizeof bits);
-    return bits;
-}
-
-float floatOf (std::uint32_t bits)
-{
-    float x;
-    std::memcpy (&x, &bits, sizeof x);
-    return x;
-}
-
-// The bands' start logarithm reduces the mantissa on the bits instead of comparing it with sqrt 2:
-// every mantissa next to that split, at both ends of the octave and a spread of the rest, in
-// octaves from 1 up, gives the curve's own float.
-TEST (BandDiodeLanes, StartLogarithmIsTheDiodeCurvesOwn)
-{
-    constexpr std::uint32_t splitMantissa = 0x3504f3; // sqrt 2 = 0x3fb504f3
-    std::vector<std::uint32_t> mantissas;
-    for (std::uint32_t m = splitMantissa - 300; m <= splitMantissa + 300; ++m)
-        mantissas.push_back (m);
-    for (std::uint32_t m = 0; m < 0x800000; m += 997)
-        mantissas.push_back (m);
-    for (const auto m : { 0u, 1u, 0x7ffffeu, 0x7fffffu })
-        mantissas.push_back (m);
-
-    for (std::uint32_t exponent = 127; exponent <= 127 + 40; ++exponent)
-        for (const auto m : mantissas)
-        {
-            const auto x = floatOf ((exponent << 23) | m);
-            ASSERT_EQ (bitsOf (_mm_cvtss_f32 (banddiodelanes::startLog (_mm_set1_ps (x)))), bitsOf (_mm_cvtss_f32 (diodelanes::startLog (_mm_set1_ps (x)))))
-                << "x " << x << " (bits " << std::hex << bitsOf (x) << ")";
-        }
-    const auto infinity = _mm_set1_ps (std::numeric_limits<float>::infinity());
-    EXPECT_EQ (bitsOf (_mm_cvtss_f32 (banddiodelanes::startLog (infinity))), bitsOf (_mm_cvtss_f32 (diodelanes::startLog (infinity))));
-}
-
-// The bands' lanes of the curve, times output scales that carry the curve's own factor, give the
-// curve's own floats in every lane of every register, over inputs of both signs from the tiny to
-// far beyond the voice's level and drives over the whole range.
-TEST (BandDiodeLanes, CurvesAreTheDiodeCurvesOwn)
-{
-    constexpr size_t numRegisters = 3;
-    auto input = 1.0e-6f;
-    for (int step = 0; step < 4000; ++step, input *= 1.005f)
-        for (const auto driveDecibels : { 0.5f, 3.0f, 9.0f, 17.5f, 24.0f })
-        {
-            const auto gain = DriveStage::gainForDrive (driveDecibels);
-            const auto outputScale = 2.0f / std::max (gain, 1.0f);
-            __m128 own[numRegisters], bands[numRegisters], scales[numRegisters], scaledOutputs[numRegisters];
-            for (size_t r = 0; r < numRegisters; ++r)
-            {
-                const auto x = input * (float) (r + 1);
-                own[r] = bands[r] = _mm_mul_ps (_mm_set1_ps (0.5f * gain), _mm_setr_ps (x, -x, 0.5f * x, -2.0f * x));
-                scales[r] = _mm_set1_ps (outputScale);
-                scaledOutputs[r] = _mm_set1_ps (outputScale * banddiodelanes::curveOutputFactor);
-            }
-            diodelanes::curves (own, scales);
-            banddiodelanes::unscaledCurves (bands);
-            for (size_t r = 0; r < numRegisters; ++r)
-                bands[r] = _mm_mul_ps (scaledOutputs[r], bands[r]);
-
-            for (size_t r = 0; r < numRegisters; ++r)
-            {
-                alignas (16) float ownLanes[4], bandLanes[4];
-                _mm_store_ps (ownLanes, own[r]);
-                _mm_store_ps (bandLanes, bands[r]);
-                for (size_t lane = 0; lane < 4; ++lane)
-                    ASSERT_EQ (bitsOf (bandLanes[lane]), bitsOf (ownLanes[lane]))
-                        << "input " << input << ", register " << r << ", lane " << lane << " at " << driveDecibels << " dB";
-            }
-        }
 }
 
 TEST (MultibandDrive, UndrivenBandsSumBackToTheInput)
