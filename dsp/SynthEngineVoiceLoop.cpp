@@ -339,11 +339,13 @@ bool SynthEngine::sidesAlikeNow() const noexcept
 template <typename Math>
 bool SynthEngine::computeMovingControls (const ControlSources& sources) noexcept
 {
-    // An empty matrix reads no source. A matrix that reads only sources set at a note-on keeps
-    // the result it had at the chunk's start.
+    // An empty matrix reads no source. The sources set at a note-on hold still within a chunk: a
+    // matrix that reads only them keeps the result it had at the chunk's start, and others do
+    // not compare them again.
     const bool matrixStill = !controlsStale && matrix.readsOnly (noteSources);
     const auto& offsets = matrixStill ? matrix.getOffsets()
-                                      : matrix.evaluate (matrix.readsAnySource() ? sourceValues (sources) : noSourceValues);
+                                      : matrix.evaluate (matrix.readsAnySource() ? sourceValues (sources) : noSourceValues,
+                                                         controlsStale ? 0u : noteSources);
     lfoRateOffset = offsets[MD::Lfo1Rate];
     lfoDepthOffset = offsets[MD::Lfo1Depth];
     osc2PhaseOffsetDegrees = offsets[MD::Osc2Phase];
