@@ -2,9 +2,22 @@
 
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace kestrix::dsp
 {
+
+namespace
+{
+bool sameBits (float a, float b) noexcept
+{
+    std::uint32_t bitsOfA = 0, bitsOfB = 0;
+    std::memcpy (&bitsOfA, &a, sizeof (float));
+    std::memcpy (&bitsOfB, &b, sizeof (float));
+    return bitsOfA == bitsOfB;
+}
+} // namespace
 
 void Adsr::setSampleRate (double newSampleRate) noexcept
 {
@@ -43,6 +56,8 @@ void Adsr::updateRates() noexcept
         level = 0.0f;
         stage = Stage::idle;
     }
+
+    refreshMotion();
 }
 
 void Adsr::moveToStageAfterAttack() noexcept
@@ -66,6 +81,8 @@ void Adsr::start() noexcept
         level = settings.sustain;
         stage = Stage::sustain;
     }
+
+    refreshMotion();
 }
 
 void Adsr::release() noexcept
@@ -82,6 +99,67 @@ void Adsr::release() noexcept
     {
         level = 0.0f;
         stage = Stage::idle;
+    }
+
+    refreshMotion();
+}
+
+// A whole tick with every test of its stage; it leaves the motion that the next tick takes.
+float Adsr::tickThroughStage() noexcept
+{
+    switch (stage)
+    {
+        case Stage::idle:
+            return 0.0f;
+
+        case Stage::attack:
+            level += attackRate;
+            if (level >= 1.0f)
+            {
+                level = 1.0f;
+                moveToStageAfterAttack();
+            }
+            break;
+
+        case Stage::decay:
+            level -= decayRate;
+            if (settings.sustain >= level)
+            {
+                level = settings.sustain;
+                stage = Stage::sustain;
+            }
+            break;
+
+        case Stage::sustain:
+            level = settings.sustain;
+            break;
+
+        case Stage::release:
+            level -= releaseRate;
+            if (level <= 0.0f)
+            {
+                level = 0.0f;
+                stage = Stage::idle;
+            }
+            break;
+    }
+
+    refreshMotion();
+    return level;
+}
+
+// A falling stage adds the negated rate, the same float as subtracting it. A held stage whose
+// level is not yet the one it holds (the sustain just reached from the attack, or a changed
+// sustain) gets a floor no level passes, so that its next tick takes the stage's own path.
+void Adsr::refreshMotion() noexcept
+{
+    switch (stage)
+    {
+        case Stage::attack: motion = { attackRate, -infinity, 1.0f }; break;
+        case Stage::decay: motion = { -decayRate, settings.sustain, infinity }; break;
+        case Stage::release: motion = { -releaseRate, 0.0f, infinity }; break;
+        case Stage::sustain: motion = { -0.0f, sameBits (level, settings.sustain) ? -infinity : infinity, infinity }; break;
+        case Stage::idle: motion = { -0.0f, sameBits (level, 0.0f) ? -infinity : infinity, infinity }; break;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 
 namespace kestrix::dsp
 {
@@ -31,8 +32,12 @@ public:
     // Recomputes the per-sample rates for the new rate.
     void setSampleRate (double newSampleRate) noexcept;
 
-    // Stores times and sustain; they act once updateRates has run.
-    void setSettings (const AdsrSettings& newSettings) noexcept { settings = newSettings; }
+    // Stores times and sustain; the times act once updateRates has run, the sustain at once.
+    void setSettings (const AdsrSettings& newSettings) noexcept
+    {
+        settings = newSettings;
+        refreshMotion();
+    }
 
     // Per-sample rates from the settings, then moves the stage on where a rate was switched off.
     void updateRates() noexcept;
@@ -45,7 +50,18 @@ public:
 
     // One step; returns the new level (0 while idle). Inline: every oscillator ticks its DCW
     // envelope at twice the host rate.
-    float tick() noexcept;
+    float tick() noexcept
+    {
+        // Most ticks move the level by the stage's step and stay inside the stage's bounds:
+        // that takes one addition and two comparisons. A tick that would reach a bound, or one
+        // in a stage the level does not yet hold, takes the stage's own path.
+        const auto next = level + motion.step;
+        if (!(next > motion.floor && next < motion.ceiling))
+            return tickThroughStage();
+
+        level = next;
+        return next;
+    }
 
     [[nodiscard]] float getLevel() const noexcept { return level; }
     [[nodiscard]] Stage getStage() const noexcept { return stage; }
@@ -56,8 +72,22 @@ private:
     [[nodiscard]] float ratePerSample (float levelChange, float seconds) const noexcept;
     [[nodiscard]] static bool isOn (float rate) noexcept { return rate >= 0.0f; }
     void moveToStageAfterAttack() noexcept;
+    float tickThroughStage() noexcept;
+    void refreshMotion() noexcept;
 
     static constexpr float rateOff = -1.0f;
+    static constexpr float infinity = std::numeric_limits<float>::infinity();
+
+    // How the current stage moves the level in a tick that stays inside the stage: by step,
+    // while the new level lies strictly between floor and ceiling. A held stage steps by -0,
+    // which leaves every level as it is, and only while the level is the one it holds.
+    struct Motion
+    {
+        float step = -0.0f;
+        float floor = -infinity;
+        float ceiling = infinity;
+    };
+
     static constexpr double defaultSampleRate = 44100.0;
 
     Stage stage = Stage::idle;
@@ -67,6 +97,7 @@ private:
     float attackRate = static_cast<float> (1.0 / (0.1 * defaultSampleRate));
     float decayRate = 0.0f;
     float releaseRate = static_cast<float> (1.0 / (0.1 * defaultSampleRate));
+    Motion motion;
 };
 
 // The envelopes that share one group of settings (for example the two oscillator DCW envelopes
@@ -95,54 +126,5 @@ private:
     AdsrSettings lastApplied;
     bool applied = false;
 };
-
-inline float Adsr::tick() noexcept
-{
-    // A held note spends most of its samples in the sustain: tested first, before the switch.
-    if (stage == Stage::sustain)
-    {
-        level = settings.sustain;
-        return level;
-    }
-
-    switch (stage)
-    {
-        case Stage::idle:
-            return 0.0f;
-
-        case Stage::attack:
-            level += attackRate;
-            if (level >= 1.0f)
-            {
-                level = 1.0f;
-                moveToStageAfterAttack();
-            }
-            break;
-
-        case Stage::decay:
-            level -= decayRate;
-            if (settings.sustain >= level)
-            {
-                level = settings.sustain;
-                stage = Stage::sustain;
-            }
-            break;
-
-        case Stage::sustain:
-            level = settings.sustain;
-            break;
-
-        case Stage::release:
-            level -= releaseRate;
-            if (level <= 0.0f)
-            {
-                level = 0.0f;
-                stage = Stage::idle;
-            }
-            break;
-    }
-
-    return level;
-}
 
 } // namespace kestrix::dsp

@@ -139,10 +139,6 @@ void ModulationMatrix::collectActiveSlots() noexcept
         }
     }
 
-    numReadSources = 0;
-    for (auto read = sourcesRead; read != 0; read &= read - 1)
-        readSources[static_cast<size_t> (numReadSources++)] = static_cast<size_t> (__builtin_ctz (read));
-
     // The Amp factor is kept apart from the offsets.
     numWrittenOffsets = 0;
     for (auto written = destinationsWritten & ~ampBit; written != 0; written &= written - 1)
@@ -161,7 +157,7 @@ void ModulationMatrix::collectTargetSources() noexcept
     ampSources = 0;
     writtenOffsetSources = {};
     writtenOffsetSlots = {};
-    ampSlots = unplacedSlots = 0;
+    ampSlots = unplacedSlots = offsetSlots = 0;
     for (size_t k = 0; k < static_cast<size_t> (numActiveSlots); ++k)
     {
         const auto& active = activeSlots[k];
@@ -173,6 +169,8 @@ void ModulationMatrix::collectTargetSources() noexcept
         }
         if (active.target == ActiveSlot::Target::nowhere)
             unplacedSlots |= slotBit;
+        if (active.target == ActiveSlot::Target::offset)
+            offsetSlots |= slotBit;
         for (size_t w = 0; w < static_cast<size_t> (numWrittenOffsets); ++w)
             if (active.target == ActiveSlot::Target::offset && writtenOffsets[w] == active.destination)
             {
@@ -180,16 +178,29 @@ void ModulationMatrix::collectTargetSources() noexcept
                 writtenOffsetSlots[w] |= slotBit;
             }
     }
+
+    offsetsHaveOneSlotEach = __builtin_popcount (offsetSlots) == numWrittenOffsets;
 }
 
-// Keeps the values of the sources the slots read; returns those that moved, bit for bit (bit
-// 1 << source each).
-inline std::uint32_t ModulationMatrix::takeReadSources (const ModulationSourceValues& sources) noexcept
+namespace
+{
+// Takes the active slots of a set in slot order.
+template <typename Slots, typename Take>
+[[gnu::always_inline]] inline void forEachSlotIn (const Slots& activeSlots, std::uint8_t set, Take&& take) noexcept
+{
+    for (; set != 0; set &= static_cast<std::uint8_t> (set - 1))
+        take (activeSlots[static_cast<size_t> (__builtin_ctz (set))]);
+}
+} // namespace
+
+// Keeps the values of the sources the slots read, but for the held ones; returns those that
+// moved, bit for bit (bit 1 << source each).
+inline std::uint32_t ModulationMatrix::takeReadSources (const ModulationSourceValues& sources, std::uint32_t heldSources) noexcept
 {
     std::uint32_t moved = 0;
-    for (size_t k = 0; k < static_cast<size_t> (numReadSources); ++k)
+    for (auto read = sourcesRead & ~heldSources; read != 0; read &= read - 1)
     {
-        const auto index = readSources[k];
+        const auto index = static_cast<size_t> (__builtin_ctz (read));
         if (!sameBits (sources.values[index], lastSources.values[index]))
             moved |= 1u << index;
         lastSources.values[index] = sources.values[index];
@@ -197,14 +208,14 @@ inline std::uint32_t ModulationMatrix::takeReadSources (const ModulationSourceVa
     return moved;
 }
 
-const ModulationOffsets& ModulationMatrix::evaluate (const ModulationSourceValues& sources) noexcept
+const ModulationOffsets& ModulationMatrix::evaluate (const ModulationSourceValues& sources, std::uint32_t heldSources) noexcept
 {
     if (slotsChanged)
         return evaluateFromZero (sources);
 
     // With the same slots and the same values of the sources they read, the result is the last
     // one: most patches leave the matrix empty or read sources that stand still.
-    const auto moved = takeReadSources (sources);
+    const auto moved = takeReadSources (sources, heldSources);
     if (moved == 0)
     {
         changedDestinations = 0;
@@ -221,12 +232,28 @@ const ModulationOffsets& ModulationMatrix::evaluate (const ModulationSourceValue
 // evaluate, its one caller, which runs it on every sample while a source the slots read moves.
 [[gnu::always_inline]] inline ModulationDestinationSet ModulationMatrix::evaluateMovedTargets (const ModulationSourceValues& sources, std::uint32_t movedSources) noexcept
 {
-    const auto slotsIn = [this] (ActiveSlotSet set, auto&& take)
-    {
-        for (; set != 0; set &= static_cast<ActiveSlotSet> (set - 1))
-            take (activeSlots[static_cast<size_t> (__builtin_ctz (set))]);
-    };
+    auto changed = offsetsHaveOneSlotEach ? evaluateMovedOwnOffsets (sources, movedSources)
+                                          : evaluateMovedSharedOffsets (sources, movedSources);
 
+    if ((ampSources & movedSources) != 0)
+    {
+        auto factor = 1.0f;
+        forEachSlotIn (activeSlots, ampSlots, [&] (const ActiveSlot& slot)
+                       { factor *= ampFactorOf (slot.amount, shownValue (slot, sources)); });
+        if (!sameBits (factor, offsets.ampFactor))
+            changed |= ampBit;
+        offsets.ampFactor = factor;
+    }
+
+    forEachSlotIn (activeSlots, unplacedSlots, [&] (const ActiveSlot& slot)
+                   {
+                       if (slot.readsSource && ((movedSources >> slot.source) & 1u) != 0)
+                           (void) shownValue (slot, sources); });
+    return changed;
+}
+
+[[gnu::always_inline]] inline ModulationDestinationSet ModulationMatrix::evaluateMovedSharedOffsets (const ModulationSourceValues& sources, std::uint32_t movedSources) noexcept
+{
     ModulationDestinationSet changed = 0;
     for (size_t k = 0; k < static_cast<size_t> (numWrittenOffsets); ++k)
     {
@@ -234,29 +261,31 @@ const ModulationOffsets& ModulationMatrix::evaluate (const ModulationSourceValue
             continue;
 
         auto offset = 0.0f;
-        slotsIn (writtenOffsetSlots[k], [&] (const ActiveSlot& slot)
-                 { offset += slot.amount * shownValue (slot, sources) * slot.scale; });
+        forEachSlotIn (activeSlots, writtenOffsetSlots[k], [&] (const ActiveSlot& slot)
+                       { offset += slot.amount * shownValue (slot, sources) * slot.scale; });
 
         const auto index = writtenOffsets[k];
         if (!sameBits (offset, offsets.offsets[index]))
             changed |= ModulationDestinationSet { 1 } << index;
         offsets.offsets[index] = offset;
     }
+    return changed;
+}
 
-    if ((ampSources & movedSources) != 0)
-    {
-        auto factor = 1.0f;
-        slotsIn (ampSlots, [&] (const ActiveSlot& slot)
-                 { factor *= ampFactorOf (slot.amount, shownValue (slot, sources)); });
-        if (!sameBits (factor, offsets.ampFactor))
-            changed |= ampBit;
-        offsets.ampFactor = factor;
-    }
+// Each offset is its one slot's term added to nothing: the slots that read a moved source are
+// taken one by one, without looking their offsets up.
+[[gnu::always_inline]] inline ModulationDestinationSet ModulationMatrix::evaluateMovedOwnOffsets (const ModulationSourceValues& sources, std::uint32_t movedSources) noexcept
+{
+    ModulationDestinationSet changed = 0;
+    forEachSlotIn (activeSlots, offsetSlots, [&] (const ActiveSlot& slot)
+                   {
+                       if (!slot.readsSource || ((movedSources >> slot.source) & 1u) == 0)
+                           return;
 
-    slotsIn (unplacedSlots, [&] (const ActiveSlot& slot)
-             {
-                 if (slot.readsSource && ((movedSources >> slot.source) & 1u) != 0)
-                     (void) shownValue (slot, sources); });
+                       const auto offset = 0.0f + slot.amount * shownValue (slot, sources) * slot.scale;
+                       if (!sameBits (offset, offsets.offsets[slot.destination]))
+                           changed |= ModulationDestinationSet { 1 } << slot.destination;
+                       offsets.offsets[slot.destination] = offset; });
     return changed;
 }
 

@@ -189,8 +189,10 @@ public:
     // While the slots and the values of the sources they read stay the same, nothing is computed.
     // The "exp" curve squares the source's magnitude and keeps its sign. Each slot adds
     // amount x value x scale to its destination; Amp slots multiply the Amp factor by
-    // (1 - |amount|) + |amount| x (amount >= 0 ? value : 1 - value).
-    const ModulationOffsets& evaluate (const ModulationSourceValues& sources) noexcept;
+    // (1 - |amount|) + |amount| x (amount >= 0 ? value : 1 - value). heldSources (bit
+    // 1 << source each) are those the caller knows to hold their values of the last evaluation:
+    // they are not compared again.
+    const ModulationOffsets& evaluate (const ModulationSourceValues& sources, std::uint32_t heldSources = 0) noexcept;
 
     // The destinations whose offset in the last evaluation differs from the one before, bit for
     // bit; the Amp bit stands for the Amp factor. After a slot changed, every destination.
@@ -246,10 +248,12 @@ private:
     void collectActiveSlots() noexcept;
     void collectTargetSources() noexcept;
     const ModulationOffsets& evaluateFromZero (const ModulationSourceValues& sources) noexcept;
-    [[nodiscard]] std::uint32_t takeReadSources (const ModulationSourceValues& sources) noexcept;
+    [[nodiscard]] std::uint32_t takeReadSources (const ModulationSourceValues& sources, std::uint32_t heldSources) noexcept;
     float applySlot (const ActiveSlot& slot, const ModulationSourceValues& sources) noexcept;
     void applyAndShow (const ActiveSlot& slot, const ModulationSourceValues& sources) noexcept;
     [[nodiscard]] ModulationDestinationSet evaluateMovedTargets (const ModulationSourceValues& sources, std::uint32_t movedSources) noexcept;
+    [[nodiscard]] ModulationDestinationSet evaluateMovedSharedOffsets (const ModulationSourceValues& sources, std::uint32_t movedSources) noexcept;
+    [[nodiscard]] ModulationDestinationSet evaluateMovedOwnOffsets (const ModulationSourceValues& sources, std::uint32_t movedSources) noexcept;
     // The slot's source value through its curve; shownValue also publishes amount x value.
     [[nodiscard]] static float curvedValue (const ActiveSlot& slot, const ModulationSourceValues& sources) noexcept;
     [[nodiscard]] float shownValue (const ActiveSlot& slot, const ModulationSourceValues& sources) noexcept;
@@ -266,14 +270,12 @@ private:
     ModulationOffsets offsets;
     std::array<std::atomic<float>, numMatrixSlots> liveAmounts {};
 
-    // The slots that take part, in slot order, the sources they read and the offsets they write
-    // (as sets and as lists of indices), whether a slot changed since the last evaluation, and
-    // the sources that evaluation read.
+    // The slots that take part, in slot order, the sources they read (as a set) and the offsets
+    // they write (as a set and as a list of indices), whether a slot changed since the last
+    // evaluation, and the sources that evaluation read.
     std::array<ActiveSlot, numMatrixSlots> activeSlots {};
     int numActiveSlots = 0;
     std::uint32_t sourcesRead = 0;
-    std::array<std::size_t, numMatrixSlots> readSources {};
-    int numReadSources = 0;
     ModulationDestinationSet destinationsWritten = 0;
     std::array<std::size_t, numMatrixSlots> writtenOffsets {};
     std::array<std::uint32_t, numMatrixSlots> writtenOffsetSources {}; // the sources each one reads
@@ -284,7 +286,9 @@ private:
     using ActiveSlotSet = std::uint8_t;
     static_assert (numMatrixSlots <= 8);
     std::array<ActiveSlotSet, numMatrixSlots> writtenOffsetSlots {};
-    ActiveSlotSet ampSlots = 0, unplacedSlots = 0;
+    ActiveSlotSet ampSlots = 0, unplacedSlots = 0, offsetSlots = 0;
+    // No two slots add to the same offset.
+    bool offsetsHaveOneSlotEach = false;
     bool slotsChanged = true;
     ModulationDestinationSet changedDestinations = ~ModulationDestinationSet { 0 };
     ModulationSourceValues lastSources;

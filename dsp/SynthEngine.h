@@ -295,18 +295,21 @@ private:
     SubSampleSettings controls;
     HostSampleFrame controlFrame;
     double pitchedNote = 0.0;
-    // What the pitches are computed from besides the glided note and the drift's walk.
+    // What the pitches are computed from besides the glided note and the drift's walk. The
+    // factors and sums are single-precision values held in double, in which the per-sample
+    // products take them: converted once when taken instead of at every sample.
     struct PitchSettings
     {
-        float bend = 1.0f;
-        float q = 1.0f; // oscillator 2's right copy's share of the detune
-        float beat = 0.0f;
+        double bend = 1.0;
+        double q = 1.0; // oscillator 2's right copy's share of the detune
+        double beat = 0.0;
+        double rightBeat = 0.0; // q x beat, in single precision
         bool hertzDetune = false;
         double hertzOffset = 0.0;
-        float ratio = 1.0f, spreadRatio = 1.0f;
+        double ratio = 1.0, spreadRatio = 1.0;
         float driftAmount = 0.0f;
         double pitch1 = 1.0, pitch2 = 1.0;
-        float subToNote = 1.0f;
+        double subToNote = 1.0;
     } pitchSettings;
     // The filter's smoothed values as last taken (the envelope amount with the velocity's share).
     struct FilterInputs
@@ -358,6 +361,7 @@ private:
     ArgumentsChange<float> monoLowFrequencyChange;
     ArgumentsChange<float, float, float> lfoSettingsChange;
     CachedResult<float, float> beatValue;
+    CachedResult<std::uint32_t, ModulationDestinationSet, SmoothedDestinationSet> movedGroupsCache; // one bit per group
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SynthEngine)
 };

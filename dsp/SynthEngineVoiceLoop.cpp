@@ -210,7 +210,8 @@ constexpr bool groupsReadDistinctSmoothedValues = []
 }();
 static_assert (groupsReadDistinctSmoothedValues);
 
-// The groups that read one of these matrix offsets or ramping smoothed values.
+// The groups that read one of these matrix offsets or ramping smoothed values. A moving matrix
+// source tends to move the same offsets sample after sample: the result is kept for them.
 GroupSet groupsReadingAny (ModulationDestinationSet changedOffsets, SmoothedDestinationSet rampingValues) noexcept
 {
     GroupSet groups = 0;
@@ -339,11 +340,13 @@ bool SynthEngine::sidesAlikeNow() const noexcept
 template <typename Math>
 bool SynthEngine::computeMovingControls (const ControlSources& sources) noexcept
 {
-    // An empty matrix reads no source. A matrix that reads only sources set at a note-on keeps
-    // the result it had at the chunk's start.
+    // An empty matrix reads no source. The sources set at a note-on hold still within a chunk: a
+    // matrix that reads only them keeps the result it had at the chunk's start, and others do
+    // not compare them again.
     const bool matrixStill = !controlsStale && matrix.readsOnly (noteSources);
     const auto& offsets = matrixStill ? matrix.getOffsets()
-                                      : matrix.evaluate (matrix.readsAnySource() ? sourceValues (sources) : noSourceValues);
+                                      : matrix.evaluate (matrix.readsAnySource() ? sourceValues (sources) : noSourceValues,
+                                                         controlsStale ? 0u : noteSources);
     lfoRateOffset = offsets[MD::Lfo1Rate];
     lfoDepthOffset = offsets[MD::Lfo1Depth];
     osc2PhaseOffsetDegrees = offsets[MD::Osc2Phase];
@@ -352,7 +355,7 @@ bool SynthEngine::computeMovingControls (const ControlSources& sources) noexcept
                                                                    : matrix.getChangedDestinations();
     lfoRateOffsetMoved = (changed & destinationSet ({ MD::Lfo1Rate })) != 0;
 
-    const auto movedGroups = groupsReadingAny (changed & validDestinations, smoothedReads.rampingSet());
+    const auto movedGroups = movedGroupsCache.get (groupsReadingAny, changed & validDestinations, smoothedReads.rampingSet());
     const auto groupMoved = [movedGroups] (Group group)
     { return (movedGroups & bitOf (group)) != 0; };
 
@@ -482,7 +485,7 @@ bool SynthEngine::computeMovingControls (const ControlSources& sources) noexcept
     else
     {
         frequencyA = note * settings.ratio + settings.beat;
-        frequencyB = note * settings.spreadRatio + settings.q * settings.beat;
+        frequencyB = note * settings.spreadRatio + settings.rightBeat;
     }
 
     // Two equal copies leave the beat phase where it is.
@@ -510,20 +513,24 @@ void SynthEngine::takePitchSettings (const ModulationOffsets& offsets) noexcept
     settings.bend = pitchRatio (pitchFactor, smoothedReads.next (SD::PitchBend) + offsets[MD::Pitch]);
 
     const auto spread = modulated (offsets, MD::ReeseSpread, smoothedReads.next (SD::StereoWidth) + smoothedReads.next (SD::ReeseSpread));
-    settings.q = 1.0f - 2.0f * spread;
-    settings.beat = modulated (offsets, MD::ReeseBeat, smoothedReads.next (SD::ReeseBeat));
+    const auto q = 1.0f - 2.0f * spread;
+    const auto beat = modulated (offsets, MD::ReeseBeat, smoothedReads.next (SD::ReeseBeat));
     const auto cents = smoothedReads.next (SD::Osc2Detune) + offsets[MD::Osc2Detune];
     const auto hertz = smoothedReads.next (SD::Osc2DetuneHz) + offsets[MD::Osc2DetuneHz];
+    settings.q = q;
+    settings.beat = beat;
+    settings.rightBeat = q * beat;
 
     settings.hertzDetune = detuneMode == hertzDetune;
     if (settings.hertzDetune)
     {
-        settings.hertzOffset = static_cast<double> (hertz + settings.beat);
+        settings.hertzOffset = static_cast<double> (hertz + beat);
     }
     else
     {
-        settings.ratio = detuneRatio.get (centsRatio, cents);
-        settings.spreadRatio = spreadDetuneRatio.get (raisedTo, settings.ratio, settings.q);
+        const auto ratio = detuneRatio.get (centsRatio, cents);
+        settings.ratio = ratio;
+        settings.spreadRatio = spreadDetuneRatio.get (raisedTo, ratio, q);
     }
 
     settings.driftAmount = smoothedReads.next (SD::OscDrift) + offsets[MD::Drift];

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <ostream>
+#include <vector>
 
 using kestrix::dsp::Adsr;
 using kestrix::dsp::AdsrGroup;
@@ -349,3 +352,203 @@ TEST_F (AdsrGroupTest, ANanCountsAsAChange)
 
     expectStageLength (ticksUntilIdle (first), releaseSamples, "release restarted by the refresh");
 }
+
+namespace
+{
+// The envelope's rules tested in full on every tick: the reference that the inline tick, which
+// mostly takes one addition and two comparisons, must match bit for bit.
+class StageByStageEnvelope
+{
+public:
+    Stage stage = Stage::idle;
+
+    void setSampleRate (double rate)
+    {
+        sampleRate = rate;
+        updateRates();
+    }
+
+    void setSettings (const AdsrSettings& newSettings) { settings = newSettings; }
+
+    void updateRates()
+    {
+        attackRate = rateFor (1.0f, settings.attack);
+        decayRate = rateFor (1.0f - settings.sustain, settings.decay);
+        releaseRate = rateFor (stage == Stage::release ? level : settings.sustain, settings.release);
+        if (stage == Stage::attack && !(attackRate >= 0.0f))
+            stage = decayRate >= 0.0f ? Stage::decay : Stage::sustain;
+        else if (stage == Stage::decay && (!(decayRate >= 0.0f) || settings.sustain >= level))
+            stage = Stage::sustain;
+        else if (stage == Stage::release && !(releaseRate >= 0.0f))
+            silence();
+    }
+
+    void start()
+    {
+        if (attackRate >= 0.0f)
+            stage = Stage::attack;
+        else if (decayRate >= 0.0f)
+            enter (Stage::decay, 1.0f);
+        else
+            enter (Stage::sustain, settings.sustain);
+    }
+
+    void release()
+    {
+        if (stage == Stage::idle)
+            return;
+        if (settings.release > 0.0f)
+        {
+            stage = Stage::release;
+            releaseRate = rateFor (level, settings.release);
+        }
+        else
+        {
+            silence();
+        }
+    }
+
+    float tick()
+    {
+        switch (stage)
+        {
+            case Stage::idle: return 0.0f;
+            case Stage::attack:
+                level += attackRate;
+                if (level >= 1.0f)
+                    enter (decayRate >= 0.0f ? Stage::decay : Stage::sustain, 1.0f);
+                break;
+            case Stage::decay:
+                level -= decayRate;
+                if (settings.sustain >= level)
+                    enter (Stage::sustain, settings.sustain);
+                break;
+            case Stage::sustain: level = settings.sustain; break;
+            case Stage::release:
+                level -= releaseRate;
+                if (level <= 0.0f)
+                    silence();
+                break;
+        }
+        return level;
+    }
+
+private:
+    float rateFor (float change, float seconds) const
+    {
+        return seconds <= 0.0f || sampleRate <= 0.0 ? -1.0f : static_cast<float> (static_cast<double> (change) / (static_cast<double> (seconds) * sampleRate));
+    }
+
+    void enter (Stage newStage, float newLevel)
+    {
+        stage = newStage;
+        level = newLevel;
+    }
+
+    void silence() { enter (Stage::idle, 0.0f); }
+
+    AdsrSettings settings;
+    double sampleRate = 44100.0;
+    float level = 0.0f;
+    float attackRate = 0.0f, decayRate = 0.0f, releaseRate = 0.0f;
+};
+
+struct EnvelopeStep
+{
+    enum Kind
+    {
+        start,
+        release,
+        ticks,
+        newSettings,
+        storedSettings, // without new rates
+        newSampleRate
+    } kind;
+    int count = 0;
+    AdsrSettings settings {};
+    double sampleRate = 0.0;
+};
+
+EnvelopeStep ticks (int count) { return { EnvelopeStep::ticks, count }; }
+EnvelopeStep settingsTo (const AdsrSettings& settings) { return { EnvelopeStep::newSettings, 0, settings }; }
+EnvelopeStep storing (const AdsrSettings& settings) { return { EnvelopeStep::storedSettings, 0, settings }; }
+EnvelopeStep sampleRateTo (double rate) { return { EnvelopeStep::newSampleRate, 0, {}, rate }; }
+const EnvelopeStep start { EnvelopeStep::start };
+const EnvelopeStep release { EnvelopeStep::release };
+
+std::uint32_t bitsOf (float value)
+{
+    std::uint32_t bits = 0;
+    std::memcpy (&bits, &value, sizeof (bits));
+    return bits;
+}
+
+constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
+} // namespace
+
+struct EnvelopeScript
+{
+    const char* name;
+    AdsrSettings settings;
+    std::vector<EnvelopeStep> steps;
+};
+
+std::ostream& operator<< (std::ostream& out, const EnvelopeScript& script)
+{
+    return out << script.name;
+}
+
+class AdsrAgainstStageByStage : public ::testing::TestWithParam<EnvelopeScript>
+{
+};
+
+TEST_P (AdsrAgainstStageByStage, EveryTickGivesTheSameBitsAndStage)
+{
+    const auto& script = GetParam();
+    Adsr envelope;
+    StageByStageEnvelope reference;
+    envelope.setSettings (script.settings);
+    reference.setSettings (script.settings);
+    envelope.setSampleRate (48000.0);
+    reference.setSampleRate (48000.0);
+
+    int tickNumber = 0;
+    for (const auto& step : script.steps)
+    {
+        switch (step.kind)
+        {
+            case EnvelopeStep::start: envelope.start(), reference.start(); break;
+            case EnvelopeStep::release: envelope.release(), reference.release(); break;
+            case EnvelopeStep::newSettings:
+                envelope.setSettings (step.settings), reference.setSettings (step.settings);
+                envelope.updateRates(), reference.updateRates();
+                break;
+            case EnvelopeStep::storedSettings: envelope.setSettings (step.settings), reference.setSettings (step.settings); break;
+            case EnvelopeStep::newSampleRate: envelope.setSampleRate (step.sampleRate), reference.setSampleRate (step.sampleRate); break;
+            case EnvelopeStep::ticks:
+                for (int i = 0; i < step.count; ++i, ++tickNumber)
+                {
+                    const auto expected = reference.tick();
+                    ASSERT_EQ (bitsOf (envelope.tick()), bitsOf (expected)) << "tick " << tickNumber;
+                    ASSERT_EQ (envelope.getStage(), reference.stage) << "tick " << tickNumber;
+                }
+                break;
+        }
+        ASSERT_EQ (envelope.getStage(), reference.stage) << "after the step before tick " << tickNumber;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Scripts, AdsrAgainstStageByStage,
+    ::testing::Values (
+        EnvelopeScript { "every stage in turn", { 0.01f, 0.05f, 0.5f, 0.02f }, { start, ticks (4000), release, ticks (1200), ticks (10) } },
+        EnvelopeScript { "sustain moved while held", { 0.001f, 0.01f, 0.5f, 0.1f }, { start, ticks (1000), settingsTo ({ 0.001f, 0.01f, 0.7f, 0.1f }), ticks (10), settingsTo ({ 0.001f, 0.01f, 0.2f, 0.1f }), ticks (10), release, ticks (100) } },
+        EnvelopeScript { "sustain stored without new rates", { 0.001f, 0.2f, 0.5f, 0.1f }, { start, ticks (12000), storing ({ 0.001f, 0.2f, 0.9f, 0.1f }), ticks (10), start, ticks (200), storing ({ 0.001f, 0.2f, 0.6f, 0.1f }), ticks (20000) } },
+        EnvelopeScript { "sustain raised above the decaying level", { 0.001f, 1.0f, 0.2f, 0.1f }, { start, ticks (2000), settingsTo ({ 0.001f, 1.0f, 0.9f, 0.1f }), ticks (10) } },
+        EnvelopeScript { "attack straight into the sustain", { 0.002f, 0.0f, 0.6f, 0.05f }, { start, ticks (200), release, ticks (3000) } },
+        EnvelopeScript { "rates switched off mid stage", { 1.0f, 1.0f, 0.5f, 1.0f }, { start, ticks (100), settingsTo ({ 0.0f, 1.0f, 0.5f, 1.0f }), ticks (100), settingsTo ({ 0.0f, 0.0f, 0.5f, 1.0f }), ticks (10), release, ticks (100), settingsTo ({ 0.0f, 0.0f, 0.5f, 0.0f }), ticks (10) } },
+        EnvelopeScript { "retriggered while releasing", { 0.01f, 0.02f, 0.6f, 0.5f }, { start, ticks (3000), release, ticks (500), start, ticks (3000) } },
+        EnvelopeScript { "a sustain of -0", { 0.001f, 0.001f, -0.0f, 0.01f }, { start, ticks (200), release, ticks (10) } },
+        EnvelopeScript { "a NaN sustain, then a number", { 0.001f, 0.01f, notANumber, 0.01f }, { start, ticks (1000), settingsTo ({ 0.001f, 0.01f, 0.5f, 0.01f }), ticks (1000), release, ticks (1000) } },
+        EnvelopeScript { "a new sample rate mid decay", { 0.001f, 0.5f, 0.3f, 0.1f }, { start, ticks (1000), sampleRateTo (96000.0), ticks (2000) } },
+        EnvelopeScript { "released before the note starts", { 0.01f, 0.05f, 0.5f, 0.02f }, { release, ticks (10), start, ticks (10) } }));

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <ostream>
+#include <vector>
 
 using kestrix::dsp::clampToDestinationRange;
 using kestrix::dsp::MatrixSlot;
@@ -480,4 +481,108 @@ TEST (ModulationMatrixChanges, SampleAfterSampleGivesWhatAFreshMatrixGives)
         for (int i = 0; i < numMatrixSlots; ++i)
             EXPECT_EQ (running.getLiveAmount (i), fresh.getLiveAmount (i)) << "slot " << i;
     }
+}
+
+struct SlotSet
+{
+    const char* name;
+    std::vector<MatrixSlot> slots;
+};
+
+std::ostream& operator<< (std::ostream& out, const SlotSet& set)
+{
+    return out << set.name;
+}
+
+class ModulationMatrixSlotSets : public ::testing::TestWithParam<SlotSet>
+{
+protected:
+    static void setSlotsOf (ModulationMatrix& matrix)
+    {
+        const auto& slots = GetParam().slots;
+        for (size_t i = 0; i < slots.size(); ++i)
+            matrix.setSlot (static_cast<int> (i), slots[i]);
+    }
+};
+
+namespace
+{
+bool sameBits (float a, float b)
+{
+    return std::memcmp (&a, &b, sizeof (float)) == 0;
+}
+} // namespace
+
+// Whichever way the running matrix applies the slots of a moved source, each sample must give
+// the offsets, Amp factor and live amounts of a fresh matrix bit for bit, and report exactly the
+// destinations whose offset moved.
+TEST_P (ModulationMatrixSlotSets, SampleAfterSampleGivesWhatAFreshMatrixGivesAndReportsEachMove)
+{
+    ModulationMatrix running;
+    setSlotsOf (running);
+    auto sources = distinctSources();
+    ModulationOffsets previous = running.evaluate (sources);
+
+    for (int step = 0; step < 24; ++step)
+    {
+        SCOPED_TRACE (step);
+        if (step % 2 == 0)
+            sources[Src::Lfo1] = step % 4 == 0 ? 0.0f : std::sin (0.37f * static_cast<float> (step));
+        if (step % 3 == 0)
+            sources[Src::AmpEnv] = 1.0f / (1.0f + 0.1f * static_cast<float> (step));
+        if (step % 5 == 0)
+            sources[Src::ModWheel] = -0.013f * static_cast<float> (step);
+
+        const auto& offsets = running.evaluate (sources);
+        ModulationMatrix fresh;
+        setSlotsOf (fresh);
+        const auto& expected = fresh.evaluate (sources);
+
+        kestrix::dsp::ModulationDestinationSet moved = 0;
+        for (int d = 0; d < numModulationDestinations; ++d)
+        {
+            const auto destination = static_cast<Dst> (d);
+            EXPECT_TRUE (sameBits (offsets[destination], expected[destination])) << "destination " << d;
+            if (destination != Dst::Amp && !sameBits (offsets[destination], previous[destination]))
+                moved |= kestrix::dsp::ModulationDestinationSet { 1 } << d;
+        }
+        if (!sameBits (offsets.getAmpFactor(), previous.getAmpFactor()))
+            moved |= kestrix::dsp::destinationSet ({ Dst::Amp });
+
+        EXPECT_TRUE (sameBits (offsets.getAmpFactor(), expected.getAmpFactor()));
+        EXPECT_EQ (running.getChangedDestinations(), moved);
+        for (int i = 0; i < numMatrixSlots; ++i)
+            EXPECT_TRUE (sameBits (running.getLiveAmount (i), fresh.getLiveAmount (i))) << "slot " << i;
+        previous = offsets;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Sets, ModulationMatrixSlotSets,
+    ::testing::Values (
+        SlotSet { "an offset of its own for each slot", { slot (Src::Lfo1, Dst::Cutoff, -0.2f), slot (Src::AmpEnv, Dst::Drive, 0.7f, 1), slot (Src::ModWheel, Dst::Pitch, -1.0f) } },
+        SlotSet { "own offsets beside Amp slots and slots on no destination",
+                  { slot (Src::Velocity, Dst::Amp, 0.5f), slot (Src::Lfo1, Dst::Cutoff, 0.3f, 1), MatrixSlot { numModulationSources + 3, static_cast<int> (Dst::Resonance), 0.5f, 0 },
+                    MatrixSlot { static_cast<int> (Src::ModWheel), numModulationDestinations + 2, 0.8f, 0 }, slot (Src::AmpEnv, Dst::Amp, -0.6f) } },
+        SlotSet { "two slots on one offset beside one of its own", { slot (Src::Lfo1, Dst::Cutoff, 0.3f), slot (Src::ModWheel, Dst::Cutoff, -0.4f, 1), slot (Src::AmpEnv, Dst::Osc1Dcw, 0.9f) } }));
+
+// Held sources are the caller's promise that they stand still: the matrix does not look at
+// them, and takes them up again as soon as they are no longer held.
+TEST_F (ModulationMatrixTest, HeldSourcesAreNotComparedUntilTheyAreReleased)
+{
+    matrix.setSlot (0, slot (Src::Velocity, Dst::Cutoff, 0.5f));
+    matrix.setSlot (1, slot (Src::Lfo1, Dst::Drive, 0.5f));
+    (void) matrix.evaluate (sources);
+
+    const auto velocityBit = 1u << static_cast<int> (Src::Velocity);
+    sources[Src::Velocity] = 0.1f;
+    sources[Src::Lfo1] = 0.2f;
+    const auto& offsets = matrix.evaluate (sources, velocityBit);
+    EXPECT_EQ (matrix.getChangedDestinations(), kestrix::dsp::destinationSet ({ Dst::Drive }));
+    EXPECT_FLOAT_EQ (offsets[Dst::Cutoff], 0.5f * 0.8f * 48.0f);
+    EXPECT_FLOAT_EQ (offsets[Dst::Drive], 0.5f * 0.2f * 24.0f);
+
+    (void) matrix.evaluate (sources);
+    EXPECT_EQ (matrix.getChangedDestinations(), kestrix::dsp::destinationSet ({ Dst::Cutoff }));
+    EXPECT_FLOAT_EQ (matrix.getOffsets()[Dst::Cutoff], 0.5f * 0.1f * 48.0f);
 }
