@@ -96,14 +96,9 @@ struct LaneConstants
 
 inline constexpr LaneConstants laneConstants {};
 
-// GCC builds a constant vector from one float at each use, a load and a shuffle; read through a
-// reference it cannot see through, each constant is one memory operand of the operation instead.
 [[nodiscard]] inline const LaneConstants& constants() noexcept
 {
-    const auto* table = &laneConstants;
-    __asm__(""
-            : "+r"(table));
-    return *table;
+    return fastmath::opaqueTable (laneConstants);
 }
 
 inline __m128 select (__m128 mask, __m128 ifTrue, __m128 ifFalse) noexcept

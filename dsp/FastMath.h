@@ -26,6 +26,18 @@ namespace kestrix::dsp
 //   pow                       x > 0, |y log x| <= 87      relative error below 1e-6
 namespace fastmath
 {
+// A table of constant lanes, returned through a reference the compiler cannot see through. GCC
+// builds a constant vector from one float at each use, a load and a shuffle; read through this
+// reference, each constant is one memory operand of its step instead.
+template <typename Table>
+[[nodiscard, gnu::always_inline]] inline const Table& opaqueTable (const Table& table) noexcept
+{
+    const auto* address = &table;
+    __asm__(""
+            : "+r"(address));
+    return *address;
+}
+
 // The nearest integer (ties to even under the default rounding mode); |x| < 2^31.
 [[nodiscard]] inline float nearestInteger (float x) noexcept
 {
@@ -252,22 +264,6 @@ using FloatLanes = float __attribute__ ((vector_size (16)));
 {
     const auto cycles = x * 0.15915494309189535f;
     return sinOfQuarterTurn (cycles) / sinOfQuarterTurn (0.25f - cycles);
-}
-} // namespace fastmath
-
-// allPassCoefficientLanes: the phase filter's all-pass coefficients (1 - tan x) / (1 + tan x),
-// x = 2 pi cycles with cycles within 0 .. 0.225 in each lane: tan x = sin x / cos x multiplied
-// through by cos x, which leaves one division where the tangent and the quotient took two.
-namespace fastmath
-{
-[[nodiscard]] inline FloatLanes allPassCoefficientLanes (FloatLanes sine, FloatLanes cosine) noexcept
-{
-    return (cosine - sine) / (cosine + sine);
-}
-
-[[nodiscard]] inline FloatLanes allPassCoefficientLanes (FloatLanes cycles) noexcept
-{
-    return allPassCoefficientLanes (sinOfQuarterTurn (cycles), sinOfQuarterTurn (0.25f - cycles));
 }
 } // namespace fastmath
 

@@ -209,14 +209,9 @@ struct SineLaneCoefficients
 
 inline constexpr SineLaneCoefficients sineLaneCoefficients {};
 
-// GCC builds a constant vector from one float at each use, a load and a shuffle; read through a
-// reference it cannot see through, each coefficient is one memory operand of its step instead.
 [[nodiscard, gnu::always_inline]] inline const SineLaneCoefficients& sineCoefficients() noexcept
 {
-    const auto* table = &sineLaneCoefficients;
-    __asm__(""
-            : "+r"(table));
-    return *table;
+    return fastmath::opaqueTable (sineLaneCoefficients);
 }
 
 // fastmath::sinOfQuarterTurnLanes with its coefficients read from the table: the same steps on the

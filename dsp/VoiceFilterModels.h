@@ -217,14 +217,9 @@ struct AllPassLaneConstants
 
 inline constexpr AllPassLaneConstants allPassLaneConstants {};
 
-// GCC builds a constant vector from one float at each use, a load and a shuffle; read through a
-// reference it cannot see through, each constant is one memory operand of its step instead.
 [[nodiscard, gnu::always_inline]] inline const AllPassLaneConstants& allPassConstants() noexcept
 {
-    const auto* table = &allPassLaneConstants;
-    __asm__(""
-            : "+r"(table));
-    return *table;
+    return fastmath::opaqueTable (allPassLaneConstants);
 }
 
 [[nodiscard, gnu::always_inline]] inline fastmath::FloatLanes allPassCoefficients (fastmath::FloatLanes cycles) noexcept

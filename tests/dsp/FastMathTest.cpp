@@ -120,15 +120,9 @@ TEST (FastMath, EachApproximationStaysWithinItsStatedErrorOverTheVoicesDomain)
           [] (double x)
           { return std::tan (x); },
           3.0e-4, 0.45 * 3.141592653589793, true, 1.0e-6 },
-        // allPassCoefficientLanes: the phase filter's coefficients, from 20 Hz at 192 kHz to 0.45
-        // of the rate, in cycles.
-        { "all-pass coefficient, lanes", [] (float x)
-          { return fastmath::allPassCoefficientLanes (fastmath::FloatLanes { 0.01f, 0.1f, 0.2f, x })[3]; },
-          [] (double x)
-          { return (1.0 - std::tan (twoPi * x)) / (1.0 + std::tan (twoPi * x)); },
-          5.0e-5, 0.225, false, 2.0e-7 },
         // The phase model's coefficients as its fast path takes them: tan (pi/4 - x) by a Pade
-        // approximant, over the same cycles (measured 2.1e-7, the float rounding of its steps).
+        // approximant, from 20 Hz at 192 kHz to 0.45 of the rate, in cycles (measured 2.1e-7, the
+        // float rounding of its steps).
         { "all-pass coefficient, Pade", [] (float x)
           { return voicefilter::allPassCoefficients (fastmath::FloatLanes { 0.01f, 0.1f, 0.2f, x })[3]; },
           [] (double x)
