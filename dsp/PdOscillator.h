@@ -287,29 +287,32 @@ private:
         return finishPlainTick<Wave, Morphing> (fastmath::sinOfQuarterTurn (turns.shape), morphTargetSine);
     }
 
-    // The shapes whose terms the lanes of a pair take: the first's and the second's shape, then
-    // their morph targets' (or their shapes again where the target takes no cycles of its own).
-    // At the same DCW (left and right usually share it) the second takes the first's terms.
+    // The terms the lanes of a pair take, kept in the first with the case and the DCWs they were
+    // made for: the first's and the second's shape's, then their morph targets' (or their shapes'
+    // again where the target takes no cycles of its own). A NaN DCW never matches.
     template <int Wave, bool Morphing>
-    [[gnu::always_inline]] static void takeTermsSideBySide (PdOscillator& first, PdOscillator& second, const CachedPdShape* (&shapes)[4]) noexcept
+    [[nodiscard, gnu::always_inline]] const CachedPdShape::TermLanes& pairTermsFor (fastmath::FloatLanes dcw) noexcept
     {
         constexpr auto target = morphTargetOf<Wave>;
-        const auto sameDcw = second.effectiveDcw == first.effectiveDcw;
-        first.shape.takeTermsFor<Wave, FastMath> (first.effectiveDcw);
-        if (!sameDcw)
-            second.shape.takeTermsFor<Wave, FastMath> (second.effectiveDcw);
-        shapes[0] = &first.shape;
-        shapes[1] = sameDcw ? &first.shape : &second.shape;
-        shapes[2] = shapes[0];
-        shapes[3] = shapes[1];
-        if constexpr (Morphing && target != pwmWave && !morphTargetSharesCycles<Wave>)
+        constexpr auto termsCase = Wave + (Morphing ? numWaveShapes : 0);
+        if (termsCase != pairTermsCase || !allLanesEqual (dcw, pairTermsDcw))
         {
-            first.morphTarget.takeTermsFor<target, FastMath> (first.effectiveDcw);
-            if (!sameDcw)
-                second.morphTarget.takeTermsFor<target, FastMath> (second.effectiveDcw);
-            shapes[2] = &first.morphTarget;
-            shapes[3] = sameDcw ? &first.morphTarget : &second.morphTarget;
+            pairTermsCase = termsCase;
+            pairTermsDcw = dcw;
+            pairTerms = CachedPdShape::termsOf<Wave> (dcw);
+            if constexpr (Morphing && target != pwmWave && !morphTargetSharesCycles<Wave>)
+            {
+                const auto targetTerms = CachedPdShape::termsOf<target> (dcw);
+                pairTerms = { lowerFromFirst (pairTerms.afterMiddleOrTerm, targetTerms.afterMiddleOrTerm),
+                              lowerFromFirst (pairTerms.beforeMiddle, targetTerms.beforeMiddle) };
+            }
         }
+        return pairTerms;
+    }
+
+    [[nodiscard, gnu::always_inline]] static bool allLanesEqual (fastmath::FloatLanes a, fastmath::FloatLanes b) noexcept
+    {
+        return _mm_movemask_ps (_mm_cmpeq_ps ((__m128) a, (__m128) b)) == 0xf;
     }
 
     // Lanes 0 and 1 from the first value, 2 and 3 from the second.
@@ -335,13 +338,12 @@ private:
         {
             first.takeDcw();
             second.takeDcw();
-            const CachedPdShape* shapes[4];
-            takeTermsSideBySide<Wave, Morphing> (first, second, shapes);
+            const auto& terms = first.pairTermsFor<Wave, Morphing> (FloatLanes { first.effectiveDcw, second.effectiveDcw, first.effectiveDcw, second.effectiveDcw });
 
             const FloatLanes p { first.phase, second.phase, first.phase, second.phase };
-            auto cycles = CachedPdShape::cyclesInLanes<Wave> (p, shapes);
+            auto cycles = CachedPdShape::cyclesInLanes<Wave> (p, terms);
             if constexpr (Morphing && target != pwmWave && !morphTargetSharesCycles<Wave>)
-                cycles = lowerFromFirst (cycles, CachedPdShape::cyclesInLanes<target> (p, shapes));
+                cycles = lowerFromFirst (cycles, CachedPdShape::cyclesInLanes<target> (p, terms));
             auto turns = CachedPdShape::quarterTurnsOf<Wave> (cycles);
             if constexpr (Morphing && target != pwmWave && pdshapes::takesSine<Wave> != pdshapes::takesSine<target>)
                 turns = lowerFromFirst (turns, CachedPdShape::quarterTurnsOf<target> (cycles));
@@ -411,6 +413,10 @@ private:
     float oldPhase = 0.0f, oldDcw = 0.0f;
 
     float effectiveDcw = 0.0f;
+    // What pairTermsFor keeps while this one ticks first in a pair.
+    int pairTermsCase = -1;
+    fastmath::FloatLanes pairTermsDcw {};
+    CachedPdShape::TermLanes pairTerms;
     int plainCase = sawWave;
     using PairTick = std::pair<float, float> (*) (PdOscillator&, PdOscillator&) noexcept;
     PairTick sideBySideTick = &tickSideBySide<sawWave, false>;
