@@ -8,6 +8,7 @@
 #include "PulseShapes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <type_traits>
 #include <utility>
@@ -105,6 +106,33 @@ public:
         return { firstValue, secondValue };
     }
 
+    // Two pairs' ticks for two samples in a row.
+    using PairTicksTwice = std::array<std::pair<float, float>, 2>;
+
+    // The voice's ticks of both sub-samples: for each, tickPair (first1, second1) and then
+    // tickPair (first2, second2), the same floats. With the fast functions, and no sync reset
+    // within the two samples, each pair takes both of its samples in one call.
+    template <typename Math = ExactMath>
+    [[nodiscard, gnu::always_inline]] static std::pair<PairTicksTwice, PairTicksTwice> tickPairsTwice (PdOscillator& first1, PdOscillator& second1,
+                                                                                  PdOscillator& first2, PdOscillator& second2) noexcept
+    {
+        if constexpr (std::is_same_v<Math, FastMath>)
+        {
+            const auto twice1 = first1.sideBySideTwice, twice2 = first2.sideBySideTwice;
+            if (twice1 == second1.sideBySideTwice && twice2 == second2.sideBySideTwice && twice1 != nullptr && twice2 != nullptr
+                && !syncsWithinTwoTicks (first1) && !syncsWithinTwoTicks (second1) && !syncsWithinTwoTicks (first2) && !syncsWithinTwoTicks (second2))
+                return { twice1 (first1, second1), twice2 (first2, second2) };
+        }
+
+        PairTicksTwice ticks1 {}, ticks2 {};
+        for (size_t k = 0; k < 2; ++k)
+        {
+            ticks1[k] = tickPair<Math> (first1, second1);
+            ticks2[k] = tickPair<Math> (first2, second2);
+        }
+        return { ticks1, ticks2 };
+    }
+
     // What a slave reads: whether the phase wrapped upwards in the last tick, and how much of
     // that tick had passed when it did (0..1).
     [[nodiscard]] bool hasWrapped() const noexcept { return wrapped; }
@@ -174,6 +202,21 @@ private:
     [[nodiscard]] float crossfadeFromOldPhase (float value) noexcept;
     // Whether the next tick's advance will wrap upwards (the comparison advancePhase makes).
     [[nodiscard]] bool wrapsInNextTick() const noexcept { return phase + increment >= 1.0f; }
+    // Whether the next two ticks' advances will wrap upwards, or the last one did.
+    [[nodiscard]] bool wrapsWithinTwoTicks() const noexcept
+    {
+        const auto next = phase + increment;
+        if (wrapped || next >= 1.0f)
+            return true;
+        const auto afterNext = next < 0.0f ? wrapPhase (next) : next;
+        return afterNext + increment >= 1.0f;
+    }
+    // Whether a master followed could reset the phase within the next two ticks, whichever of the
+    // two ticks first. While no master wraps, none is reset either, so their wraps are foreseen.
+    [[nodiscard]] static bool syncsWithinTwoTicks (const PdOscillator& oscillator) noexcept
+    {
+        return oscillator.followedMaster != nullptr && oscillator.followedMaster->wrapsWithinTwoTicks();
+    }
     // Neither tick resets the phase by sync. The second reads the first's
     // wrap of this very tick when the first is its master.
     [[nodiscard]] static bool canTickSideBySide (const PdOscillator& first, const PdOscillator& second) noexcept
@@ -203,6 +246,8 @@ private:
         plainCase = isWaveShape (wave) ? wave + (morphIsOn() ? numWaveShapes : 0) : -1;
         sideBySideTick = plainCase < 0 ? nullptr : withPlainCase (plainCase, [] (auto knownWave, auto morphing) -> PairTick
                                                                   { return &tickSideBySide<decltype (knownWave)::value, decltype (morphing)::value>; });
+        sideBySideTwice = plainCase < 0 ? nullptr : withPlainCase (plainCase, [] (auto knownWave, auto morphing) -> PairTwice
+                                                                   { return &tickSideBySideTwice<decltype (knownWave)::value, decltype (morphing)::value>; });
     }
     template <typename Math>
     [[nodiscard]] float tickWithRareWork() noexcept;
@@ -368,6 +413,14 @@ private:
         }
     }
 
+    // Two side-by-side ticks in a row, for a pair that no sync resets in either.
+    template <int Wave, bool Morphing>
+    [[nodiscard, gnu::flatten]] static PairTicksTwice tickSideBySideTwice (PdOscillator& first, PdOscillator& second) noexcept
+    {
+        const auto firstTicks = tickSideBySide<Wave, Morphing> (first, second);
+        return { firstTicks, tickSideBySide<Wave, Morphing> (first, second) };
+    }
+
     void advancePhase() noexcept
     {
         phase += increment;
@@ -420,6 +473,8 @@ private:
     int plainCase = sawWave;
     using PairTick = std::pair<float, float> (*) (PdOscillator&, PdOscillator&) noexcept;
     PairTick sideBySideTick = &tickSideBySide<sawWave, false>;
+    using PairTwice = PairTicksTwice (*) (PdOscillator&, PdOscillator&) noexcept;
+    PairTwice sideBySideTwice = &tickSideBySideTwice<sawWave, false>;
 };
 
 } // namespace kestrix::dsp

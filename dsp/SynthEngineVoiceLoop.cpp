@@ -714,15 +714,9 @@ template <typename Math>
     const auto subTicks = SubOscillator::tickPairTwice<Math> (subLeft, subRight);
 
     // No oscillator hears what follows it: both sub-samples' ticks come first, in the order they
-    // always ran, and one register mixes both sides of both sub-samples. Both loops here are
-    // unrolled: the addresses and settings they take then stay in registers across the calls.
-    std::array<std::pair<float, float>, count> osc1 {}, osc2 {};
-#pragma GCC unroll 2
-    for (size_t k = 0; k < count; ++k)
-    {
-        osc1[k] = PdOscillator::tickPair<Math> (osc1Left, osc1Right);
-        osc2[k] = PdOscillator::tickPair<Math> (osc2Left, osc2Right);
-    }
+    // always ran, and one register mixes both sides of both sub-samples. The loop below is
+    // unrolled: the addresses and settings it takes then stay in registers across the calls.
+    const auto [osc1, osc2] = PdOscillator::tickPairsTwice<Math> (osc1Left, osc1Right, osc2Left, osc2Right);
     const auto voices = mixedVoices (settings, lanesOf (osc1), lanesOf (osc2));
     const auto subs = SubSampleLanes { settings.subGain, settings.subGain, settings.subGain, settings.subGain } * lanesOf (subTicks);
 
