@@ -413,12 +413,58 @@ private:
         }
     }
 
-    // Two side-by-side ticks in a row, for a pair that no sync resets in either.
+    // Whether a pair's lanes 2 and 3 repeat lanes 0 and 1: no morph, a pulse target, or a resonant
+    // target sharing the shape's cycles and its cosine (or sine).
+    template <int Wave, bool Morphing>
+    static constexpr bool targetsRepeatShapeLanes = Wave != pwmWave
+                                                    && (!Morphing || morphTargetOf<Wave> == pwmWave
+                                                        || (morphTargetSharesCycles<Wave> && pdshapes::takesSine<Wave> == pdshapes::takesSine<morphTargetOf<Wave>>));
+
+    // Two side-by-side ticks in a row, for a pair that no sync resets in either. Where the targets
+    // would repeat the shapes' lanes, the second sample takes those lanes instead.
     template <int Wave, bool Morphing>
     [[nodiscard, gnu::flatten]] static PairTicksTwice tickSideBySideTwice (PdOscillator& first, PdOscillator& second) noexcept
     {
-        const auto firstTicks = tickSideBySide<Wave, Morphing> (first, second);
-        return { firstTicks, tickSideBySide<Wave, Morphing> (first, second) };
+        if constexpr (targetsRepeatShapeLanes<Wave, Morphing>)
+            return tickTwoSamplesSideBySide<Wave, Morphing> (first, second);
+        else
+        {
+            const auto firstTicks = tickSideBySide<Wave, Morphing> (first, second);
+            return { firstTicks, tickSideBySide<Wave, Morphing> (first, second) };
+        }
+    }
+
+    // Two side-by-side ticks in a row in one set of lanes: the first's and the second's first
+    // sample in lanes 0 and 1, their second in lanes 2 and 3, each lane taking the single tick's
+    // steps. Without a sync reset the second sample's phase and DCW are known ahead: neither the
+    // envelope nor the advance depends on the value, and a restart fade reads neither.
+    template <int Wave, bool Morphing>
+    [[nodiscard, gnu::always_inline]] static PairTicksTwice tickTwoSamplesSideBySide (PdOscillator& first, PdOscillator& second) noexcept
+    {
+        using fastmath::FloatLanes;
+        constexpr auto target = morphTargetOf<Wave>;
+        first.takeDcw();
+        second.takeDcw();
+        const auto firstDcw = first.effectiveDcw, secondDcw = second.effectiveDcw;
+        first.takeDcw();
+        second.takeDcw();
+        const auto& terms = first.pairTermsFor<Wave, Morphing> (FloatLanes { firstDcw, secondDcw, first.effectiveDcw, second.effectiveDcw });
+
+        const FloatLanes p { first.phase, second.phase, advancedPhase (first.phase, first.increment), advancedPhase (second.phase, second.increment) };
+        const auto sines = pdshapes::sinOfQuarterTurnLanes (CachedPdShape::quarterTurnsOf<Wave> (CachedPdShape::cyclesInLanes<Wave> (p, terms)));
+        auto values = pdshapes::windowed<Wave> (p, sines) * FloatLanes { first.gain, second.gain, first.gain, second.gain };
+        if constexpr (Morphing)
+        {
+            const FloatLanes widths { first.pulseWidth, second.pulseWidth, first.pulseWidth, second.pulseWidth };
+            const auto targetValues = target == pwmWave ? meanFreePulse (p, widths) : pdshapes::windowed<target> (p, sines);
+            const auto scaledTargets = targetValues * FloatLanes { first.morphTargetGain, second.morphTargetGain, first.morphTargetGain, second.morphTargetGain };
+            values = values + (scaledTargets - values) * FloatLanes { first.morph, second.morph, first.morph, second.morph };
+        }
+        const auto firstOfFirst = first.finishTick (values[0]);
+        const auto firstOfSecond = second.finishTick (values[1]);
+        const auto secondOfFirst = first.finishTick (values[2]);
+        const auto secondOfSecond = second.finishTick (values[3]);
+        return { std::pair { firstOfFirst, firstOfSecond }, std::pair { secondOfFirst, secondOfSecond } };
     }
 
     void advancePhase() noexcept

@@ -669,5 +669,43 @@ TEST (PdOscillatorPairTest, BothPairsTickedTwiceGiveTheSameFloatsAsSingleTicks)
         }
     }
 }
+
+// Every wave with and without its morph, through both pairs ticked twice: the cases whose targets
+// would repeat the shapes' lanes take both samples in one set of lanes, with the DCW moving, one
+// side running backwards, a restart fade, and the second's DCW held back by its pitch.
+TEST (PdOscillatorPairTest, EveryShapeTickedTwiceAsAPairGivesTheSameFloatsAsSingleTicks)
+{
+    for (int wave = 0; wave < numWaveShapes; ++wave)
+        for (const auto morph : { 0.0f, 0.6f })
+        {
+            const PairCase one { "", wave, wave, 97.0f, -97.3f, morph, false, false, 0.02f, 1000 };
+            const PairCase two { "", wave, wave, 220.0f, 1100.0f, morph, false, false, 0.0f, 2000 };
+            SCOPED_TRACE (testing::Message() << "wave " << wave << ", morph " << morph);
+            VoiceOscillators single (one, two), twice (one, two);
+            for (int i = 0; i < 4000; i += 2)
+            {
+                for (auto* oscillators : { &single, &twice })
+                {
+                    if (i == one.restartAt)
+                        oscillators->one.second.resetPhase (0.3f);
+                    if (i == two.restartAt)
+                        oscillators->two.first.resetPhase (0.6f);
+                }
+                const auto [ticksOne, ticksTwo] = PdOscillator::tickPairsTwice<FastMath> (twice.one.first, twice.one.second, twice.two.first, twice.two.second);
+                for (size_t k = 0; k < 2; ++k)
+                {
+                    const auto oneFirst = single.one.first.tick<FastMath>();
+                    const auto oneSecond = single.one.second.tick<FastMath>();
+                    const auto twoFirst = single.two.first.tick<FastMath>();
+                    const auto twoSecond = single.two.second.tick<FastMath>();
+                    const auto where = testing::Message() << "sample " << i + (int) k;
+                    ASSERT_EQ (bitsOf (ticksOne[k].first), bitsOf (oneFirst)) << where;
+                    ASSERT_EQ (bitsOf (ticksOne[k].second), bitsOf (oneSecond)) << where;
+                    ASSERT_EQ (bitsOf (ticksTwo[k].first), bitsOf (twoFirst)) << where;
+                    ASSERT_EQ (bitsOf (ticksTwo[k].second), bitsOf (twoSecond)) << where;
+                }
+            }
+        }
+}
 } // namespace
 } // namespace kestrix::dsp
