@@ -109,6 +109,22 @@ public:
     // Two pairs' ticks for two samples in a row.
     using PairTicksTwice = std::array<std::pair<float, float>, 2>;
 
+    // tickPair (first, second) for two samples in a row, the same floats. With the fast functions,
+    // and no sync reset within the two samples, one call takes both.
+    template <typename Math = ExactMath>
+    [[nodiscard, gnu::always_inline]] static PairTicksTwice tickPairTwice (PdOscillator& first, PdOscillator& second) noexcept
+    {
+        if constexpr (std::is_same_v<Math, FastMath>)
+        {
+            const auto twice = first.sideBySideTwice;
+            if (twice == second.sideBySideTwice && twice != nullptr && !syncsWithinTwoTicks (first) && !syncsWithinTwoTicks (second))
+                return twice (first, second);
+        }
+
+        const auto firstTicks = tickPair<Math> (first, second);
+        return { firstTicks, tickPair<Math> (first, second) };
+    }
+
     // The voice's ticks of both sub-samples: for each, tickPair (first1, second1) and then
     // tickPair (first2, second2), the same floats. With the fast functions, and no sync reset
     // within the two samples, each pair takes both of its samples in one call.

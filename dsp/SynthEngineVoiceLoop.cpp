@@ -772,12 +772,12 @@ inline SynthEngine::SubSampleLanes SynthEngine::mixedVoices (const SubSampleSett
 template <typename Math>
 void SynthEngine::renderLeftSubSamples (const SubSampleSettings& settings, float* left) noexcept
 {
-    // Unrolled, as in renderSubSamples.
+    // Unrolled, as in renderSubSamples, whose reasons let both sub-samples' oscillators tick first.
+    const auto oscTicks = PdOscillator::tickPairTwice<Math> (osc1Left, osc2Left);
 #pragma GCC unroll 2
     for (int k = 0; k < subSamplesPerHostSample; ++k)
     {
-        const auto osc1 = osc1Left.tick<Math>();
-        const auto osc2 = osc2Left.tick<Math>();
+        const auto [osc1, osc2] = oscTicks[static_cast<size_t> (k)];
         const auto sub = settings.subGain * subLeft.tick<Math>();
         const auto noiseL = settings.noiseBeforeFilter[static_cast<size_t> (k)].left;
 

@@ -600,6 +600,47 @@ TEST (PdOscillatorPairTest, EveryShapeTickedAsAPairGivesTheSameFloatsAsSingleTic
             }
 }
 
+void expectPairTickedTwiceMatchesSingleTicks (const PairCase& c)
+{
+    OscillatorPair single (c), twice (c);
+    for (int i = 0; i < 6000; i += 2)
+    {
+        if (i == c.restartAt)
+        {
+            single.second.resetPhase (0.3f);
+            twice.second.resetPhase (0.3f);
+        }
+        const auto ticks = PdOscillator::tickPairTwice<FastMath> (twice.first, twice.second);
+        for (size_t k = 0; k < 2; ++k)
+        {
+            const auto first = single.first.tick<FastMath>();
+            const auto second = single.second.tick<FastMath>();
+            ASSERT_EQ (bitsOf (ticks[k].first), bitsOf (first)) << c.name << ", sample " << i + (int) k;
+            ASSERT_EQ (bitsOf (ticks[k].second), bitsOf (second)) << c.name << ", sample " << i + (int) k;
+        }
+    }
+}
+
+// One pair's two samples in one call (the voice's oscillators 1 and 2 of one side, either synced
+// to the other) give the floats of single ticks, through sync resets, fades and every plain case.
+TEST (PdOscillatorPairTest, APairTickedTwiceGivesTheSameFloatsAsSingleTicks)
+{
+    const PairCase cases[] = {
+        { "second synced to first", resSawWave, resSawWave, 110.0f, 287.0f, 0.4f, false, true, 0.01f, -1 },
+        { "first synced to second", sawWave, sawWave, 287.0f, 110.0f, 0.0f, true, false, 0.01f, -1 },
+        { "mutual sync", sawWave, resTriangleWave, 173.0f, 251.0f, 0.0f, true, true, 0.0f, -1 },
+        { "synced at a high pitch", squareWave, squareWave, 1500.0f, 1700.0f, 0.3f, false, true, 0.0f, -1 },
+    };
+    for (const auto& c : cases)
+        expectPairTickedTwiceMatchesSingleTicks (c);
+    for (int wave = 0; wave < numWaveShapes; ++wave)
+        for (const auto morph : { 0.0f, 0.6f })
+        {
+            SCOPED_TRACE (testing::Message() << "wave " << wave << ", morph " << morph);
+            expectPairTickedTwiceMatchesSingleTicks ({ "no sync, restart fade", wave, wave, 220.0f, -221.0f, morph, false, false, 0.02f, 3000 });
+        }
+}
+
 // The voice's four oscillators: two pairs of sides, each side's oscillator 1 synced to its
 // oscillator 2 or the other way round as the case says (the first pair's case sets the sync).
 struct VoiceOscillators
