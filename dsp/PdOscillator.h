@@ -476,11 +476,29 @@ private:
             const auto scaledTargets = targetValues * FloatLanes { first.morphTargetGain, second.morphTargetGain, first.morphTargetGain, second.morphTargetGain };
             values = values + (scaledTargets - values) * FloatLanes { first.morph, second.morph, first.morph, second.morph };
         }
-        const auto firstOfFirst = first.finishTick (values[0]);
-        const auto firstOfSecond = second.finishTick (values[1]);
-        const auto secondOfFirst = first.finishTick (values[2]);
-        const auto secondOfSecond = second.finishTick (values[3]);
-        return { std::pair { firstOfFirst, firstOfSecond }, std::pair { secondOfFirst, secondOfSecond } };
+        if (first.crossfadeRemaining > 0 || second.crossfadeRemaining > 0)
+        {
+            const auto firstOfFirst = first.finishTick (values[0]);
+            const auto firstOfSecond = second.finishTick (values[1]);
+            const auto secondOfFirst = first.finishTick (values[2]);
+            const auto secondOfSecond = second.finishTick (values[3]);
+            return { std::pair { firstOfFirst, firstOfSecond }, std::pair { secondOfFirst, secondOfSecond } };
+        }
+        return finishTwoTicksWithoutFades (first, second, values);
+    }
+
+    // finishTick for both samples of a pair, in lanes as tickTwoSamplesSideBySide leaves them,
+    // while neither fades: the second samples add the corrections' zeros left by the first.
+    [[nodiscard, gnu::always_inline]] static PairTicksTwice finishTwoTicksWithoutFades (PdOscillator& first, PdOscillator& second, fastmath::FloatLanes values) noexcept
+    {
+        values = values + fastmath::FloatLanes { first.pendingSyncCorrection, second.pendingSyncCorrection, 0.0f, 0.0f };
+        first.pendingSyncCorrection = 0.0f;
+        second.pendingSyncCorrection = 0.0f;
+        first.advancePhase();
+        second.advancePhase();
+        first.advancePhase();
+        second.advancePhase();
+        return { std::pair { values[0], values[1] }, std::pair { values[2], values[3] } };
     }
 
     void advancePhase() noexcept
