@@ -109,3 +109,13 @@ inline FloatLanes sinOfQuarterTurnLanes (FloatLanes z) noexcept
     return p * z;
 }
 } // namespace kestrix::dsp::fastmath
+
+// fourthRootLanes: the fast fourth root in four lanes, two square roots as in the scalar one, each
+// rounding once in the same way, so that each lane is the scalar function's float.
+namespace kestrix::dsp::fastmath
+{
+inline FloatLanes fourthRootLanes (FloatLanes x) noexcept
+{
+    return (FloatLanes) _mm_sqrt_ps (_mm_sqrt_ps ((__m128) x));
+}
+} // namespace kestrix::dsp::fastmath

@@ -8,6 +8,7 @@
 #include "PulseShapes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <type_traits>
 #include <utility>
@@ -105,6 +106,49 @@ public:
         return { firstValue, secondValue };
     }
 
+    // Two pairs' ticks for two samples in a row.
+    using PairTicksTwice = std::array<std::pair<float, float>, 2>;
+
+    // tickPair (first, second) for two samples in a row, the same floats. With the fast functions,
+    // and no sync reset within the two samples, one call takes both.
+    template <typename Math = ExactMath>
+    [[nodiscard, gnu::always_inline]] static PairTicksTwice tickPairTwice (PdOscillator& first, PdOscillator& second) noexcept
+    {
+        if constexpr (std::is_same_v<Math, FastMath>)
+        {
+            const auto twice = first.sideBySideTwice;
+            if (twice == second.sideBySideTwice && twice != nullptr && !syncsWithinTwoTicks (first) && !syncsWithinTwoTicks (second))
+                return twice (first, second);
+        }
+
+        const auto firstTicks = tickPair<Math> (first, second);
+        return { firstTicks, tickPair<Math> (first, second) };
+    }
+
+    // The voice's ticks of both sub-samples: for each, tickPair (first1, second1) and then
+    // tickPair (first2, second2), the same floats. With the fast functions, and no sync reset
+    // within the two samples, each pair takes both of its samples in one call.
+    template <typename Math = ExactMath>
+    [[nodiscard, gnu::always_inline]] static std::pair<PairTicksTwice, PairTicksTwice> tickPairsTwice (PdOscillator& first1, PdOscillator& second1,
+                                                                                  PdOscillator& first2, PdOscillator& second2) noexcept
+    {
+        if constexpr (std::is_same_v<Math, FastMath>)
+        {
+            const auto twice1 = first1.sideBySideTwice, twice2 = first2.sideBySideTwice;
+            if (twice1 == second1.sideBySideTwice && twice2 == second2.sideBySideTwice && twice1 != nullptr && twice2 != nullptr
+                && !syncsWithinTwoTicks (first1) && !syncsWithinTwoTicks (second1) && !syncsWithinTwoTicks (first2) && !syncsWithinTwoTicks (second2))
+                return { twice1 (first1, second1), twice2 (first2, second2) };
+        }
+
+        PairTicksTwice ticks1 {}, ticks2 {};
+        for (size_t k = 0; k < 2; ++k)
+        {
+            ticks1[k] = tickPair<Math> (first1, second1);
+            ticks2[k] = tickPair<Math> (first2, second2);
+        }
+        return { ticks1, ticks2 };
+    }
+
     // What a slave reads: whether the phase wrapped upwards in the last tick, and how much of
     // that tick had passed when it did (0..1).
     [[nodiscard]] bool hasWrapped() const noexcept { return wrapped; }
@@ -174,6 +218,21 @@ private:
     [[nodiscard]] float crossfadeFromOldPhase (float value) noexcept;
     // Whether the next tick's advance will wrap upwards (the comparison advancePhase makes).
     [[nodiscard]] bool wrapsInNextTick() const noexcept { return phase + increment >= 1.0f; }
+    // Whether the next two ticks' advances will wrap upwards, or the last one did.
+    [[nodiscard]] bool wrapsWithinTwoTicks() const noexcept
+    {
+        const auto next = phase + increment;
+        if (wrapped || next >= 1.0f)
+            return true;
+        const auto afterNext = next < 0.0f ? wrapPhase (next) : next;
+        return afterNext + increment >= 1.0f;
+    }
+    // Whether a master followed could reset the phase within the next two ticks, whichever of the
+    // two ticks first. While no master wraps, none is reset either, so their wraps are foreseen.
+    [[nodiscard]] static bool syncsWithinTwoTicks (const PdOscillator& oscillator) noexcept
+    {
+        return oscillator.followedMaster != nullptr && oscillator.followedMaster->wrapsWithinTwoTicks();
+    }
     // Neither tick resets the phase by sync. The second reads the first's
     // wrap of this very tick when the first is its master.
     [[nodiscard]] static bool canTickSideBySide (const PdOscillator& first, const PdOscillator& second) noexcept
@@ -203,6 +262,8 @@ private:
         plainCase = isWaveShape (wave) ? wave + (morphIsOn() ? numWaveShapes : 0) : -1;
         sideBySideTick = plainCase < 0 ? nullptr : withPlainCase (plainCase, [] (auto knownWave, auto morphing) -> PairTick
                                                                   { return &tickSideBySide<decltype (knownWave)::value, decltype (morphing)::value>; });
+        sideBySideTwice = plainCase < 0 ? nullptr : withPlainCase (plainCase, [] (auto knownWave, auto morphing) -> PairTwice
+                                                                   { return &tickSideBySideTwice<decltype (knownWave)::value, decltype (morphing)::value>; });
     }
     template <typename Math>
     [[nodiscard]] float tickWithRareWork() noexcept;
@@ -287,29 +348,32 @@ private:
         return finishPlainTick<Wave, Morphing> (fastmath::sinOfQuarterTurn (turns.shape), morphTargetSine);
     }
 
-    // The shapes whose terms the lanes of a pair take: the first's and the second's shape, then
-    // their morph targets' (or their shapes again where the target takes no cycles of its own).
-    // At the same DCW (left and right usually share it) the second takes the first's terms.
+    // The terms the lanes of a pair take, kept in the first with the case and the DCWs they were
+    // made for: the first's and the second's shape's, then their morph targets' (or their shapes'
+    // again where the target takes no cycles of its own). A NaN DCW never matches.
     template <int Wave, bool Morphing>
-    [[gnu::always_inline]] static void takeTermsSideBySide (PdOscillator& first, PdOscillator& second, const CachedPdShape* (&shapes)[4]) noexcept
+    [[nodiscard, gnu::always_inline]] const CachedPdShape::TermLanes& pairTermsFor (fastmath::FloatLanes dcw) noexcept
     {
         constexpr auto target = morphTargetOf<Wave>;
-        const auto sameDcw = second.effectiveDcw == first.effectiveDcw;
-        first.shape.takeTermsFor<Wave, FastMath> (first.effectiveDcw);
-        if (!sameDcw)
-            second.shape.takeTermsFor<Wave, FastMath> (second.effectiveDcw);
-        shapes[0] = &first.shape;
-        shapes[1] = sameDcw ? &first.shape : &second.shape;
-        shapes[2] = shapes[0];
-        shapes[3] = shapes[1];
-        if constexpr (Morphing && target != pwmWave && !morphTargetSharesCycles<Wave>)
+        constexpr auto termsCase = Wave + (Morphing ? numWaveShapes : 0);
+        if (termsCase != pairTermsCase || !allLanesEqual (dcw, pairTermsDcw))
         {
-            first.morphTarget.takeTermsFor<target, FastMath> (first.effectiveDcw);
-            if (!sameDcw)
-                second.morphTarget.takeTermsFor<target, FastMath> (second.effectiveDcw);
-            shapes[2] = &first.morphTarget;
-            shapes[3] = sameDcw ? &first.morphTarget : &second.morphTarget;
+            pairTermsCase = termsCase;
+            pairTermsDcw = dcw;
+            pairTerms = CachedPdShape::termsOf<Wave> (dcw);
+            if constexpr (Morphing && target != pwmWave && !morphTargetSharesCycles<Wave>)
+            {
+                const auto targetTerms = CachedPdShape::termsOf<target> (dcw);
+                pairTerms = { lowerFromFirst (pairTerms.afterMiddleOrTerm, targetTerms.afterMiddleOrTerm),
+                              lowerFromFirst (pairTerms.beforeMiddle, targetTerms.beforeMiddle) };
+            }
         }
+        return pairTerms;
+    }
+
+    [[nodiscard, gnu::always_inline]] static bool allLanesEqual (fastmath::FloatLanes a, fastmath::FloatLanes b) noexcept
+    {
+        return _mm_movemask_ps (_mm_cmpeq_ps ((__m128) a, (__m128) b)) == 0xf;
     }
 
     // Lanes 0 and 1 from the first value, 2 and 3 from the second.
@@ -335,13 +399,12 @@ private:
         {
             first.takeDcw();
             second.takeDcw();
-            const CachedPdShape* shapes[4];
-            takeTermsSideBySide<Wave, Morphing> (first, second, shapes);
+            const auto& terms = first.pairTermsFor<Wave, Morphing> (FloatLanes { first.effectiveDcw, second.effectiveDcw, first.effectiveDcw, second.effectiveDcw });
 
             const FloatLanes p { first.phase, second.phase, first.phase, second.phase };
-            auto cycles = CachedPdShape::cyclesInLanes<Wave> (p, shapes);
+            auto cycles = CachedPdShape::cyclesInLanes<Wave> (p, terms);
             if constexpr (Morphing && target != pwmWave && !morphTargetSharesCycles<Wave>)
-                cycles = lowerFromFirst (cycles, CachedPdShape::cyclesInLanes<target> (p, shapes));
+                cycles = lowerFromFirst (cycles, CachedPdShape::cyclesInLanes<target> (p, terms));
             auto turns = CachedPdShape::quarterTurnsOf<Wave> (cycles);
             if constexpr (Morphing && target != pwmWave && pdshapes::takesSine<Wave> != pdshapes::takesSine<target>)
                 turns = lowerFromFirst (turns, CachedPdShape::quarterTurnsOf<target> (cycles));
@@ -364,6 +427,78 @@ private:
             const auto secondValue = second.finishTick (scaled[1]);
             return { firstValue, secondValue };
         }
+    }
+
+    // Whether a pair's lanes 2 and 3 repeat lanes 0 and 1: no morph, a pulse target, or a resonant
+    // target sharing the shape's cycles and its cosine (or sine).
+    template <int Wave, bool Morphing>
+    static constexpr bool targetsRepeatShapeLanes = Wave != pwmWave
+                                                    && (!Morphing || morphTargetOf<Wave> == pwmWave
+                                                        || (morphTargetSharesCycles<Wave> && pdshapes::takesSine<Wave> == pdshapes::takesSine<morphTargetOf<Wave>>));
+
+    // Two side-by-side ticks in a row, for a pair that no sync resets in either. Where the targets
+    // would repeat the shapes' lanes, the second sample takes those lanes instead.
+    template <int Wave, bool Morphing>
+    [[nodiscard, gnu::flatten]] static PairTicksTwice tickSideBySideTwice (PdOscillator& first, PdOscillator& second) noexcept
+    {
+        if constexpr (targetsRepeatShapeLanes<Wave, Morphing>)
+            return tickTwoSamplesSideBySide<Wave, Morphing> (first, second);
+        else
+        {
+            const auto firstTicks = tickSideBySide<Wave, Morphing> (first, second);
+            return { firstTicks, tickSideBySide<Wave, Morphing> (first, second) };
+        }
+    }
+
+    // Two side-by-side ticks in a row in one set of lanes: the first's and the second's first
+    // sample in lanes 0 and 1, their second in lanes 2 and 3, each lane taking the single tick's
+    // steps. Without a sync reset the second sample's phase and DCW are known ahead: neither the
+    // envelope nor the advance depends on the value, and a restart fade reads neither.
+    template <int Wave, bool Morphing>
+    [[nodiscard, gnu::always_inline]] static PairTicksTwice tickTwoSamplesSideBySide (PdOscillator& first, PdOscillator& second) noexcept
+    {
+        using fastmath::FloatLanes;
+        constexpr auto target = morphTargetOf<Wave>;
+        first.takeDcw();
+        second.takeDcw();
+        const auto firstDcw = first.effectiveDcw, secondDcw = second.effectiveDcw;
+        first.takeDcw();
+        second.takeDcw();
+        const auto& terms = first.pairTermsFor<Wave, Morphing> (FloatLanes { firstDcw, secondDcw, first.effectiveDcw, second.effectiveDcw });
+
+        const FloatLanes p { first.phase, second.phase, advancedPhase (first.phase, first.increment), advancedPhase (second.phase, second.increment) };
+        const auto sines = pdshapes::sinOfQuarterTurnLanes (CachedPdShape::quarterTurnsOf<Wave> (CachedPdShape::cyclesInLanes<Wave> (p, terms)));
+        auto values = pdshapes::windowed<Wave> (p, sines) * FloatLanes { first.gain, second.gain, first.gain, second.gain };
+        if constexpr (Morphing)
+        {
+            const FloatLanes widths { first.pulseWidth, second.pulseWidth, first.pulseWidth, second.pulseWidth };
+            const auto targetValues = target == pwmWave ? meanFreePulse (p, widths) : pdshapes::windowed<target> (p, sines);
+            const auto scaledTargets = targetValues * FloatLanes { first.morphTargetGain, second.morphTargetGain, first.morphTargetGain, second.morphTargetGain };
+            values = values + (scaledTargets - values) * FloatLanes { first.morph, second.morph, first.morph, second.morph };
+        }
+        if (first.crossfadeRemaining > 0 || second.crossfadeRemaining > 0)
+        {
+            const auto firstOfFirst = first.finishTick (values[0]);
+            const auto firstOfSecond = second.finishTick (values[1]);
+            const auto secondOfFirst = first.finishTick (values[2]);
+            const auto secondOfSecond = second.finishTick (values[3]);
+            return { std::pair { firstOfFirst, firstOfSecond }, std::pair { secondOfFirst, secondOfSecond } };
+        }
+        return finishTwoTicksWithoutFades (first, second, values);
+    }
+
+    // finishTick for both samples of a pair, in lanes as tickTwoSamplesSideBySide leaves them,
+    // while neither fades: the second samples add the corrections' zeros left by the first.
+    [[nodiscard, gnu::always_inline]] static PairTicksTwice finishTwoTicksWithoutFades (PdOscillator& first, PdOscillator& second, fastmath::FloatLanes values) noexcept
+    {
+        values = values + fastmath::FloatLanes { first.pendingSyncCorrection, second.pendingSyncCorrection, 0.0f, 0.0f };
+        first.pendingSyncCorrection = 0.0f;
+        second.pendingSyncCorrection = 0.0f;
+        first.advancePhase();
+        second.advancePhase();
+        first.advancePhase();
+        second.advancePhase();
+        return { std::pair { values[0], values[1] }, std::pair { values[2], values[3] } };
     }
 
     void advancePhase() noexcept
@@ -411,9 +546,15 @@ private:
     float oldPhase = 0.0f, oldDcw = 0.0f;
 
     float effectiveDcw = 0.0f;
+    // What pairTermsFor keeps while this one ticks first in a pair.
+    int pairTermsCase = -1;
+    fastmath::FloatLanes pairTermsDcw {};
+    CachedPdShape::TermLanes pairTerms;
     int plainCase = sawWave;
     using PairTick = std::pair<float, float> (*) (PdOscillator&, PdOscillator&) noexcept;
     PairTick sideBySideTick = &tickSideBySide<sawWave, false>;
+    using PairTwice = PairTicksTwice (*) (PdOscillator&, PdOscillator&) noexcept;
+    PairTwice sideBySideTwice = &tickSideBySideTwice<sawWave, false>;
 };
 
 } // namespace kestrix::dsp

@@ -20,11 +20,6 @@ namespace kestrix::dsp
 // cos (2 pi (2 q)) are the same floats either way.
 namespace pdshapes
 {
-inline float clampTo (float x, float lo, float hi) noexcept
-{
-    return x < lo ? lo : (x > hi ? hi : x);
-}
-
 // x - floor x. Every positive x below 2^23 (all that the shapes take from a phase) truncates
 // to its floor, which SSE2 does in one conversion where its floor takes a dozen steps. Positive
 // floats order as their bits do, so one unsigned comparison of the bits finds them (0, the
@@ -41,12 +36,15 @@ inline float fractionalPart (float x) noexcept
 
 // Saw and sinepulse warp: the phase runs straight through (0, 0), (w, 0.5) and (1, 1), so it
 // rises at (0.5 - w) / w below w and at (0.5 - w) / (1 - w) above it (added to the phase itself).
-struct WarpSlopes
+template <typename Value>
+struct WarpSlopesOf
 {
-    float afterMiddle, beforeMiddle;
+    Value afterMiddle, beforeMiddle;
 };
+using WarpSlopes = WarpSlopesOf<float>;
 
-inline WarpSlopes warpSlopes (float w) noexcept
+template <typename Value>
+[[nodiscard, gnu::always_inline]] inline WarpSlopesOf<Value> warpSlopes (Value w) noexcept
 {
     const auto toMiddle = 0.5f - w;
     return { toMiddle / (1.0f - w), toMiddle / w };
@@ -68,6 +66,20 @@ template <typename Value>
         return x;
     else
         return Value { x, x, x, x };
+}
+
+// x held within lo .. hi (a NaN stays NaN).
+template <typename Value>
+[[nodiscard, gnu::always_inline]] inline Value clampTo (Value x, float lo, float hi) noexcept
+{
+    return x < lo ? lanesOf<Value> (lo) : (x > hi ? lanesOf<Value> (hi) : x);
+}
+
+// std::max's choice: a unless a < b.
+template <typename Value>
+[[nodiscard, gnu::always_inline]] inline Value larger (Value a, Value b) noexcept
+{
+    return a < b ? b : a;
 }
 
 // fractionalPart in each lane: the truncation wherever every lane lies within 0 .. 2^23 (there
@@ -93,36 +105,42 @@ inline float warpedPhase (float p, WarpSlopes slopes) noexcept
     return warpedPhase (p, slopes.afterMiddle, slopes.beforeMiddle);
 }
 
-inline float sawWidth (float a) noexcept
+template <typename Value>
+[[nodiscard, gnu::always_inline]] inline Value sawWidth (Value a) noexcept
 {
     return clampTo (0.5f - 0.5f * a, 0.01f, 0.5f);
 }
 
-inline float sinePulseWidth (float a) noexcept
+template <typename Value>
+[[nodiscard, gnu::always_inline]] inline Value sinePulseWidth (Value a) noexcept
 {
     return clampTo (0.5f - 0.49f * a, 0.01f, 0.5f);
 }
 
 // The square and pulse squeeze their phase by k / (1 - k).
-inline float squeezeOf (float k) noexcept
+template <typename Value>
+[[nodiscard, gnu::always_inline]] inline Value squeezeOf (Value k) noexcept
 {
     return k / (1.0f - k);
 }
 
-inline float squareSqueeze (float rootOfA) noexcept
+template <typename Value>
+[[nodiscard, gnu::always_inline]] inline Value squareSqueeze (Value rootOfA) noexcept
 {
-    return squeezeOf (std::min (std::max (rootOfA, 0.0f), 0.999f));
+    return squeezeOf (smaller (larger (rootOfA, lanesOf<Value> (0.0f)), lanesOf<Value> (0.999f)));
 }
 
-inline float pulseSqueeze (float a) noexcept
+template <typename Value>
+[[nodiscard, gnu::always_inline]] inline Value pulseSqueeze (Value a) noexcept
 {
-    return squeezeOf (std::min (std::max (a, 0.0f), 0.99f));
+    return squeezeOf (smaller (larger (a, lanesOf<Value> (0.0f)), lanesOf<Value> (0.99f)));
 }
 
 // How many cycles the resonant shapes repeat per period.
-inline float resonanceMultiple (float a, float r) noexcept
+template <typename Value>
+[[nodiscard, gnu::always_inline]] inline Value resonanceMultiple (Value a, float r) noexcept
 {
-    return std::max (1.0f + (r - 1.0f) * a, 1.0f);
+    return larger (1.0f + (r - 1.0f) * a, lanesOf<Value> (1.0f));
 }
 
 // Each shape is a cosine (or, for the resonant trapezoid, a sine) of an angle in cycles worked
@@ -343,35 +361,73 @@ public:
             makeTerms<Wave, Math> (dcw, resonanceFactor);
     }
 
-    // cyclesOf in four lanes, each with its own phase and the terms of its own shape, taken ahead
-    // by takeTermsFor. A lane whose shape holds another wave's terms gives a value to throw away.
-    template <int Wave>
-    [[nodiscard, gnu::always_inline]] static fastmath::FloatLanes cyclesInLanes (fastmath::FloatLanes p, const CachedPdShape* const (&shapes)[4]) noexcept
+    // The DCW's terms: the warp's slopes (saw, sine pulse) or the one term of the other shapes, in
+    // afterMiddleOrTerm; for a float or for four lanes.
+    template <typename Value>
+    struct Terms
+    {
+        Value afterMiddleOrTerm {}, beforeMiddle {};
+    };
+    using TermLanes = Terms<fastmath::FloatLanes>;
+
+    // makeTerms<Wave, FastMath> at the voice's resonance, for a float or for four DCWs (each lane
+    // the float's steps).
+    template <int Wave, typename Value>
+    [[nodiscard, gnu::always_inline]] static Terms<Value> termsOf (Value dcw) noexcept
     {
         using namespace pdshapes;
-        using fastmath::FloatLanes;
+        const auto a = clampTo (dcw, 0.0f, 1.0f);
         if constexpr (Wave == sawWave || Wave == sinePulseWave)
         {
-            const FloatLanes afterMiddle { shapes[0]->slopes.afterMiddle, shapes[1]->slopes.afterMiddle, shapes[2]->slopes.afterMiddle, shapes[3]->slopes.afterMiddle };
-            const FloatLanes beforeMiddle { shapes[0]->slopes.beforeMiddle, shapes[1]->slopes.beforeMiddle, shapes[2]->slopes.beforeMiddle, shapes[3]->slopes.beforeMiddle };
-            const auto warped = warpedPhase (p, afterMiddle, beforeMiddle);
-            if constexpr (Wave == sawWave)
-                return warped;
-            else
-                return 2.0f * warped;
+            const auto slopes = warpSlopes (Wave == sawWave ? sawWidth (a) : sinePulseWidth (a));
+            return { slopes.afterMiddle, slopes.beforeMiddle };
         }
-        else
+        else if constexpr (Wave == squareWave)
         {
-            const FloatLanes term { shapes[0]->term, shapes[1]->term, shapes[2]->term, shapes[3]->term };
-            if constexpr (Wave == squareWave)
-                return squareCycles (p, term);
-            else if constexpr (Wave == pulseWave)
-                return pulseCycles (p, term);
-            else if constexpr (Wave == halfSineWave)
-                return halfSineCycles (p, term);
+            if constexpr (std::is_same_v<Value, float>)
+                return { squareSqueeze (fastmath::fourthRoot (a)) };
             else
-                return resonantCycles (p, term);
+                return { squareSqueeze (fastmath::fourthRootLanes (a)) };
         }
+        else if constexpr (Wave == pulseWave)
+            return { pulseSqueeze (a) };
+        else if constexpr (Wave == halfSineWave)
+            return { sawWidth (a) };
+        else
+            return { resonanceMultiple (a, voiceResonanceFactor) };
+    }
+
+    // This shape's terms of a wave, taken ahead by takeTermsFor, in every lane.
+    template <int Wave>
+    [[nodiscard, gnu::always_inline]] TermLanes termsInEveryLane() const noexcept
+    {
+        using fastmath::FloatLanes;
+        using pdshapes::lanesOf;
+        if constexpr (Wave == sawWave || Wave == sinePulseWave)
+            return { lanesOf<FloatLanes> (slopes.afterMiddle), lanesOf<FloatLanes> (slopes.beforeMiddle) };
+        else
+            return { lanesOf<FloatLanes> (term) };
+    }
+
+    // cyclesOf in four lanes, each with its own phase and its own terms. A lane that holds another
+    // wave's terms gives a value to throw away.
+    template <int Wave>
+    [[nodiscard, gnu::always_inline]] static fastmath::FloatLanes cyclesInLanes (fastmath::FloatLanes p, const TermLanes& terms) noexcept
+    {
+        using namespace pdshapes;
+        const auto& term = terms.afterMiddleOrTerm;
+        if constexpr (Wave == sawWave)
+            return warpedPhase (p, term, terms.beforeMiddle);
+        else if constexpr (Wave == sinePulseWave)
+            return 2.0f * warpedPhase (p, term, terms.beforeMiddle);
+        else if constexpr (Wave == squareWave)
+            return squareCycles (p, term);
+        else if constexpr (Wave == pulseWave)
+            return pulseCycles (p, term);
+        else if constexpr (Wave == halfSineWave)
+            return halfSineCycles (p, term);
+        else
+            return resonantCycles (p, term);
     }
 
     // The angle in cycles of the cosine (or sine) of a shape other than pwm, at this DCW.

@@ -133,8 +133,7 @@ private:
         else
         {
             shape.takeTermsFor<Wave, FastMath> (dcw);
-            const CachedPdShape* const shapes[4] = { &shape, &shape, &shape, &shape };
-            const auto cycles = CachedPdShape::cyclesInLanes<Wave> (p, shapes);
+            const auto cycles = CachedPdShape::cyclesInLanes<Wave> (p, shape.termsInEveryLane<Wave>());
             return pdshapes::windowed<Wave> (p, pdshapes::sinOfQuarterTurnLanes (CachedPdShape::quarterTurnsOf<Wave> (cycles)));
         }
     }

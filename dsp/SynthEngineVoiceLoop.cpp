@@ -721,15 +721,9 @@ template <typename Math>
     const auto subTicks = SubOscillator::tickPairTwice<Math> (subLeft, subRight);
 
     // No oscillator hears what follows it: both sub-samples' ticks come first, in the order they
-    // always ran, and one register mixes both sides of both sub-samples. Both loops here are
-    // unrolled: the addresses and settings they take then stay in registers across the calls.
-    std::array<std::pair<float, float>, count> osc1 {}, osc2 {};
-#pragma GCC unroll 2
-    for (size_t k = 0; k < count; ++k)
-    {
-        osc1[k] = PdOscillator::tickPair<Math> (osc1Left, osc1Right);
-        osc2[k] = PdOscillator::tickPair<Math> (osc2Left, osc2Right);
-    }
+    // always ran, and one register mixes both sides of both sub-samples. The loop below is
+    // unrolled: the addresses and settings it takes then stay in registers across the calls.
+    const auto [osc1, osc2] = PdOscillator::tickPairsTwice<Math> (osc1Left, osc1Right, osc2Left, osc2Right);
     const auto voices = mixedVoices (settings, lanesOf (osc1), lanesOf (osc2));
     const auto subs = SubSampleLanes { settings.subGain, settings.subGain, settings.subGain, settings.subGain } * lanesOf (subTicks);
 
@@ -785,12 +779,12 @@ inline SynthEngine::SubSampleLanes SynthEngine::mixedVoices (const SubSampleSett
 template <typename Math>
 void SynthEngine::renderLeftSubSamples (const SubSampleSettings& settings, float* left) noexcept
 {
-    // Unrolled, as in renderSubSamples.
+    // Unrolled, as in renderSubSamples, whose reasons let both sub-samples' oscillators tick first.
+    const auto oscTicks = PdOscillator::tickPairTwice<Math> (osc1Left, osc2Left);
 #pragma GCC unroll 2
     for (int k = 0; k < subSamplesPerHostSample; ++k)
     {
-        const auto osc1 = osc1Left.tick<Math>();
-        const auto osc2 = osc2Left.tick<Math>();
+        const auto [osc1, osc2] = oscTicks[static_cast<size_t> (k)];
         const auto sub = settings.subGain * subLeft.tick<Math>();
         const auto noiseL = settings.noiseBeforeFilter[static_cast<size_t> (k)].left;
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-// The lane versions of the fast exp and tanh give, in each lane, the very bits of the scalar
+// The lane versions of the fast exp, tanh and fourth root give, in each lane, the very bits of the scalar
 // function: the effects that take a stereo pair in lanes stay bit for bit what they were.
 
 namespace
@@ -68,6 +68,18 @@ TEST (FastMathPairLanes, ExpLanesGiveTheScalarBits)
            {
                const auto lanes = fastmath::expLanes (fastmath::pairLanes (a, b));
                mismatches += !sameBits (lanes[0], fastmath::exp (a)) + !sameBits (lanes[1], fastmath::exp (b)); });
+    EXPECT_EQ (mismatches, 0);
+}
+
+// The square shape's terms take the fourth root of four DCWs (0..1) at once.
+TEST (FastMathPairLanes, FourthRootLanesGiveTheScalarBits)
+{
+    int mismatches = 0;
+    sweep (1.0f, [&] (float a, float)
+           {
+               const auto lanes = fastmath::fourthRootLanes (fastmath::FloatLanes { a, 1.0f - a, 0.5f * a, 1.0f });
+               mismatches += !sameBits (lanes[0], fastmath::fourthRoot (a)) + !sameBits (lanes[1], fastmath::fourthRoot (1.0f - a))
+                             + !sameBits (lanes[2], fastmath::fourthRoot (0.5f * a)) + !sameBits (lanes[3], 1.0f); });
     EXPECT_EQ (mismatches, 0);
 }
 } // namespace

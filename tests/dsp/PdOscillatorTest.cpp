@@ -599,5 +599,154 @@ TEST (PdOscillatorPairTest, EveryShapeTickedAsAPairGivesTheSameFloatsAsSingleTic
                 expectPairTickMatchesSingleTicks<FastMath> (c, "fast");
             }
 }
+
+void expectPairTickedTwiceMatchesSingleTicks (const PairCase& c)
+{
+    OscillatorPair single (c), twice (c);
+    for (int i = 0; i < 6000; i += 2)
+    {
+        if (i == c.restartAt)
+        {
+            single.second.resetPhase (0.3f);
+            twice.second.resetPhase (0.3f);
+        }
+        const auto ticks = PdOscillator::tickPairTwice<FastMath> (twice.first, twice.second);
+        for (size_t k = 0; k < 2; ++k)
+        {
+            const auto first = single.first.tick<FastMath>();
+            const auto second = single.second.tick<FastMath>();
+            ASSERT_EQ (bitsOf (ticks[k].first), bitsOf (first)) << c.name << ", sample " << i + (int) k;
+            ASSERT_EQ (bitsOf (ticks[k].second), bitsOf (second)) << c.name << ", sample " << i + (int) k;
+        }
+    }
+}
+
+// One pair's two samples in one call (the voice's oscillators 1 and 2 of one side, either synced
+// to the other) give the floats of single ticks, through sync resets, fades and every plain case.
+TEST (PdOscillatorPairTest, APairTickedTwiceGivesTheSameFloatsAsSingleTicks)
+{
+    const PairCase cases[] = {
+        { "second synced to first", resSawWave, resSawWave, 110.0f, 287.0f, 0.4f, false, true, 0.01f, -1 },
+        { "first synced to second", sawWave, sawWave, 287.0f, 110.0f, 0.0f, true, false, 0.01f, -1 },
+        { "mutual sync", sawWave, resTriangleWave, 173.0f, 251.0f, 0.0f, true, true, 0.0f, -1 },
+        { "synced at a high pitch", squareWave, squareWave, 1500.0f, 1700.0f, 0.3f, false, true, 0.0f, -1 },
+    };
+    for (const auto& c : cases)
+        expectPairTickedTwiceMatchesSingleTicks (c);
+    for (int wave = 0; wave < numWaveShapes; ++wave)
+        for (const auto morph : { 0.0f, 0.6f })
+        {
+            SCOPED_TRACE (testing::Message() << "wave " << wave << ", morph " << morph);
+            expectPairTickedTwiceMatchesSingleTicks ({ "no sync, restart fade", wave, wave, 220.0f, -221.0f, morph, false, false, 0.02f, 3000 });
+        }
+}
+
+// The voice's four oscillators: two pairs of sides, each side's oscillator 1 synced to its
+// oscillator 2 or the other way round as the case says (the first pair's case sets the sync).
+struct VoiceOscillators
+{
+    OscillatorPair one, two;
+
+    VoiceOscillators (const PairCase& oneCase, const PairCase& twoCase) : one (oneCase), two (twoCase)
+    {
+        one.first.setSyncMaster (&two.first);
+        one.second.setSyncMaster (&two.second);
+        two.first.setSyncMaster (&one.first);
+        two.second.setSyncMaster (&one.second);
+        for (auto* osc : { &one.first, &one.second })
+            osc->setSyncEnabled (oneCase.firstSyncedToSecond);
+        for (auto* osc : { &two.first, &two.second })
+            osc->setSyncEnabled (oneCase.secondSyncedToFirst);
+    }
+};
+
+// Both sub-samples of the voice in one call give the floats of single ticks in the voice's order,
+// through sync resets in either direction, restart fades and every plain case.
+TEST (PdOscillatorPairTest, BothPairsTickedTwiceGiveTheSameFloatsAsSingleTicks)
+{
+    struct QuartetCase
+    {
+        PairCase one, two;
+    };
+    const QuartetCase cases[] = {
+        { { "saws, no sync", sawWave, sawWave, 220.0f, 220.0f, 0.0f, false, false, 0.0f, -1 },
+          { "", sawWave, sawWave, 330.0f, 331.0f, 0.0f, false, false, 0.0f, -1 } },
+        { { "oscillator 1 synced, as the heavy patch", resSawWave, resSawWave, 97.0f, 97.0f, 0.4f, true, false, 0.02f, -1 },
+          { "", squareWave, squareWave, 65.0f, 65.4f, 0.4f, false, false, 0.02f, -1 } },
+        { { "oscillator 2 synced, restart fade", resTriangleWave, resTriangleWave, 151.0f, 152.0f, 0.3f, false, true, 0.01f, 2000 },
+          { "", resTrapezoidWave, pulseWave, 409.0f, 410.0f, 0.3f, false, false, 0.01f, 1000 } },
+        { { "mutual sync, pitch high", sinePulseWave, sinePulseWave, 1200.0f, 1250.0f, 0.0f, true, true, 0.0f, -1 },
+          { "", halfSineWave, halfSineWave, 1700.0f, -1700.0f, 0.0f, false, false, 0.0f, -1 } },
+        { { "towards pwm and pwm", resTrapezoidWave, resTrapezoidWave, 110.0f, 111.0f, 0.5f, true, false, 0.0f, -1 },
+          { "", pwmWave, pwmWave, 55.0f, 56.0f, 0.5f, false, false, 0.0f, -1 } },
+        { { "res pulse to saw", resPulseWave, resPulseWave, 440.0f, -440.0f, 1.0f, false, false, 0.03f, -1 },
+          { "", resSawWave, resSawWave, 73.0f, 73.0f, 0.0f, false, false, 0.03f, -1 } },
+    };
+    for (const auto& c : cases)
+    {
+        VoiceOscillators single (c.one, c.two), twice (c.one, c.two);
+        for (int i = 0; i < 6000; i += 2)
+        {
+            for (auto* oscillators : { &single, &twice })
+            {
+                if (i == c.one.restartAt)
+                    oscillators->one.second.resetPhase (0.3f);
+                if (i == c.two.restartAt)
+                    oscillators->two.first.resetPhase (0.6f);
+            }
+            const auto [one, two] = PdOscillator::tickPairsTwice<FastMath> (twice.one.first, twice.one.second, twice.two.first, twice.two.second);
+            for (size_t k = 0; k < 2; ++k)
+            {
+                const auto oneFirst = single.one.first.tick<FastMath>();
+                const auto oneSecond = single.one.second.tick<FastMath>();
+                const auto twoFirst = single.two.first.tick<FastMath>();
+                const auto twoSecond = single.two.second.tick<FastMath>();
+                const auto where = testing::Message() << c.one.name << ", sample " << i + (int) k;
+                ASSERT_EQ (bitsOf (one[k].first), bitsOf (oneFirst)) << where;
+                ASSERT_EQ (bitsOf (one[k].second), bitsOf (oneSecond)) << where;
+                ASSERT_EQ (bitsOf (two[k].first), bitsOf (twoFirst)) << where;
+                ASSERT_EQ (bitsOf (two[k].second), bitsOf (twoSecond)) << where;
+            }
+        }
+    }
+}
+
+// Every wave with and without its morph, through both pairs ticked twice: the cases whose targets
+// would repeat the shapes' lanes take both samples in one set of lanes, with the DCW moving, one
+// side running backwards, a restart fade, and the second's DCW held back by its pitch.
+TEST (PdOscillatorPairTest, EveryShapeTickedTwiceAsAPairGivesTheSameFloatsAsSingleTicks)
+{
+    for (int wave = 0; wave < numWaveShapes; ++wave)
+        for (const auto morph : { 0.0f, 0.6f })
+        {
+            const PairCase one { "", wave, wave, 97.0f, -97.3f, morph, false, false, 0.02f, 1000 };
+            const PairCase two { "", wave, wave, 220.0f, 1100.0f, morph, false, false, 0.0f, 2000 };
+            SCOPED_TRACE (testing::Message() << "wave " << wave << ", morph " << morph);
+            VoiceOscillators single (one, two), twice (one, two);
+            for (int i = 0; i < 4000; i += 2)
+            {
+                for (auto* oscillators : { &single, &twice })
+                {
+                    if (i == one.restartAt)
+                        oscillators->one.second.resetPhase (0.3f);
+                    if (i == two.restartAt)
+                        oscillators->two.first.resetPhase (0.6f);
+                }
+                const auto [ticksOne, ticksTwo] = PdOscillator::tickPairsTwice<FastMath> (twice.one.first, twice.one.second, twice.two.first, twice.two.second);
+                for (size_t k = 0; k < 2; ++k)
+                {
+                    const auto oneFirst = single.one.first.tick<FastMath>();
+                    const auto oneSecond = single.one.second.tick<FastMath>();
+                    const auto twoFirst = single.two.first.tick<FastMath>();
+                    const auto twoSecond = single.two.second.tick<FastMath>();
+                    const auto where = testing::Message() << "sample " << i + (int) k;
+                    ASSERT_EQ (bitsOf (ticksOne[k].first), bitsOf (oneFirst)) << where;
+                    ASSERT_EQ (bitsOf (ticksOne[k].second), bitsOf (oneSecond)) << where;
+                    ASSERT_EQ (bitsOf (ticksTwo[k].first), bitsOf (twoFirst)) << where;
+                    ASSERT_EQ (bitsOf (ticksTwo[k].second), bitsOf (twoSecond)) << where;
+                }
+            }
+        }
+}
 } // namespace
 } // namespace kestrix::dsp

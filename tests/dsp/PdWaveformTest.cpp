@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace kestrix::dsp
@@ -177,6 +178,41 @@ TEST (PdWaveform, TheLanesSineGivesTheFastSinesFloats)
         ASSERT_EQ (lanes[1], fastmath::sinOfQuarterTurn (-z)) << z;
         ASSERT_EQ (lanes[2], fastmath::sinOfQuarterTurn (0.5f * z)) << z;
         ASSERT_EQ (lanes[3], 0.0f);
+    }
+}
+
+// The terms a pair of oscillators takes in four lanes, and the cycles from them, must be the floats
+// of a shape kept per lane, whatever the DCW: clamped from outside 0..1, at the edges where the
+// warps and squeezes are held, at the fourth root's last-bit case, and NaN.
+TEST (PdWaveform, ShapeTermsInLanesGiveEachLanesCyclesToTheBit)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const float dcws[] = { 0.0f, 0.3f, 0.300000042f, 0.5f, 0.98f, 0.99f, 0.995f, 0.999f, 1.0f, 1.4f, -0.2f, nan };
+    const float phases[] = { 0.0f, 0.123f, 0.49999997f, 0.5f, 0.77f, 0.99999994f };
+    for (int wave = 0; wave < numWaveShapes; ++wave)
+    {
+        if (wave == pwmWave)
+            continue;
+        for (size_t d = 0; d < std::size (dcws); ++d)
+            for (const auto phase : phases)
+            {
+                const float laneDcws[4] = { dcws[d % std::size (dcws)], dcws[(d + 1) % std::size (dcws)],
+                                            dcws[(d + 5) % std::size (dcws)], dcws[(d + 7) % std::size (dcws)] };
+                const fastmath::FloatLanes p { phase, 1.0f - phase, 0.5f * phase, phase };
+                const auto cycles = withWaveConstant (wave, [&] (auto knownWave)
+                                                      {
+                    constexpr int known = decltype (knownWave)::value;
+                    const auto terms = CachedPdShape::termsOf<known> (fastmath::FloatLanes { laneDcws[0], laneDcws[1], laneDcws[2], laneDcws[3] });
+                    return CachedPdShape::cyclesInLanes<known> (p, terms); });
+                for (int lane = 0; lane < 4; ++lane)
+                {
+                    CachedPdShape kept;
+                    const auto expected = withWaveConstant (wave, [&] (auto knownWave)
+                                                            { return kept.cyclesOf<decltype (knownWave)::value, FastMath> (laneDcws[lane], p[lane]); });
+                    ASSERT_TRUE (cycles[lane] == expected || (std::isnan (cycles[lane]) && std::isnan (expected)))
+                        << "wave " << wave << " dcw " << laneDcws[lane] << " phase " << p[lane] << ": " << cycles[lane] << " against " << expected;
+                }
+            }
     }
 }
 
