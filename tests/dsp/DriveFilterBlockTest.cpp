@@ -51,6 +51,25 @@ float input (int i)
     return 0.8f * std::sin (2.0f * juce::MathConstants<float>::pi * 110.0f * (float) i / (float) oversampledRate);
 }
 
+// Both sub-samples of host sample n through the block (drive mix 0.9, output gain 0.7, filter mix
+// 0.8): each side gives, to the bit, what its own drive and filter give.
+void expectEachSideMatchesItsOwnStages (DriveFilterBlock& block, std::array<DriveStage, 2>& drives, std::array<VoiceFilter, 2>& filters, int n,
+                                        const char* what)
+{
+    constexpr float outputGain = 0.7f, driveMix = 0.9f, filterMix = 0.8f;
+    for (int subSample = 0; subSample < 2; ++subSample)
+    {
+        const std::array<float, 2> in { input (2 * n + subSample), 0.6f * input (3 * n + subSample) };
+        const auto out = block.process<FastMath> ({ in[0], in[1] }, filterMix);
+        for (size_t side = 0; side < 2; ++side)
+        {
+            const auto driven = in[side] + driveMix * (drives[side].process<FastMath> (in[side]) * outputGain - in[side]);
+            const auto expected = driven + filterMix * (filters[side].process<FastMath> (driven) - driven);
+            ASSERT_EQ (side == 0 ? out.left : out.right, expected) << what << ", sample " << n << ", side " << side;
+        }
+    }
+}
+
 } // namespace
 
 TEST (DriveFilterBlock, UnityDriveAndNoFilterPassTheInputInEitherOrder)
@@ -169,7 +188,7 @@ TEST (DriveFilterBlock, EachSideMatchesItsOwnDriveAndFilterWhileTheCutoffSweeps)
             filters[side].setModelWithoutCrossfade (VoiceFilter::phaseModel);
         }
 
-        constexpr float outputGain = 0.7f, driveMix = 0.9f, filterMix = 0.8f;
+        constexpr float outputGain = 0.7f, driveMix = 0.9f;
         for (int n = 0; n < 2000; ++n)
         {
             DriveFilterBlock::FilterSettings settings;
@@ -191,17 +210,9 @@ TEST (DriveFilterBlock, EachSideMatchesItsOwnDriveAndFilterWhileTheCutoffSweeps)
                 filters[side].setCutoff (settings.cutoffHz);
             }
 
-            for (int subSample = 0; subSample < 2; ++subSample)
-            {
-                const std::array<float, 2> in { input (2 * n + subSample), 0.6f * input (3 * n + subSample) };
-                const auto out = block.process<FastMath> ({ in[0], in[1] }, filterMix);
-                for (size_t side = 0; side < 2; ++side)
-                {
-                    const auto driven = in[side] + driveMix * (drives[side].process<FastMath> (in[side]) * outputGain - in[side]);
-                    const auto expected = driven + filterMix * (filters[side].process<FastMath> (driven) - driven);
-                    ASSERT_EQ (side == 0 ? out.left : out.right, expected) << c.what << ", sample " << n << ", side " << side;
-                }
-            }
+            expectEachSideMatchesItsOwnStages (block, drives, filters, n, c.what);
+            if (::testing::Test::HasFatalFailure())
+                return;
         }
     }
 }
@@ -313,7 +324,7 @@ TEST (DriveFilterBlock, EachSideFollowsAChangeThatEndsTheDiodeIntoThePhaseModel)
             filters[side].setModelWithoutCrossfade (VoiceFilter::phaseModel);
         }
 
-        constexpr float outputGain = 0.7f, driveMix = 0.9f, filterMix = 0.8f;
+        constexpr float outputGain = 0.7f, driveMix = 0.9f;
         constexpr int changeAt = 300;
         for (int n = 0; n < 1500; ++n)
         {
@@ -352,17 +363,9 @@ TEST (DriveFilterBlock, EachSideFollowsAChangeThatEndsTheDiodeIntoThePhaseModel)
                 filters[side].setCutoff (settings.cutoffHz);
             }
 
-            for (int subSample = 0; subSample < 2; ++subSample)
-            {
-                const std::array<float, 2> in { input (2 * n + subSample), 0.6f * input (3 * n + subSample) };
-                const auto out = block.process<FastMath> ({ in[0], in[1] }, filterMix);
-                for (size_t side = 0; side < 2; ++side)
-                {
-                    const auto driven = in[side] + driveMix * (drives[side].process<FastMath> (in[side]) * outputGain - in[side]);
-                    const auto expected = driven + filterMix * (filters[side].process<FastMath> (driven) - driven);
-                    ASSERT_EQ (side == 0 ? out.left : out.right, expected) << c.what << ", sample " << n << ", side " << side;
-                }
-            }
+            expectEachSideMatchesItsOwnStages (block, drives, filters, n, c.what);
+            if (::testing::Test::HasFatalFailure())
+                return;
         }
     }
 }
