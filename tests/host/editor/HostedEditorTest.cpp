@@ -5,6 +5,7 @@
 #include "ui/settings/SettingsStore.h"
 
 #include <gtest/gtest.h>
+#include <juce_gui_extra/juce_gui_extra.h>
 
 #include <atomic>
 #include <cmath>
@@ -109,11 +110,35 @@ bool isOnAScaleStep (juce::Rectangle<int> bounds)
     return false;
 }
 
+// Runs every call posted to the message thread so far: a call of its own, posted last, has run.
+void runPostedCalls()
+{
+    bool reached = false;
+    juce::MessageManager::callAsync ([&reached]
+                                     { reached = true; });
+    while (!reached)
+        runMessageLoop (5);
+}
+
 //==============================================================================
 // Through the built VST3: the host's editor component embeds the plug-in's own window.
 class HostedEditorTest : public kestrix::test::PreparedPluginTest
 {
 protected:
+    // The host's embedding component answers each resize of the plug-in's window with a call it
+    // posts holding a plain pointer to itself. The window closes as a careful host closes it: it
+    // lets go of the plug-in's window first, so that nothing more is posted, and is deleted only
+    // once what was already posted has run.
+    static void closeEditor (std::unique_ptr<juce::AudioProcessorEditor>& editor)
+    {
+        for (auto* child : editor->getChildren())
+            if (auto* embedding = dynamic_cast<juce::XEmbedComponent*> (child))
+                embedding->removeClient();
+
+        runPostedCalls();
+        editor.reset();
+    }
+
     // Opens the editor in a window on the desktop, as a host shows it.
     std::unique_ptr<juce::AudioProcessorEditor> openEditor()
     {
@@ -140,7 +165,7 @@ TEST_F (HostedEditorTest, OpensAndClosesManyTimesWhileTheAudioThreadRenders)
         ASSERT_NE (editor, nullptr);
         runMessageLoop (60 + 10 * (round % 4));
         EXPECT_TRUE (isOnAScaleStep (editor->getBounds())) << editor->getBounds().toString();
-        editor.reset();
+        closeEditor (editor);
         EXPECT_EQ (host.instance->getActiveEditor(), nullptr);
         runMessageLoop (10);
     }
@@ -172,7 +197,7 @@ TEST_F (HostedEditorTest, AHostResizeOffTheStepsOrToNothingEndsOnAStep)
     EXPECT_EQ (editor->getWidth(), 1665);
     EXPECT_TRUE (settingsFolder.settingsFile().loadFileAsString().contains ("<VALUE name=\"displayScale\" val=\"1.25\"/>"))
         << "the plug-in keeps the scale the host left it at";
-    editor.reset();
+    closeEditor (editor);
     runMessageLoop (50);
 }
 
