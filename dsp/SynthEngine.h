@@ -209,6 +209,7 @@ private:
     [[nodiscard]] SubSplit nextSubSplit (const SubSampleSettings& settings) noexcept;
     void drawNoise() noexcept;
     void copyLeftSideToRight() noexcept;
+    template <typename Math>
     [[nodiscard]] float updateLfo() noexcept;
 
     // After down-sampling (SynthEngineOutputStage.cpp).

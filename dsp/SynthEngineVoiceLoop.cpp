@@ -235,6 +235,7 @@ bool differs (float a, float b) noexcept
 // The matrix offsets of the LFO's rate and depth are those of the previous sample: the LFO runs
 // before the matrix that it feeds. Its rate and phase are looked at only when they, or the rate's
 // offset, may have moved since the last look (at a chunk's start, always).
+template <typename Math>
 inline float SynthEngine::updateLfo() noexcept
 {
     if (controlsStale || lfoRateOffsetMoved || smoothedReads.anyRamping (lfoSettingsSmoothed))
@@ -246,7 +247,7 @@ inline float SynthEngine::updateLfo() noexcept
             lfo.update (modulatedRate, rate, phaseDegrees, chunkSwitches.lfoShape, chunkSwitches.lfoSynced);
     }
 
-    return lfo.tick (smoothedReads.next (SD::Lfo1Depth) + lfoDepthOffset);
+    return lfo.tick<Math> (smoothedReads.next (SD::Lfo1Depth) + lfoDepthOffset);
 }
 
 // Nothing but the envelopes can move a setting: not a chunk's start, the matrix's offsets stand
@@ -269,7 +270,7 @@ inline const SynthEngine::SubSampleSettings& SynthEngine::computeControls (HostS
     sources[ModulationSource::Aftertouch] = smoothedReads.next (SD::Aftertouch);
     sources[ModulationSource::Dcw1Env] = dcwSource1.tick();
     sources[ModulationSource::Dcw2Env] = dcwSource2.tick();
-    sources[ModulationSource::Lfo1] = updateLfo();
+    sources[ModulationSource::Lfo1] = updateLfo<Math>();
     sources[ModulationSource::SmoothRandom] = smoothRandom.tick();
 
     bool outputStageMoved = false;
