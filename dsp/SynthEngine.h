@@ -318,6 +318,7 @@ private:
     bool filterFollowsEnvelope = true;
     float noiseLevel = 0.0f, noiseRouting = 0.0f;
     bool sendSetWhileFading = false;
+    bool sendMayMoveInChunk = true; // a routing fade or a ramping send at the chunk's start
 
     // Whether the feedback path adds anything to the drive/filter block's input this sample.
     bool feedsBlockInput = false;

@@ -419,9 +419,12 @@ bool SynthEngine::computeMovingControls() noexcept
         sidesMayHaveParted = true;
     }
 
-    // The routings change only at a chunk's start; the fade between them counts down per sample.
+    // The routings change only at a chunk's start; the fade between them counts down per sample,
+    // and the send ramps only from a chunk's start. A chunk that starts with neither keeps its send.
+    if (controlsStale)
+        sendMayMoveInChunk = routingFadeRemaining > 0 || smoothedReads.anyRamping (sendSmoothed);
     const bool routingFades = routingFadeRemaining > 0;
-    if (controlsStale || routingFades || sendSetWhileFading || smoothedReads.anyRamping (sendSmoothed))
+    if (controlsStale || (sendMayMoveInChunk && (routingFades || sendSetWhileFading || smoothedReads.anyRamping (sendSmoothed))))
     {
         // While the routing fades away from "pre drive", the send it had is still heard.
         const bool sendHeard = subRouting != postFilterRouting || (routingFades && previousSubRouting != postFilterRouting);
