@@ -1,6 +1,8 @@
 #include "Adsr.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -104,6 +106,19 @@ void Adsr::release() noexcept
     refreshMotion();
 }
 
+// The countdown ran out: the bounds are tested, and a tick that stays inside them counts again.
+float Adsr::tickNearBound() noexcept
+{
+    ticksSurelyInside = 0;
+    const auto next = level + motion.step;
+    if (!(next > motion.floor && next < motion.ceiling))
+        return tickThroughStage();
+
+    level = next;
+    ticksSurelyInside = countTicksSurelyInside();
+    return next;
+}
+
 // A whole tick with every test of its stage; it leaves the motion that the next tick takes.
 float Adsr::tickThroughStage() noexcept
 {
@@ -161,6 +176,35 @@ void Adsr::refreshMotion() noexcept
         case Stage::sustain: motion = { -0.0f, sameBits (level, settings.sustain) ? -infinity : infinity, infinity }; break;
         case Stage::idle: motion = { -0.0f, sameBits (level, 0.0f) ? -infinity : infinity, infinity }; break;
     }
+
+    ticksSurelyInside = countTicksSurelyInside();
+}
+
+// The ticks that certainly stay inside the bounds, in the worst case of rounding. Each addition
+// errs by at most half a unit in the last place of its sum, under 2^-24 of the largest magnitude
+// between the level and the bound it heads for; twice that is allowed per tick, and one tick more.
+int Adsr::countTicksSurelyInside() const noexcept
+{
+    constexpr int most = std::numeric_limits<int>::max();
+    const auto next = level + motion.step;
+    if (!(next > motion.floor && next < motion.ceiling))
+        return 0;
+
+    // A held level, or a step too small to move it: every tick gives the same.
+    if (sameBits (next, level))
+        return most;
+
+    // Inside the bounds, the level and the step are finite; the bound is held to the finite floats.
+    constexpr auto largestFloat = std::numeric_limits<float>::max();
+    const double start = level;
+    const double bound = motion.step > 0.0f ? std::min (motion.ceiling, largestFloat) : std::max (motion.floor, -largestFloat);
+    const auto largestMagnitude = std::max (std::abs (start), std::abs (bound));
+    const auto stepWithError = std::abs (static_cast<double> (motion.step)) + largestMagnitude * 0x1p-23;
+    const auto count = std::floor (std::abs (bound - start) / stepWithError) - 1.0;
+    if (!(count > 0.0))
+        return 0;
+
+    return count < static_cast<double> (most) ? static_cast<int> (count) : most;
 }
 
 void AdsrGroup::add (Adsr& envelope) noexcept

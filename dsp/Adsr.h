@@ -52,15 +52,17 @@ public:
     // envelope at twice the host rate.
     float tick() noexcept
     {
-        // Most ticks move the level by the stage's step and stay inside the stage's bounds:
-        // that takes one addition and two comparisons. A tick that would reach a bound, or one
-        // in a stage the level does not yet hold, takes the stage's own path.
-        const auto next = level + motion.step;
-        if (!(next > motion.floor && next < motion.ceiling))
-            return tickThroughStage();
+        // Most ticks move the level by the stage's step and surely stay inside the stage's
+        // bounds: they count down and take one addition. A tick near a bound tests it, and one
+        // that would reach it, or one in a stage the level does not yet hold, takes the stage's
+        // own path.
+        if (--ticksSurelyInside >= 0)
+        {
+            level += motion.step;
+            return level;
+        }
 
-        level = next;
-        return next;
+        return tickNearBound();
     }
 
     [[nodiscard]] float getLevel() const noexcept { return level; }
@@ -72,8 +74,10 @@ private:
     [[nodiscard]] float ratePerSample (float levelChange, float seconds) const noexcept;
     [[nodiscard]] static bool isOn (float rate) noexcept { return rate >= 0.0f; }
     void moveToStageAfterAttack() noexcept;
+    float tickNearBound() noexcept;
     float tickThroughStage() noexcept;
     void refreshMotion() noexcept;
+    [[nodiscard]] int countTicksSurelyInside() const noexcept;
 
     static constexpr float rateOff = -1.0f;
     static constexpr float infinity = std::numeric_limits<float>::infinity();
@@ -98,6 +102,9 @@ private:
     float decayRate = 0.0f;
     float releaseRate = static_cast<float> (1.0 / (0.1 * defaultSampleRate));
     Motion motion;
+    // How many ticks from here on certainly keep the level strictly inside the motion's bounds,
+    // rounding included; below 0 the next tick tests the bounds.
+    int ticksSurelyInside = 0;
 };
 
 // The envelopes that share one group of settings (for example the two oscillator DCW envelopes

@@ -62,10 +62,18 @@ void Lfo::reset() noexcept
     heldValue = shape == Shape::sampleAndHold ? drawHeldValue() : 0.0f;
 }
 
+// ExactMath's sine of cycles is lfoSine's, bit for bit: the same float 2 pi, the same std::sin.
+static_assert (ExactMath::twoPi == 6.2831855f);
+
+template <typename Math>
 float Lfo::valueAtPhase() const noexcept
 {
-    return shapeValue (wrappedToCycle (phase + phaseOffset));
+    const auto x = wrappedToCycle (phase + phaseOffset);
+    return shape == Shape::sine ? Math::sinOfCycles (x) : shapeValue (x);
 }
+
+template float Lfo::valueAtPhase<ExactMath>() const noexcept;
+template float Lfo::valueAtPhase<FastMath>() const noexcept;
 
 // x - floor(x), without the call to floor (SSE2 has no rounding instruction) where floor(x) is
 // known: 0 inside (0, 1) and 1 inside [1, 2), where the phase and its offset of under a cycle

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FastMath.h"
+
 #include <juce_core/juce_core.h>
 
 namespace kestrix::dsp
@@ -47,14 +49,16 @@ public:
     void reset() noexcept;
 
     // One host sample: the shape at the current phase x depth (clamped 0..1), then the phase
-    // advances; sample-and-hold draws its next value as the phase wraps. Inline: at depth 0,
+    // advances; sample-and-hold draws its next value as the phase wraps. The sine is Math's
+    // (ExactMath's is the standard library's, the shape the editor draws). Inline: at depth 0,
     // the common case, only the phase moves.
+    template <typename Math = ExactMath>
     [[nodiscard]] float tick (float depth) noexcept
     {
         // At depth 0 the shape is not needed: the product is 0 either way (up to the sign of the
         // zero, which no use of the value can tell).
         const auto amount = juce::jlimit (0.0f, 1.0f, depth);
-        const auto value = amount != 0.0f ? valueAtPhase() : 0.0f;
+        const auto value = amount != 0.0f ? valueAtPhase<Math>() : 0.0f;
 
         phase += increment;
         if (phase >= 1.0f)
@@ -69,6 +73,7 @@ public:
     [[nodiscard]] bool isSynced() const noexcept { return sync; }
 
 private:
+    template <typename Math>
     [[nodiscard]] float valueAtPhase() const noexcept;
     [[nodiscard]] static float wrappedToCycle (float x) noexcept;
     void wrapPhase() noexcept;

@@ -180,6 +180,28 @@ void ModulationMatrix::collectTargetSources() noexcept
     }
 
     offsetsHaveOneSlotEach = __builtin_popcount (offsetSlots) == numWrittenOffsets;
+    collectSoleOwnSlots();
+}
+
+void ModulationMatrix::collectSoleOwnSlots() noexcept
+{
+    std::array<int, numModulationSources> readers {};
+    for (size_t k = 0; k < static_cast<size_t> (numActiveSlots); ++k)
+        if (activeSlots[k].readsSource)
+            ++readers[activeSlots[k].source];
+
+    soleOwnSlotReading = {};
+    for (size_t w = 0; w < static_cast<size_t> (numWrittenOffsets); ++w)
+    {
+        const auto slotsOnOffset = writtenOffsetSlots[w];
+        if (__builtin_popcount (slotsOnOffset) != 1)
+            continue;
+
+        const auto k = static_cast<size_t> (__builtin_ctz (slotsOnOffset));
+        const auto& active = activeSlots[k];
+        if (active.readsSource && readers[active.source] == 1)
+            soleOwnSlotReading[active.source] = static_cast<std::uint8_t> (k + 1);
+    }
 }
 
 namespace
@@ -232,6 +254,12 @@ const ModulationOffsets& ModulationMatrix::evaluate (const ModulationSourceValue
 // evaluate, its one caller, which runs it on every sample while a source the slots read moves.
 [[gnu::always_inline]] inline ModulationDestinationSet ModulationMatrix::evaluateMovedTargets (const ModulationSourceValues& sources, std::uint32_t movedSources) noexcept
 {
+    // One moved source, read by one slot alone that adds to an offset of its own (an LFO on one
+    // destination, say): that slot's term is all that can change.
+    if ((movedSources & (movedSources - 1)) == 0)
+        if (const auto sole = soleOwnSlotReading[static_cast<size_t> (__builtin_ctz (movedSources))]; sole != 0)
+            return evaluateOwnOffset (activeSlots[sole - 1u], sources);
+
     auto changed = offsetsHaveOneSlotEach ? evaluateMovedOwnOffsets (sources, movedSources)
                                           : evaluateMovedSharedOffsets (sources, movedSources);
 
@@ -279,14 +307,18 @@ const ModulationOffsets& ModulationMatrix::evaluate (const ModulationSourceValue
     ModulationDestinationSet changed = 0;
     forEachSlotIn (activeSlots, offsetSlots, [&] (const ActiveSlot& slot)
                    {
-                       if (!slot.readsSource || ((movedSources >> slot.source) & 1u) == 0)
-                           return;
-
-                       const auto offset = 0.0f + slot.amount * shownValue (slot, sources) * slot.scale;
-                       if (!sameBits (offset, offsets.offsets[slot.destination]))
-                           changed |= ModulationDestinationSet { 1 } << slot.destination;
-                       offsets.offsets[slot.destination] = offset; });
+                       if (slot.readsSource && ((movedSources >> slot.source) & 1u) != 0)
+                           changed |= evaluateOwnOffset (slot, sources); });
     return changed;
+}
+
+// A slot's term added to nothing, as its offset's whole sum; returns the offset's bit if it moved.
+[[gnu::always_inline]] inline ModulationDestinationSet ModulationMatrix::evaluateOwnOffset (const ActiveSlot& slot, const ModulationSourceValues& sources) noexcept
+{
+    const auto offset = 0.0f + slot.amount * shownValue (slot, sources) * slot.scale;
+    const auto moved = !sameBits (offset, offsets.offsets[slot.destination]);
+    offsets.offsets[slot.destination] = offset;
+    return moved ? ModulationDestinationSet { 1 } << slot.destination : 0;
 }
 
 const ModulationOffsets& ModulationMatrix::evaluateFromZero (const ModulationSourceValues& sources) noexcept

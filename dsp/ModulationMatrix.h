@@ -247,6 +247,7 @@ private:
 
     void collectActiveSlots() noexcept;
     void collectTargetSources() noexcept;
+    void collectSoleOwnSlots() noexcept;
     const ModulationOffsets& evaluateFromZero (const ModulationSourceValues& sources) noexcept;
     [[nodiscard]] std::uint32_t takeReadSources (const ModulationSourceValues& sources, std::uint32_t heldSources) noexcept;
     float applySlot (const ActiveSlot& slot, const ModulationSourceValues& sources) noexcept;
@@ -254,6 +255,7 @@ private:
     [[nodiscard]] ModulationDestinationSet evaluateMovedTargets (const ModulationSourceValues& sources, std::uint32_t movedSources) noexcept;
     [[nodiscard]] ModulationDestinationSet evaluateMovedSharedOffsets (const ModulationSourceValues& sources, std::uint32_t movedSources) noexcept;
     [[nodiscard]] ModulationDestinationSet evaluateMovedOwnOffsets (const ModulationSourceValues& sources, std::uint32_t movedSources) noexcept;
+    [[nodiscard]] ModulationDestinationSet evaluateOwnOffset (const ActiveSlot& slot, const ModulationSourceValues& sources) noexcept;
     // The slot's source value through its curve; shownValue also publishes amount x value.
     [[nodiscard]] static float curvedValue (const ActiveSlot& slot, const ModulationSourceValues& sources) noexcept;
     [[nodiscard]] float shownValue (const ActiveSlot& slot, const ModulationSourceValues& sources) noexcept;
@@ -289,6 +291,9 @@ private:
     ActiveSlotSet ampSlots = 0, unplacedSlots = 0, offsetSlots = 0;
     // No two slots add to the same offset.
     bool offsetsHaveOneSlotEach = false;
+    // For each source, 1 + the index in activeSlots of the one slot that reads it, when no other
+    // slot reads it and that slot alone adds to its offset; otherwise 0.
+    std::array<std::uint8_t, numModulationSources> soleOwnSlotReading {};
     bool slotsChanged = true;
     ModulationDestinationSet changedDestinations = ~ModulationDestinationSet { 0 };
     ModulationSourceValues lastSources;

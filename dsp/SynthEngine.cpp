@@ -157,6 +157,7 @@ void SynthEngine::prepare (double sampleRate, int maximumBlockSize)
 
     forgetCachedResults();
     updateLfoForChunk();
+    writeNoteSources();
 }
 
 void SynthEngine::bindParameters()
@@ -224,6 +225,7 @@ void SynthEngine::noteOn (int note, float noteVelocity, bool legato) noexcept
 
     velocity = std::clamp (noteVelocity, 0.0f, 1.0f);
     noteRandom.draw();
+    writeNoteSources();
 
     applyEnvelopeSettings();
     applyModes (false);
@@ -270,6 +272,16 @@ void SynthEngine::updateNoteTarget() noexcept
     targetNote = static_cast<double> (std::clamp (noteNumber + 12 * octave - 24, 0, 127));
     key = static_cast<float> (targetNote) * keyPerNote;
     glideCoefficient = glideCoefficientFor (readRawValue (voiceParameters.glideTime, 0.0f), hostRate);
+    writeNoteSources();
+}
+
+// The matrix sources that hold for a note, written where the matrix reads them whenever they
+// change: the control path does not write them again every sample.
+void SynthEngine::writeNoteSources() noexcept
+{
+    matrixSources[ModulationSource::Velocity] = velocity;
+    matrixSources[ModulationSource::Key] = key;
+    matrixSources[ModulationSource::NoteRandom] = noteRandom.getValue();
 }
 
 void SynthEngine::applyEnvelopeSettings() noexcept

@@ -164,15 +164,7 @@ private:
     void recoverFromNonFiniteState (juce::dsp::AudioBlock<float>& oversampled, int numSamples) noexcept;
     void changeSubRouting (int routing) noexcept;
     void forgetCachedResults() noexcept;
-
-    // This host sample's values of the sources the control path computes.
-    struct ControlSources
-    {
-        float filterEnvelope = 0.0f, ampEnvelope = 0.0f;
-        float wheel = 0.0f, pressure = 0.0f;
-        float dcw1 = 0.0f, dcw2 = 0.0f;
-        float lfo = 0.0f;
-    };
+    void writeNoteSources() noexcept;
 
     // The render loop (SynthEngineVoiceLoop.cpp).
     template <typename Math>
@@ -186,13 +178,13 @@ private:
     }
     [[nodiscard]] bool controlsSettled() const noexcept;
     template <typename Math>
-    void followEnvelopes (const ControlSources& sources) noexcept;
+    void followEnvelopes() noexcept;
     template <typename Math>
-    bool computeMovingControls (const ControlSources& sources) noexcept;
+    bool computeMovingControls() noexcept;
     [[nodiscard]] bool filterEnvelopeMoved (float filterEnvelopeValue) const noexcept;
     void setGain (const ModulationOffsets& offsets, float ampEnvelopeValue) noexcept;
     [[nodiscard]] bool sidesAlikeNow() const noexcept;
-    [[nodiscard]] const ModulationSourceValues& sourceValues (const ControlSources& sources) noexcept;
+    [[nodiscard]] const ModulationSourceValues& sourceValues() noexcept;
     void setOscillatorPitches (const ModulationOffsets& offsets, bool settingsMoved) noexcept;
     void takePitchSettings (const ModulationOffsets& offsets) noexcept;
     void setOscillatorShapes (const ModulationOffsets& offsets) noexcept;
@@ -217,6 +209,7 @@ private:
     [[nodiscard]] SubSplit nextSubSplit (const SubSampleSettings& settings) noexcept;
     void drawNoise() noexcept;
     void copyLeftSideToRight() noexcept;
+    template <typename Math>
     [[nodiscard]] float updateLfo() noexcept;
 
     // After down-sampling (SynthEngineOutputStage.cpp).
@@ -325,6 +318,7 @@ private:
     bool filterFollowsEnvelope = true;
     float noiseLevel = 0.0f, noiseRouting = 0.0f;
     bool sendSetWhileFading = false;
+    bool sendMayMoveInChunk = true; // a routing fade or a ramping send at the chunk's start
 
     // Whether the feedback path adds anything to the drive/filter block's input this sample.
     bool feedsBlockInput = false;

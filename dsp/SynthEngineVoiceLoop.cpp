@@ -235,6 +235,7 @@ bool differs (float a, float b) noexcept
 // The matrix offsets of the LFO's rate and depth are those of the previous sample: the LFO runs
 // before the matrix that it feeds. Its rate and phase are looked at only when they, or the rate's
 // offset, may have moved since the last look (at a chunk's start, always).
+template <typename Math>
 inline float SynthEngine::updateLfo() noexcept
 {
     if (controlsStale || lfoRateOffsetMoved || smoothedReads.anyRamping (lfoSettingsSmoothed))
@@ -246,7 +247,7 @@ inline float SynthEngine::updateLfo() noexcept
             lfo.update (modulatedRate, rate, phaseDegrees, chunkSwitches.lfoShape, chunkSwitches.lfoSynced);
     }
 
-    return lfo.tick (smoothedReads.next (SD::Lfo1Depth) + lfoDepthOffset);
+    return lfo.tick<Math> (smoothedReads.next (SD::Lfo1Depth) + lfoDepthOffset);
 }
 
 // Nothing but the envelopes can move a setting: not a chunk's start, the matrix's offsets stand
@@ -261,23 +262,23 @@ inline const SynthEngine::SubSampleSettings& SynthEngine::computeControls (HostS
 {
     currentNote += (targetNote - currentNote) * glideCoefficient;
 
-    ControlSources sources;
-    sources.filterEnvelope = filterEnvelope.tick();
-    sources.ampEnvelope = ampEnvelope.tick();
-    sources.wheel = smoothedReads.next (SD::ModWheel);
-    sources.pressure = smoothedReads.next (SD::Aftertouch);
-    sources.dcw1 = dcwSource1.tick();
-    sources.dcw2 = dcwSource2.tick();
-    sources.lfo = updateLfo();
-
-    smoothRandom.tick();
+    // Written where the matrix reads them; a value no slot reads is never looked at.
+    auto& sources = matrixSources;
+    sources[ModulationSource::FilterEnv] = filterEnvelope.tick();
+    sources[ModulationSource::AmpEnv] = ampEnvelope.tick();
+    sources[ModulationSource::ModWheel] = smoothedReads.next (SD::ModWheel);
+    sources[ModulationSource::Aftertouch] = smoothedReads.next (SD::Aftertouch);
+    sources[ModulationSource::Dcw1Env] = dcwSource1.tick();
+    sources[ModulationSource::Dcw2Env] = dcwSource2.tick();
+    sources[ModulationSource::Lfo1] = updateLfo<Math>();
+    sources[ModulationSource::SmoothRandom] = smoothRandom.tick();
 
     bool outputStageMoved = false;
     controlsStaySettled = controlsStaySettled || controlsSettled();
     if (controlsStaySettled)
-        followEnvelopes<Math> (sources);
+        followEnvelopes<Math>();
     else
-        outputStageMoved = computeMovingControls<Math> (sources);
+        outputStageMoved = computeMovingControls<Math>();
 
     if (controls.noiseDraws)
         drawNoise();
@@ -302,21 +303,23 @@ inline void SynthEngine::drawNoise() noexcept
 
 // The settled path: what computeMovingControls would do when only the envelopes moved.
 template <typename Math>
-void SynthEngine::followEnvelopes (const ControlSources& sources) noexcept
+void SynthEngine::followEnvelopes() noexcept
 {
+    const auto filterEnvelopeValue = matrixSources[ModulationSource::FilterEnv];
+    const auto ampEnvelopeValue = matrixSources[ModulationSource::AmpEnv];
     lfoRateOffsetMoved = false;
     if (beatFrequencyA != beatFrequencyB)
         beatPhase.advance (beatFrequencyA, beatFrequencyB);
 
     const auto& offsets = matrix.getOffsets();
-    if (filterEnvelopeMoved (sources.filterEnvelope))
+    if (filterEnvelopeMoved (filterEnvelopeValue))
     {
-        setFilter<Math> (offsets, ModulationDestinationSet { 0 }, sources.filterEnvelope);
+        setFilter<Math> (offsets, ModulationDestinationSet { 0 }, filterEnvelopeValue);
         controls.sidesAlike = sidesAlikeNow();
     }
 
-    if (differs (sources.ampEnvelope, gainEnvelopeValue))
-        setGain (offsets, sources.ampEnvelope);
+    if (differs (ampEnvelopeValue, gainEnvelopeValue))
+        setGain (offsets, ampEnvelopeValue);
 }
 
 // With an envelope amount of 0 the sweep does not depend on the envelope's (finite) level.
@@ -338,14 +341,14 @@ bool SynthEngine::sidesAlikeNow() const noexcept
 
 // Returns whether the output stage's settings may have moved.
 template <typename Math>
-bool SynthEngine::computeMovingControls (const ControlSources& sources) noexcept
+bool SynthEngine::computeMovingControls() noexcept
 {
     // An empty matrix reads no source. The sources set at a note-on hold still within a chunk: a
     // matrix that reads only them keeps the result it had at the chunk's start, and others do
     // not compare them again.
     const bool matrixStill = !controlsStale && matrix.readsOnly (noteSources);
     const auto& offsets = matrixStill ? matrix.getOffsets()
-                                      : matrix.evaluate (matrix.readsAnySource() ? sourceValues (sources) : noSourceValues,
+                                      : matrix.evaluate (matrix.readsAnySource() ? sourceValues() : noSourceValues,
                                                          controlsStale ? 0u : noteSources);
     lfoRateOffset = offsets[MD::Lfo1Rate];
     lfoDepthOffset = offsets[MD::Lfo1Depth];
@@ -384,9 +387,10 @@ bool SynthEngine::computeMovingControls (const ControlSources& sources) noexcept
     if (groupMoved (Group::drive))
         setDrive (offsets);
 
-    if (filterEnvelopeMoved (sources.filterEnvelope) || groupMoved (Group::filter))
+    const auto filterEnvelopeValue = matrixSources[ModulationSource::FilterEnv];
+    if (filterEnvelopeMoved (filterEnvelopeValue) || groupMoved (Group::filter))
     {
-        setFilter<Math> (offsets, changed, sources.filterEnvelope);
+        setFilter<Math> (offsets, changed, filterEnvelopeValue);
         sidesMayHaveParted = true;
     }
 
@@ -397,8 +401,9 @@ bool SynthEngine::computeMovingControls (const ControlSources& sources) noexcept
     if (outputStageMoved)
         setOutputStageSettings (offsets);
 
-    if (differs (sources.ampEnvelope, gainEnvelopeValue) || groupMoved (Group::gain))
-        setGain (offsets, sources.ampEnvelope);
+    const auto ampEnvelopeValue = matrixSources[ModulationSource::AmpEnv];
+    if (differs (ampEnvelopeValue, gainEnvelopeValue) || groupMoved (Group::gain))
+        setGain (offsets, ampEnvelopeValue);
 
     if (groupMoved (Group::noise))
     {
@@ -414,9 +419,12 @@ bool SynthEngine::computeMovingControls (const ControlSources& sources) noexcept
         sidesMayHaveParted = true;
     }
 
-    // The routings change only at a chunk's start; the fade between them counts down per sample.
+    // The routings change only at a chunk's start; the fade between them counts down per sample,
+    // and the send ramps only from a chunk's start. A chunk that starts with neither keeps its send.
+    if (controlsStale)
+        sendMayMoveInChunk = routingFadeRemaining > 0 || smoothedReads.anyRamping (sendSmoothed);
     const bool routingFades = routingFadeRemaining > 0;
-    if (controlsStale || routingFades || sendSetWhileFading || smoothedReads.anyRamping (sendSmoothed))
+    if (controlsStale || (sendMayMoveInChunk && (routingFades || sendSetWhileFading || smoothedReads.anyRamping (sendSmoothed))))
     {
         // While the routing fades away from "pre drive", the send it had is still heard.
         const bool sendHeard = subRouting != postFilterRouting || (routingFades && previousSubRouting != postFilterRouting);
@@ -436,21 +444,11 @@ bool SynthEngine::computeMovingControls (const ControlSources& sources) noexcept
     return outputStageMoved;
 }
 
-// Written in place: a value no slot reads is never looked at, so the values are not cleared.
-[[gnu::always_inline]] inline const ModulationSourceValues& SynthEngine::sourceValues (const ControlSources& sources) noexcept
+// The sources as the matrix reads them: computeControls wrote the moving ones and a note-on the
+// ones that hold for the note (writeNoteSources).
+[[gnu::always_inline]] inline const ModulationSourceValues& SynthEngine::sourceValues() noexcept
 {
     auto& values = matrixSources;
-    values[ModulationSource::Velocity] = velocity;
-    values[ModulationSource::Key] = key;
-    values[ModulationSource::ModWheel] = sources.wheel;
-    values[ModulationSource::Aftertouch] = sources.pressure;
-    values[ModulationSource::Lfo1] = sources.lfo;
-    values[ModulationSource::Dcw1Env] = sources.dcw1;
-    values[ModulationSource::Dcw2Env] = sources.dcw2;
-    values[ModulationSource::FilterEnv] = sources.filterEnvelope;
-    values[ModulationSource::AmpEnv] = sources.ampEnvelope;
-    values[ModulationSource::NoteRandom] = noteRandom.getValue();
-    values[ModulationSource::SmoothRandom] = smoothRandom.getValue();
 
     // The beat phase stands still while both copies of oscillator 2 play the same pitch, and
     // only a slot that reads it needs its sine.

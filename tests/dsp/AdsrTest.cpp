@@ -356,7 +356,7 @@ TEST_F (AdsrGroupTest, ANanCountsAsAChange)
 namespace
 {
 // The envelope's rules tested in full on every tick: the reference that the inline tick, which
-// mostly takes one addition and two comparisons, must match bit for bit.
+// mostly counts down and takes one addition, must match bit for bit.
 class StageByStageEnvelope
 {
 public:
@@ -551,4 +551,7 @@ INSTANTIATE_TEST_SUITE_P (
         EnvelopeScript { "a sustain of -0", { 0.001f, 0.001f, -0.0f, 0.01f }, { start, ticks (200), release, ticks (10) } },
         EnvelopeScript { "a NaN sustain, then a number", { 0.001f, 0.01f, notANumber, 0.01f }, { start, ticks (1000), settingsTo ({ 0.001f, 0.01f, 0.5f, 0.01f }), ticks (1000), release, ticks (1000) } },
         EnvelopeScript { "a new sample rate mid decay", { 0.001f, 0.5f, 0.3f, 0.1f }, { start, ticks (1000), sampleRateTo (96000.0), ticks (2000) } },
-        EnvelopeScript { "released before the note starts", { 0.01f, 0.05f, 0.5f, 0.02f }, { release, ticks (10), start, ticks (10) } }));
+        EnvelopeScript { "released before the note starts", { 0.01f, 0.05f, 0.5f, 0.02f }, { release, ticks (10), start, ticks (10) } },
+        EnvelopeScript { "slow stages, whose sums round the same way tick after tick", { 3.0f, 3.0f, 0.3f, 3.0f }, { start, ticks (150000), ticks (150000), release, ticks (150000) } },
+        EnvelopeScript { "a sustain far above full level", { 0.001f, 0.01f, 1000.0f, 0.02f }, { start, ticks (200), release, ticks (1200) } },
+        EnvelopeScript { "a release from a tiny level", { 0.001f, 0.001f, 1.0e-30f, 0.5f }, { start, ticks (200), release, ticks (30000) } }));

@@ -244,6 +244,31 @@ TEST_P (LfoPhaseOffset, ReadsTheShapeAtThePhasePlusTheOffsetThroughEveryWrap)
 
 INSTANTIATE_TEST_SUITE_P (Offsets, LfoPhaseOffset, ::testing::Values (0.0f, 90.0f, 270.0f, 359.0f, 360.0f, 450.0f, 800.0f, -90.0f, -400.0f));
 
+// The engine's fast voice ticks the LFO with FastMath: its sine lies within the fast sine's bound
+// (2.5e-7) plus the standard one's own error from its rounded argument 2 pi x (up to 3.8e-7 near
+// a full turn) of the standard library's, times the depth; the other shapes, which take no sine,
+// give the same bits.
+TEST (Lfo, FastTicksMatchTheStandardOnesWithinTheFastSinesBound)
+{
+    for (const auto shape : { Shape::sine, Shape::triangle, Shape::square, Shape::sampleAndHold })
+    {
+        auto exact = makeLfo (1000.0);
+        auto fast = makeLfo (1000.0);
+        for (auto* lfo : { &exact, &fast })
+            lfo->update (7.0f, 7.0f, 30.0f, static_cast<int> (shape), false);
+
+        for (int i = 0; i < 1000; ++i)
+        {
+            const auto expected = exact.tick<kestrix::dsp::ExactMath> (0.8f);
+            const auto actual = fast.tick<kestrix::dsp::FastMath> (0.8f);
+            if (shape == Shape::sine)
+                ASSERT_NEAR (actual, expected, 0.8f * (2.5e-7f + 3.8e-7f)) << "tick " << i;
+            else
+                ASSERT_EQ (actual, expected) << "shape " << static_cast<int> (shape) << ", tick " << i;
+        }
+    }
+}
+
 TEST (Lfo, ShapeIndexOutsideTheChoicesIsClamped)
 {
     auto lfo = makeLfo (44100.0);

@@ -564,7 +564,10 @@ INSTANTIATE_TEST_SUITE_P (
         SlotSet { "own offsets beside Amp slots and slots on no destination",
                   { slot (Src::Velocity, Dst::Amp, 0.5f), slot (Src::Lfo1, Dst::Cutoff, 0.3f, 1), MatrixSlot { numModulationSources + 3, static_cast<int> (Dst::Resonance), 0.5f, 0 },
                     MatrixSlot { static_cast<int> (Src::ModWheel), numModulationDestinations + 2, 0.8f, 0 }, slot (Src::AmpEnv, Dst::Amp, -0.6f) } },
-        SlotSet { "two slots on one offset beside one of its own", { slot (Src::Lfo1, Dst::Cutoff, 0.3f), slot (Src::ModWheel, Dst::Cutoff, -0.4f, 1), slot (Src::AmpEnv, Dst::Osc1Dcw, 0.9f) } }));
+        SlotSet { "two slots on one offset beside one of its own", { slot (Src::Lfo1, Dst::Cutoff, 0.3f), slot (Src::ModWheel, Dst::Cutoff, -0.4f, 1), slot (Src::AmpEnv, Dst::Osc1Dcw, 0.9f) } },
+        SlotSet { "one source on two offsets of their own", { slot (Src::Lfo1, Dst::Cutoff, 0.3f), slot (Src::Lfo1, Dst::Drive, -0.5f, 1), slot (Src::ModWheel, Dst::Pitch, 0.2f) } },
+        SlotSet { "a source read alone beside one read by an Amp slot too",
+                  { slot (Src::AmpEnv, Dst::Amp, 0.4f), slot (Src::Lfo1, Dst::Cutoff, -0.7f, 1), slot (Src::AmpEnv, Dst::Drive, 0.6f) } }));
 
 // Held sources are the caller's promise that they stand still: the matrix does not look at
 // them, and takes them up again as soon as they are no longer held.

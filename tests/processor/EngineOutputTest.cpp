@@ -155,6 +155,31 @@ TEST (EngineOutput, LiveModulationShowsEachSlotsAppliedAmount)
     EXPECT_EQ (engine.getLiveModulation (-1), 0.0f);
 }
 
+// The sources that hold for a note are taken again at every note-on, a legato one included.
+TEST (EngineOutput, LiveModulationFollowsTheSourcesOfEachNote)
+{
+    EngineRig rig;
+    rig.set ("mod2Source", 2.0f); // key
+    rig.set ("mod2Dest", 1.0f);   // cutoff
+    rig.set ("mod2Amount", -0.5f);
+    rig.set ("mod3Source", 10.0f); // note random
+    rig.set ("mod3Dest", 14.0f);   // resonance
+    rig.set ("mod3Amount", 1.0f);
+    const auto& engine = rig.processor.engine;
+
+    rig.noteOn (64, 100);
+    rig.renderSeconds (0.05);
+    const auto firstRandom = engine.getLiveModulation (2);
+
+    rig.noteOn (40, 50);
+    rig.renderSeconds (0.05);
+    EXPECT_FLOAT_EQ (engine.getLiveModulation (0), 0.4f * 50.0f / 127.0f); // the init preset's velocity to amp
+    EXPECT_FLOAT_EQ (engine.getLiveModulation (1), -0.5f * 40.0f * 0.007874016f);
+    const auto secondRandom = engine.getLiveModulation (2);
+    EXPECT_NE (secondRandom, firstRandom);
+    EXPECT_LE (std::abs (secondRandom), 1.0f);
+}
+
 // With the reese lock on, oscillator 2 plays oscillator 1's wave whatever its own says.
 TEST (EngineOutput, ReeseLockMakesOscillatorTwoFollowOscillatorOne)
 {
