@@ -40,6 +40,22 @@ public:
             updateIncrement();
         }
     }
+    // first.setFrequency (hz) and second.setFrequency (hz), the same floats: at one sample rate the
+    // second takes the first's increment and DCW limit instead of working them out again.
+    static void setFrequencyOfBoth (PdOscillator& first, PdOscillator& second, float hz) noexcept
+    {
+        first.setFrequency (hz);
+        if (hz == second.frequency)
+            return;
+        if (second.inverseSampleRate != first.inverseSampleRate)
+        {
+            second.setFrequency (hz);
+            return;
+        }
+        second.frequency = hz;
+        second.increment = first.increment;
+        second.dcwLimit = first.dcwLimit;
+    }
     // Scales the DCW envelope's output; the product is held within 0..1.
     void setDcwDepth (float depth) noexcept { dcwDepth = depth; }
     // A wave shape (0..9); also takes its loudness gain and those of the shape it morphs to.
