@@ -52,11 +52,16 @@ template <typename Value>
 
 // The per-sample steps below are written once for a float and for four lanes (FloatLanes), each
 // lane taking the float's steps: std::min (a, b) is b < a ? b : a, and a choice between two
-// values is a per-lane select.
+// values is a per-lane select. On lanes, minps (b, a) and maxps (b, a) make the choices of
+// smaller and larger in one step: each takes its first operand where the comparison holds and
+// its second otherwise (equal zeros and NaNs included), as the selects do.
 template <typename Value>
 [[nodiscard, gnu::always_inline]] inline Value smaller (Value a, Value b) noexcept
 {
-    return b < a ? b : a;
+    if constexpr (std::is_same_v<Value, float>)
+        return b < a ? b : a;
+    else
+        return (Value) _mm_min_ps ((__m128) b, (__m128) a);
 }
 
 template <typename Value>
@@ -68,18 +73,25 @@ template <typename Value>
         return Value { x, x, x, x };
 }
 
-// x held within lo .. hi (a NaN stays NaN).
+// x held within lo .. hi (a NaN stays NaN). On lanes, below lo the upper bound leaves x as it is,
+// so bounding from above first and then from below makes the same choice.
 template <typename Value>
 [[nodiscard, gnu::always_inline]] inline Value clampTo (Value x, float lo, float hi) noexcept
 {
-    return x < lo ? lanesOf<Value> (lo) : (x > hi ? lanesOf<Value> (hi) : x);
+    if constexpr (std::is_same_v<Value, float>)
+        return x < lo ? lo : (x > hi ? hi : x);
+    else
+        return (Value) _mm_max_ps ((__m128) lanesOf<Value> (lo), _mm_min_ps ((__m128) lanesOf<Value> (hi), (__m128) x));
 }
 
 // std::max's choice: a unless a < b.
 template <typename Value>
 [[nodiscard, gnu::always_inline]] inline Value larger (Value a, Value b) noexcept
 {
-    return a < b ? b : a;
+    if constexpr (std::is_same_v<Value, float>)
+        return a < b ? b : a;
+    else
+        return (Value) _mm_max_ps ((__m128) b, (__m128) a);
 }
 
 // fractionalPart in each lane: the truncation wherever every lane lies within 0 .. 2^23 (there

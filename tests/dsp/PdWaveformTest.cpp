@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
 
@@ -164,6 +166,36 @@ TEST (PdWaveform, FractionalPartIsTheFloorsRemainderToTheBit)
         EXPECT_EQ (std::signbit (actual), std::signbit (expected)) << x;
     }
     EXPECT_TRUE (std::isnan (pdshapes::fractionalPart (std::numeric_limits<float>::quiet_NaN())));
+}
+
+// The lanes' smaller, larger and clampTo make the float's choices to the bit, where the operands
+// are equal zeros of either sign, infinite or NaN.
+TEST (PdWaveform, LaneChoicesGiveTheFloatsChoicesToTheBit)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto inf = std::numeric_limits<float>::infinity();
+    const float values[] = { 0.0f, -0.0f, 0.01f, 0.5f, 0.99f, 1.0f, 1.5f, -0.3f, inf, -inf, nan };
+    const auto bitsOf = [] (float x)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &x, sizeof (bits));
+        return bits;
+    };
+    const auto lanesOf = [] (float x) { return fastmath::FloatLanes { x, x, x, x }; };
+    for (const auto a : values)
+    {
+        const auto clamped = pdshapes::clampTo (lanesOf (a), 0.01f, 0.5f);
+        const auto clampedFromZero = pdshapes::clampTo (lanesOf (a), 0.0f, 1.0f);
+        EXPECT_EQ (bitsOf (clamped[2]), bitsOf (pdshapes::clampTo (a, 0.01f, 0.5f))) << a;
+        EXPECT_EQ (bitsOf (clampedFromZero[1]), bitsOf (pdshapes::clampTo (a, 0.0f, 1.0f))) << a;
+        for (const auto b : values)
+        {
+            const auto smaller = pdshapes::smaller (lanesOf (a), lanesOf (b));
+            const auto larger = pdshapes::larger (lanesOf (a), lanesOf (b));
+            EXPECT_EQ (bitsOf (smaller[0]), bitsOf (pdshapes::smaller (a, b))) << a << ", " << b;
+            EXPECT_EQ (bitsOf (larger[3]), bitsOf (pdshapes::larger (a, b))) << a << ", " << b;
+        }
+    }
 }
 
 // The oscillators' four-lane sine reads its coefficients from a table of its own: each lane must be
