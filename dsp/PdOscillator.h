@@ -370,21 +370,50 @@ private:
     template <int Wave, bool Morphing>
     [[nodiscard, gnu::always_inline]] const CachedPdShape::TermLanes& pairTermsFor (fastmath::FloatLanes dcw) noexcept
     {
-        constexpr auto target = morphTargetOf<Wave>;
         constexpr auto termsCase = Wave + (Morphing ? numWaveShapes : 0);
         if (termsCase != pairTermsCase || !allLanesEqual (dcw, pairTermsDcw))
         {
             pairTermsCase = termsCase;
             pairTermsDcw = dcw;
-            pairTerms = CachedPdShape::termsOf<Wave> (dcw);
-            if constexpr (Morphing && target != pwmWave && !morphTargetSharesCycles<Wave>)
-            {
-                const auto targetTerms = CachedPdShape::termsOf<target> (dcw);
-                pairTerms = { lowerFromFirst (pairTerms.afterMiddleOrTerm, targetTerms.afterMiddleOrTerm),
-                              lowerFromFirst (pairTerms.beforeMiddle, targetTerms.beforeMiddle) };
-            }
+            pairTerms = pairTermsOf<Wave, Morphing> (dcw);
         }
         return pairTerms;
+    }
+
+    // The square morphs towards the pulse, whose terms and cycles it shares a step with.
+    template <int Wave, bool Morphing>
+    static constexpr bool morphsSquareToPulse = Morphing && Wave == squareWave;
+
+    template <int Wave, bool Morphing>
+    [[nodiscard, gnu::always_inline]] static CachedPdShape::TermLanes pairTermsOf (fastmath::FloatLanes dcw) noexcept
+    {
+        constexpr auto target = morphTargetOf<Wave>;
+        if constexpr (morphsSquareToPulse<Wave, Morphing>)
+            return CachedPdShape::squareAndPulseTermsOf (dcw);
+        else if constexpr (Morphing && target != pwmWave && !morphTargetSharesCycles<Wave>)
+        {
+            const auto terms = CachedPdShape::termsOf<Wave> (dcw);
+            const auto targetTerms = CachedPdShape::termsOf<target> (dcw);
+            return { lowerFromFirst (terms.afterMiddleOrTerm, targetTerms.afterMiddleOrTerm),
+                     lowerFromFirst (terms.beforeMiddle, targetTerms.beforeMiddle) };
+        }
+        else
+            return CachedPdShape::termsOf<Wave> (dcw);
+    }
+
+    // The cycles of a pair's lanes from the terms pairTermsFor gives: the shapes' in lanes 0 and
+    // 1, and in lanes 2 and 3 their morph targets' (or the shapes' again where the targets take
+    // none of their own).
+    template <int Wave, bool Morphing>
+    [[nodiscard, gnu::always_inline]] static fastmath::FloatLanes pairCyclesOf (fastmath::FloatLanes p, const CachedPdShape::TermLanes& terms) noexcept
+    {
+        constexpr auto target = morphTargetOf<Wave>;
+        if constexpr (morphsSquareToPulse<Wave, Morphing>)
+            return pdshapes::squareAndPulseCycles (p, terms.afterMiddleOrTerm);
+        else if constexpr (Morphing && target != pwmWave && !morphTargetSharesCycles<Wave>)
+            return lowerFromFirst (CachedPdShape::cyclesInLanes<Wave> (p, terms), CachedPdShape::cyclesInLanes<target> (p, terms));
+        else
+            return CachedPdShape::cyclesInLanes<Wave> (p, terms);
     }
 
     [[nodiscard, gnu::always_inline]] static bool allLanesEqual (fastmath::FloatLanes a, fastmath::FloatLanes b) noexcept
@@ -418,9 +447,7 @@ private:
             const auto& terms = first.pairTermsFor<Wave, Morphing> (FloatLanes { first.effectiveDcw, second.effectiveDcw, first.effectiveDcw, second.effectiveDcw });
 
             const FloatLanes p { first.phase, second.phase, first.phase, second.phase };
-            auto cycles = CachedPdShape::cyclesInLanes<Wave> (p, terms);
-            if constexpr (Morphing && target != pwmWave && !morphTargetSharesCycles<Wave>)
-                cycles = lowerFromFirst (cycles, CachedPdShape::cyclesInLanes<target> (p, terms));
+            const auto cycles = pairCyclesOf<Wave, Morphing> (p, terms);
             auto turns = CachedPdShape::quarterTurnsOf<Wave> (cycles);
             if constexpr (Morphing && target != pwmWave && pdshapes::takesSine<Wave> != pdshapes::takesSine<target>)
                 turns = lowerFromFirst (turns, CachedPdShape::quarterTurnsOf<target> (cycles));

@@ -178,6 +178,18 @@ template <typename Value>
     return p - smaller (squeeze * (1.0f - p), p);
 }
 
+// squareCycles in lanes 0 and 1 and pulseCycles in lanes 2 and 3, each lane taking its own
+// squeeze: the square squeezes frac (2p + 1) as the pulse squeezes p, so one squeeze serves both,
+// and the square's lanes then move onto their half cycle.
+[[nodiscard, gnu::always_inline]] inline fastmath::FloatLanes squareAndPulseCycles (fastmath::FloatLanes p, fastmath::FloatLanes squeeze) noexcept
+{
+    using fastmath::FloatLanes;
+    const auto squeezed = __builtin_shufflevector (fractionalPart (2.0f * p + 1.0f), p, 0, 1, 6, 7);
+    const auto t = squeezed - smaller (squeeze * (1.0f - squeezed), squeezed);
+    const FloatLanes half = p < 0.5f ? lanesOf<FloatLanes> (0.0f) : lanesOf<FloatLanes> (1.0f);
+    return __builtin_shufflevector ((t + half) * 0.5f, t, 0, 1, 6, 7);
+}
+
 inline float sinePulseCycles (float p, WarpSlopes slopes) noexcept
 {
     return 2.0f * warpedPhase (p, slopes);
@@ -407,6 +419,17 @@ public:
             return { sawWidth (a) };
         else
             return { resonanceMultiple (a, voiceResonanceFactor) };
+    }
+
+    // termsOf<squareWave> in lanes 0 and 1 and termsOf<pulseWave> in lanes 2 and 3, the same floats:
+    // the DCWs held within 0..1 (and their fourth roots) need no lower bound, and one division
+    // makes both squeezes.
+    [[nodiscard, gnu::always_inline]] static TermLanes squareAndPulseTermsOf (fastmath::FloatLanes dcw) noexcept
+    {
+        const auto a = pdshapes::clampTo (dcw, 0.0f, 1.0f);
+        const auto rootsThenDcws = __builtin_shufflevector (fastmath::fourthRootLanes (a), a, 0, 1, 6, 7);
+        constexpr fastmath::FloatLanes highest { 0.999f, 0.999f, 0.99f, 0.99f };
+        return { pdshapes::squeezeOf (pdshapes::smaller (rootsThenDcws, highest)) };
     }
 
     // This shape's terms of a wave, taken ahead by takeTermsFor, in every lane.

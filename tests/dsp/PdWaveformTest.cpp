@@ -248,6 +248,31 @@ TEST (PdWaveform, ShapeTermsInLanesGiveEachLanesCyclesToTheBit)
     }
 }
 
+// The square and its morph target the pulse in one set of lanes, the square's in lanes 0 and 1 and
+// the pulse's in lanes 2 and 3, must be the floats of each shape kept on its own, whatever the DCW.
+TEST (PdWaveform, SquareAndPulseInOneSetOfLanesGiveEachShapesCyclesToTheBit)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const float dcws[] = { 0.0f, 0.3f, 0.300000042f, 0.5f, 0.98f, 0.99f, 0.995f, 0.999f, 1.0f, 1.4f, -0.2f, nan };
+    const float phases[] = { 0.0f, 0.123f, 0.49999997f, 0.5f, 0.77f, 0.99999994f };
+    for (size_t d = 0; d < std::size (dcws); ++d)
+        for (const auto phase : phases)
+        {
+            const float laneDcws[4] = { dcws[d], dcws[(d + 3) % std::size (dcws)], dcws[d], dcws[(d + 3) % std::size (dcws)] };
+            const fastmath::FloatLanes p { phase, 1.0f - phase, phase, 1.0f - phase };
+            const auto terms = CachedPdShape::squareAndPulseTermsOf (fastmath::FloatLanes { laneDcws[0], laneDcws[1], laneDcws[2], laneDcws[3] });
+            const auto cycles = pdshapes::squareAndPulseCycles (p, terms.afterMiddleOrTerm);
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                CachedPdShape kept;
+                const auto expected = lane < 2 ? kept.cyclesOf<squareWave, FastMath> (laneDcws[lane], p[lane])
+                                               : kept.cyclesOf<pulseWave, FastMath> (laneDcws[lane], p[lane]);
+                ASSERT_TRUE (cycles[lane] == expected || (std::isnan (cycles[lane]) && std::isnan (expected)))
+                    << "lane " << lane << " dcw " << laneDcws[lane] << " phase " << p[lane] << ": " << cycles[lane] << " against " << expected;
+            }
+        }
+}
+
 // The fast functions move no shape audibly, the square included, whose warp divides by
 // 1 - dcw^(1/4): its steepest point lies near a DCW of 0.996.
 TEST (PdWaveform, FastShapesStayWithTheReference)
