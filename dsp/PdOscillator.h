@@ -527,18 +527,21 @@ private:
             const auto secondOfSecond = second.finishTick (values[3]);
             return { std::pair { firstOfFirst, firstOfSecond }, std::pair { secondOfFirst, secondOfSecond } };
         }
-        return finishTwoTicksWithoutFades (first, second, values);
+        return finishTwoTicksWithoutFades (first, second, values, p);
     }
 
-    // finishTick for both samples of a pair, in lanes as tickTwoSamplesSideBySide leaves them,
-    // while neither fades: the second samples add the corrections' zeros left by the first.
-    [[nodiscard, gnu::always_inline]] static PairTicksTwice finishTwoTicksWithoutFades (PdOscillator& first, PdOscillator& second, fastmath::FloatLanes values) noexcept
+    // finishTick for both samples of a pair, in lanes as tickTwoSamplesSideBySide leaves them with
+    // their phases, while neither fades: the second samples add the corrections' zeros left by the
+    // first. The first advance lands on the second samples' phases, and the second advance leaves
+    // the wrap a slave reads.
+    [[nodiscard, gnu::always_inline]] static PairTicksTwice finishTwoTicksWithoutFades (PdOscillator& first, PdOscillator& second, fastmath::FloatLanes values,
+                                                                                        fastmath::FloatLanes phases) noexcept
     {
         values = values + fastmath::FloatLanes { first.pendingSyncCorrection, second.pendingSyncCorrection, 0.0f, 0.0f };
         first.pendingSyncCorrection = 0.0f;
         second.pendingSyncCorrection = 0.0f;
-        first.advancePhase();
-        second.advancePhase();
+        first.phase = phases[2];
+        second.phase = phases[3];
         first.advancePhase();
         second.advancePhase();
         return { std::pair { values[0], values[1] }, std::pair { values[2], values[3] } };
