@@ -433,7 +433,6 @@ private:
     [[nodiscard, gnu::flatten]] static std::pair<float, float> tickSideBySide (PdOscillator& first, PdOscillator& second) noexcept
     {
         using fastmath::FloatLanes;
-        constexpr auto target = morphTargetOf<Wave>;
         if constexpr (Wave == pwmWave)
         {
             const auto firstValue = first.plainTick<Wave, Morphing>();
@@ -445,31 +444,41 @@ private:
             first.takeDcw();
             second.takeDcw();
             const auto& terms = first.pairTermsFor<Wave, Morphing> (FloatLanes { first.effectiveDcw, second.effectiveDcw, first.effectiveDcw, second.effectiveDcw });
-
-            const FloatLanes p { first.phase, second.phase, first.phase, second.phase };
-            const auto cycles = pairCyclesOf<Wave, Morphing> (p, terms);
-            auto turns = CachedPdShape::quarterTurnsOf<Wave> (cycles);
-            if constexpr (Morphing && target != pwmWave && pdshapes::takesSine<Wave> != pdshapes::takesSine<target>)
-                turns = lowerFromFirst (turns, CachedPdShape::quarterTurnsOf<target> (cycles));
-            const auto sines = pdshapes::sinOfQuarterTurnLanes (turns);
-
-            auto values = pdshapes::windowed<Wave> (p, sines);
-            if constexpr (Morphing)
-            {
-                const FloatLanes widths { first.pulseWidth, second.pulseWidth, first.pulseWidth, second.pulseWidth };
-                const auto targetValues = target == pwmWave ? meanFreePulse (p, widths) : pdshapes::windowed<target> (p, sines);
-                values = lowerFromFirst (values, targetValues);
-            }
-            auto scaled = values * FloatLanes { first.gain, second.gain, first.morphTargetGain, second.morphTargetGain };
-            if constexpr (Morphing)
-            {
-                const auto targets = __builtin_shufflevector (scaled, scaled, 2, 3, 2, 3);
-                scaled = scaled + (targets - scaled) * FloatLanes { first.morph, second.morph, first.morph, second.morph };
-            }
-            const auto firstValue = first.finishTick (scaled[0]);
-            const auto secondValue = second.finishTick (scaled[1]);
+            const auto values = pairValues<Wave, Morphing> (first, second, FloatLanes { first.phase, second.phase, first.phase, second.phase }, terms);
+            const auto firstValue = first.finishTick (values[0]);
+            const auto secondValue = second.finishTick (values[1]);
             return { firstValue, secondValue };
         }
+    }
+
+    // The values of a pair's plain ticks at these phases (the first's and the second's, repeated)
+    // and terms, before finishTick: the first's and the second's in lanes 0 and 1.
+    template <int Wave, bool Morphing>
+    [[nodiscard, gnu::always_inline]] static fastmath::FloatLanes pairValues (const PdOscillator& first, const PdOscillator& second, fastmath::FloatLanes p,
+                                                                              const CachedPdShape::TermLanes& terms) noexcept
+    {
+        using fastmath::FloatLanes;
+        constexpr auto target = morphTargetOf<Wave>;
+        const auto cycles = pairCyclesOf<Wave, Morphing> (p, terms);
+        auto turns = CachedPdShape::quarterTurnsOf<Wave> (cycles);
+        if constexpr (Morphing && target != pwmWave && pdshapes::takesSine<Wave> != pdshapes::takesSine<target>)
+            turns = lowerFromFirst (turns, CachedPdShape::quarterTurnsOf<target> (cycles));
+        const auto sines = pdshapes::sinOfQuarterTurnLanes (turns);
+
+        auto values = pdshapes::windowed<Wave> (p, sines);
+        if constexpr (Morphing)
+        {
+            const FloatLanes widths { first.pulseWidth, second.pulseWidth, first.pulseWidth, second.pulseWidth };
+            const auto targetValues = target == pwmWave ? meanFreePulse (p, widths) : pdshapes::windowed<target> (p, sines);
+            values = lowerFromFirst (values, targetValues);
+        }
+        auto scaled = values * FloatLanes { first.gain, second.gain, first.morphTargetGain, second.morphTargetGain };
+        if constexpr (Morphing)
+        {
+            const auto targets = __builtin_shufflevector (scaled, scaled, 2, 3, 2, 3);
+            scaled = scaled + (targets - scaled) * FloatLanes { first.morph, second.morph, first.morph, second.morph };
+        }
+        return scaled;
     }
 
     // Whether a pair's lanes 2 and 3 repeat lanes 0 and 1: no morph, a pulse target, or a resonant
@@ -480,12 +489,15 @@ private:
                                                         || (morphTargetSharesCycles<Wave> && pdshapes::takesSine<Wave> == pdshapes::takesSine<morphTargetOf<Wave>>));
 
     // Two side-by-side ticks in a row, for a pair that no sync resets in either. Where the targets
-    // would repeat the shapes' lanes, the second sample takes those lanes instead.
+    // would repeat the shapes' lanes, the second sample takes those lanes instead; elsewhere, but
+    // for pwm, each sample takes a set of lanes of its own and both finish together.
     template <int Wave, bool Morphing>
     [[nodiscard, gnu::flatten]] static PairTicksTwice tickSideBySideTwice (PdOscillator& first, PdOscillator& second) noexcept
     {
         if constexpr (targetsRepeatShapeLanes<Wave, Morphing>)
             return tickTwoSamplesSideBySide<Wave, Morphing> (first, second);
+        else if constexpr (Wave != pwmWave)
+            return tickTwoSamplesInTwoSetsOfLanes<Wave, Morphing> (first, second);
         else
         {
             const auto firstTicks = tickSideBySide<Wave, Morphing> (first, second);
@@ -519,6 +531,34 @@ private:
             const auto scaledTargets = targetValues * FloatLanes { first.morphTargetGain, second.morphTargetGain, first.morphTargetGain, second.morphTargetGain };
             values = values + (scaledTargets - values) * FloatLanes { first.morph, second.morph, first.morph, second.morph };
         }
+        return finishTwoTicks (first, second, values, p);
+    }
+
+    // Two side-by-side ticks in a row whose targets take lanes of their own: each sample's lanes as
+    // tickSideBySide makes them, with the second sample's phase and DCW known ahead as in
+    // tickTwoSamplesSideBySide, and both samples finished together.
+    template <int Wave, bool Morphing>
+    [[nodiscard, gnu::always_inline]] static PairTicksTwice tickTwoSamplesInTwoSetsOfLanes (PdOscillator& first, PdOscillator& second) noexcept
+    {
+        using fastmath::FloatLanes;
+        first.takeDcw();
+        second.takeDcw();
+        const auto firstTerms = first.pairTermsFor<Wave, Morphing> (FloatLanes { first.effectiveDcw, second.effectiveDcw, first.effectiveDcw, second.effectiveDcw });
+        first.takeDcw();
+        second.takeDcw();
+        const auto& secondTerms = first.pairTermsFor<Wave, Morphing> (FloatLanes { first.effectiveDcw, second.effectiveDcw, first.effectiveDcw, second.effectiveDcw });
+
+        const auto firstPhase = advancedPhase (first.phase, first.increment), secondPhase = advancedPhase (second.phase, second.increment);
+        const auto firstValues = pairValues<Wave, Morphing> (first, second, FloatLanes { first.phase, second.phase, first.phase, second.phase }, firstTerms);
+        const auto secondValues = pairValues<Wave, Morphing> (first, second, FloatLanes { firstPhase, secondPhase, firstPhase, secondPhase }, secondTerms);
+        return finishTwoTicks (first, second, __builtin_shufflevector (firstValues, secondValues, 0, 1, 4, 5),
+                               FloatLanes { first.phase, second.phase, firstPhase, secondPhase });
+    }
+
+    // finishTick for both samples of a pair, their values and phases in lanes: the first's and the
+    // second's first sample in lanes 0 and 1, their second in lanes 2 and 3.
+    [[nodiscard, gnu::always_inline]] static PairTicksTwice finishTwoTicks (PdOscillator& first, PdOscillator& second, fastmath::FloatLanes values, fastmath::FloatLanes phases) noexcept
+    {
         if (first.crossfadeRemaining > 0 || second.crossfadeRemaining > 0)
         {
             const auto firstOfFirst = first.finishTick (values[0]);
@@ -527,7 +567,7 @@ private:
             const auto secondOfSecond = second.finishTick (values[3]);
             return { std::pair { firstOfFirst, firstOfSecond }, std::pair { secondOfFirst, secondOfSecond } };
         }
-        return finishTwoTicksWithoutFades (first, second, values, p);
+        return finishTwoTicksWithoutFades (first, second, values, phases);
     }
 
     // finishTick for both samples of a pair, in lanes as tickTwoSamplesSideBySide leaves them with
