@@ -65,12 +65,33 @@ template <typename Value>
 }
 
 template <typename Value>
-[[nodiscard, gnu::always_inline]] inline Value lanesOf (float x) noexcept
+[[nodiscard, gnu::always_inline]] constexpr Value lanesOf (float x) noexcept
 {
     if constexpr (std::is_same_v<Value, float>)
         return x;
     else
         return Value { x, x, x, x };
+}
+
+// The constants of the windows and cycles below, for a float or in lanes. The lanes are read
+// through fastmath::opaqueTable: each is then a memory operand of its step, where GCC would
+// otherwise spread a float across the lanes before each use.
+template <typename Value>
+struct ShapeConstants
+{
+    Value one = lanesOf<Value> (1.0f), two = lanesOf<Value> (2.0f), half = lanesOf<Value> (0.5f);
+};
+
+template <typename Value>
+inline constexpr ShapeConstants<Value> shapeConstantValues {};
+
+template <typename Value>
+[[nodiscard, gnu::always_inline]] inline const ShapeConstants<Value>& shapeConstants() noexcept
+{
+    if constexpr (std::is_same_v<Value, float>)
+        return shapeConstantValues<float>;
+    else
+        return fastmath::opaqueTable (shapeConstantValues<Value>);
 }
 
 // x held within lo .. hi (a NaN stays NaN). On lanes, below lo the upper bound leaves x as it is,
@@ -184,10 +205,11 @@ template <typename Value>
 [[nodiscard, gnu::always_inline]] inline fastmath::FloatLanes squareAndPulseCycles (fastmath::FloatLanes p, fastmath::FloatLanes squeeze) noexcept
 {
     using fastmath::FloatLanes;
-    const auto squeezed = __builtin_shufflevector (fractionalPart (2.0f * p + 1.0f), p, 0, 1, 6, 7);
-    const auto t = squeezed - smaller (squeeze * (1.0f - squeezed), squeezed);
-    const FloatLanes half = p < 0.5f ? lanesOf<FloatLanes> (0.0f) : lanesOf<FloatLanes> (1.0f);
-    return __builtin_shufflevector ((t + half) * 0.5f, t, 0, 1, 6, 7);
+    const auto& k = shapeConstants<FloatLanes>();
+    const auto squeezed = __builtin_shufflevector (fractionalPart (k.two * p + k.one), p, 0, 1, 6, 7);
+    const auto t = squeezed - smaller (squeeze * (k.one - squeezed), squeezed);
+    const FloatLanes half = p < k.half ? lanesOf<FloatLanes> (0.0f) : k.one;
+    return __builtin_shufflevector ((t + half) * k.half, t, 0, 1, 6, 7);
 }
 
 inline float sinePulseCycles (float p, WarpSlopes slopes) noexcept
@@ -211,16 +233,18 @@ template <typename Value>
 template <typename Value>
 [[nodiscard, gnu::always_inline]] inline Value resSawWindow (Value p, Value c) noexcept
 {
-    return 1.0f - (1.0f - p) * (1.0f - c);
+    const auto& k = shapeConstants<Value>();
+    return k.one - (k.one - p) * (k.one - c);
 }
 
 template <typename Value>
 [[nodiscard, gnu::always_inline]] inline Value resTriangleWindow (Value p, Value c) noexcept
 {
-    const Value rising = 2.0f * p;
-    const Value falling = 2.0f - 2.0f * p;
-    const Value triangle = p < 0.5f ? rising : falling;
-    return triangle * (1.0f + c) - 1.0f;
+    const auto& k = shapeConstants<Value>();
+    const Value rising = k.two * p;
+    const Value falling = k.two - k.two * p;
+    const Value triangle = p < k.half ? rising : falling;
+    return triangle * (k.one + c) - k.one;
 }
 
 template <typename Value>
