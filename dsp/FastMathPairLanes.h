@@ -76,11 +76,20 @@ inline FloatLanes rationalTanhLanes (FloatLanes x) noexcept
 // each lane the scalar function's float, so that four shapes share one sinOfQuarterTurn.
 namespace kestrix::dsp::fastmath
 {
+// Its constants, read through opaqueTable so that each is a memory operand of its step.
+struct CosineQuarterTurnConstants
+{
+    FloatLanes quarter { 0.25f, 0.25f, 0.25f, 0.25f };
+    IntLanes magnitudeBits { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
+};
+
+inline constexpr CosineQuarterTurnConstants cosineQuarterTurnConstants {};
+
 inline FloatLanes cosineQuarterTurnLanes (FloatLanes x) noexcept
 {
-    const auto signBit = (IntLanes) FloatLanes { -0.0f, -0.0f, -0.0f, -0.0f };
+    const auto& k = opaqueTable (cosineQuarterTurnConstants);
     const auto r = x - nearestIntegerLanes (x);
-    return 0.25f - (FloatLanes) ((IntLanes) r & ~signBit);
+    return k.quarter - (FloatLanes) ((IntLanes) r & k.magnitudeBits);
 }
 
 inline FloatLanes sineQuarterTurnLanes (FloatLanes x) noexcept

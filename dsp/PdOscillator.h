@@ -40,6 +40,22 @@ public:
             updateIncrement();
         }
     }
+    // first.setFrequency (hz) and second.setFrequency (hz), the same floats: at one sample rate the
+    // second takes the first's increment and DCW limit instead of working them out again.
+    static void setFrequencyOfBoth (PdOscillator& first, PdOscillator& second, float hz) noexcept
+    {
+        first.setFrequency (hz);
+        if (hz == second.frequency)
+            return;
+        if (second.inverseSampleRate != first.inverseSampleRate)
+        {
+            second.setFrequency (hz);
+            return;
+        }
+        second.frequency = hz;
+        second.increment = first.increment;
+        second.dcwLimit = first.dcwLimit;
+    }
     // Scales the DCW envelope's output; the product is held within 0..1.
     void setDcwDepth (float depth) noexcept { dcwDepth = depth; }
     // A wave shape (0..9); also takes its loudness gain and those of the shape it morphs to.
@@ -354,21 +370,50 @@ private:
     template <int Wave, bool Morphing>
     [[nodiscard, gnu::always_inline]] const CachedPdShape::TermLanes& pairTermsFor (fastmath::FloatLanes dcw) noexcept
     {
-        constexpr auto target = morphTargetOf<Wave>;
         constexpr auto termsCase = Wave + (Morphing ? numWaveShapes : 0);
         if (termsCase != pairTermsCase || !allLanesEqual (dcw, pairTermsDcw))
         {
             pairTermsCase = termsCase;
             pairTermsDcw = dcw;
-            pairTerms = CachedPdShape::termsOf<Wave> (dcw);
-            if constexpr (Morphing && target != pwmWave && !morphTargetSharesCycles<Wave>)
-            {
-                const auto targetTerms = CachedPdShape::termsOf<target> (dcw);
-                pairTerms = { lowerFromFirst (pairTerms.afterMiddleOrTerm, targetTerms.afterMiddleOrTerm),
-                              lowerFromFirst (pairTerms.beforeMiddle, targetTerms.beforeMiddle) };
-            }
+            pairTerms = pairTermsOf<Wave, Morphing> (dcw);
         }
         return pairTerms;
+    }
+
+    // The square morphs towards the pulse, whose terms and cycles it shares a step with.
+    template <int Wave, bool Morphing>
+    static constexpr bool morphsSquareToPulse = Morphing && Wave == squareWave;
+
+    template <int Wave, bool Morphing>
+    [[nodiscard, gnu::always_inline]] static CachedPdShape::TermLanes pairTermsOf (fastmath::FloatLanes dcw) noexcept
+    {
+        constexpr auto target = morphTargetOf<Wave>;
+        if constexpr (morphsSquareToPulse<Wave, Morphing>)
+            return CachedPdShape::squareAndPulseTermsOf (dcw);
+        else if constexpr (Morphing && target != pwmWave && !morphTargetSharesCycles<Wave>)
+        {
+            const auto terms = CachedPdShape::termsOf<Wave> (dcw);
+            const auto targetTerms = CachedPdShape::termsOf<target> (dcw);
+            return { lowerFromFirst (terms.afterMiddleOrTerm, targetTerms.afterMiddleOrTerm),
+                     lowerFromFirst (terms.beforeMiddle, targetTerms.beforeMiddle) };
+        }
+        else
+            return CachedPdShape::termsOf<Wave> (dcw);
+    }
+
+    // The cycles of a pair's lanes from the terms pairTermsFor gives: the shapes' in lanes 0 and
+    // 1, and in lanes 2 and 3 their morph targets' (or the shapes' again where the targets take
+    // none of their own).
+    template <int Wave, bool Morphing>
+    [[nodiscard, gnu::always_inline]] static fastmath::FloatLanes pairCyclesOf (fastmath::FloatLanes p, const CachedPdShape::TermLanes& terms) noexcept
+    {
+        constexpr auto target = morphTargetOf<Wave>;
+        if constexpr (morphsSquareToPulse<Wave, Morphing>)
+            return pdshapes::squareAndPulseCycles (p, terms.afterMiddleOrTerm);
+        else if constexpr (Morphing && target != pwmWave && !morphTargetSharesCycles<Wave>)
+            return lowerFromFirst (CachedPdShape::cyclesInLanes<Wave> (p, terms), CachedPdShape::cyclesInLanes<target> (p, terms));
+        else
+            return CachedPdShape::cyclesInLanes<Wave> (p, terms);
     }
 
     [[nodiscard, gnu::always_inline]] static bool allLanesEqual (fastmath::FloatLanes a, fastmath::FloatLanes b) noexcept
@@ -388,7 +433,6 @@ private:
     [[nodiscard, gnu::flatten]] static std::pair<float, float> tickSideBySide (PdOscillator& first, PdOscillator& second) noexcept
     {
         using fastmath::FloatLanes;
-        constexpr auto target = morphTargetOf<Wave>;
         if constexpr (Wave == pwmWave)
         {
             const auto firstValue = first.plainTick<Wave, Morphing>();
@@ -400,33 +444,41 @@ private:
             first.takeDcw();
             second.takeDcw();
             const auto& terms = first.pairTermsFor<Wave, Morphing> (FloatLanes { first.effectiveDcw, second.effectiveDcw, first.effectiveDcw, second.effectiveDcw });
-
-            const FloatLanes p { first.phase, second.phase, first.phase, second.phase };
-            auto cycles = CachedPdShape::cyclesInLanes<Wave> (p, terms);
-            if constexpr (Morphing && target != pwmWave && !morphTargetSharesCycles<Wave>)
-                cycles = lowerFromFirst (cycles, CachedPdShape::cyclesInLanes<target> (p, terms));
-            auto turns = CachedPdShape::quarterTurnsOf<Wave> (cycles);
-            if constexpr (Morphing && target != pwmWave && pdshapes::takesSine<Wave> != pdshapes::takesSine<target>)
-                turns = lowerFromFirst (turns, CachedPdShape::quarterTurnsOf<target> (cycles));
-            const auto sines = pdshapes::sinOfQuarterTurnLanes (turns);
-
-            auto values = pdshapes::windowed<Wave> (p, sines);
-            if constexpr (Morphing)
-            {
-                const FloatLanes widths { first.pulseWidth, second.pulseWidth, first.pulseWidth, second.pulseWidth };
-                const auto targetValues = target == pwmWave ? meanFreePulse (p, widths) : pdshapes::windowed<target> (p, sines);
-                values = lowerFromFirst (values, targetValues);
-            }
-            auto scaled = values * FloatLanes { first.gain, second.gain, first.morphTargetGain, second.morphTargetGain };
-            if constexpr (Morphing)
-            {
-                const auto targets = __builtin_shufflevector (scaled, scaled, 2, 3, 2, 3);
-                scaled = scaled + (targets - scaled) * FloatLanes { first.morph, second.morph, first.morph, second.morph };
-            }
-            const auto firstValue = first.finishTick (scaled[0]);
-            const auto secondValue = second.finishTick (scaled[1]);
+            const auto values = pairValues<Wave, Morphing> (first, second, FloatLanes { first.phase, second.phase, first.phase, second.phase }, terms);
+            const auto firstValue = first.finishTick (values[0]);
+            const auto secondValue = second.finishTick (values[1]);
             return { firstValue, secondValue };
         }
+    }
+
+    // The values of a pair's plain ticks at these phases (the first's and the second's, repeated)
+    // and terms, before finishTick: the first's and the second's in lanes 0 and 1.
+    template <int Wave, bool Morphing>
+    [[nodiscard, gnu::always_inline]] static fastmath::FloatLanes pairValues (const PdOscillator& first, const PdOscillator& second, fastmath::FloatLanes p,
+                                                                              const CachedPdShape::TermLanes& terms) noexcept
+    {
+        using fastmath::FloatLanes;
+        constexpr auto target = morphTargetOf<Wave>;
+        const auto cycles = pairCyclesOf<Wave, Morphing> (p, terms);
+        auto turns = CachedPdShape::quarterTurnsOf<Wave> (cycles);
+        if constexpr (Morphing && target != pwmWave && pdshapes::takesSine<Wave> != pdshapes::takesSine<target>)
+            turns = lowerFromFirst (turns, CachedPdShape::quarterTurnsOf<target> (cycles));
+        const auto sines = pdshapes::sinOfQuarterTurnLanes (turns);
+
+        auto values = pdshapes::windowed<Wave> (p, sines);
+        if constexpr (Morphing)
+        {
+            const FloatLanes widths { first.pulseWidth, second.pulseWidth, first.pulseWidth, second.pulseWidth };
+            const auto targetValues = target == pwmWave ? meanFreePulse (p, widths) : pdshapes::windowed<target> (p, sines);
+            values = lowerFromFirst (values, targetValues);
+        }
+        auto scaled = values * FloatLanes { first.gain, second.gain, first.morphTargetGain, second.morphTargetGain };
+        if constexpr (Morphing)
+        {
+            const auto targets = __builtin_shufflevector (scaled, scaled, 2, 3, 2, 3);
+            scaled = scaled + (targets - scaled) * FloatLanes { first.morph, second.morph, first.morph, second.morph };
+        }
+        return scaled;
     }
 
     // Whether a pair's lanes 2 and 3 repeat lanes 0 and 1: no morph, a pulse target, or a resonant
@@ -437,12 +489,15 @@ private:
                                                         || (morphTargetSharesCycles<Wave> && pdshapes::takesSine<Wave> == pdshapes::takesSine<morphTargetOf<Wave>>));
 
     // Two side-by-side ticks in a row, for a pair that no sync resets in either. Where the targets
-    // would repeat the shapes' lanes, the second sample takes those lanes instead.
+    // would repeat the shapes' lanes, the second sample takes those lanes instead; elsewhere, but
+    // for pwm, each sample takes a set of lanes of its own and both finish together.
     template <int Wave, bool Morphing>
     [[nodiscard, gnu::flatten]] static PairTicksTwice tickSideBySideTwice (PdOscillator& first, PdOscillator& second) noexcept
     {
         if constexpr (targetsRepeatShapeLanes<Wave, Morphing>)
             return tickTwoSamplesSideBySide<Wave, Morphing> (first, second);
+        else if constexpr (Wave != pwmWave)
+            return tickTwoSamplesInTwoSetsOfLanes<Wave, Morphing> (first, second);
         else
         {
             const auto firstTicks = tickSideBySide<Wave, Morphing> (first, second);
@@ -476,6 +531,34 @@ private:
             const auto scaledTargets = targetValues * FloatLanes { first.morphTargetGain, second.morphTargetGain, first.morphTargetGain, second.morphTargetGain };
             values = values + (scaledTargets - values) * FloatLanes { first.morph, second.morph, first.morph, second.morph };
         }
+        return finishTwoTicks (first, second, values, p);
+    }
+
+    // Two side-by-side ticks in a row whose targets take lanes of their own: each sample's lanes as
+    // tickSideBySide makes them, with the second sample's phase and DCW known ahead as in
+    // tickTwoSamplesSideBySide, and both samples finished together.
+    template <int Wave, bool Morphing>
+    [[nodiscard, gnu::always_inline]] static PairTicksTwice tickTwoSamplesInTwoSetsOfLanes (PdOscillator& first, PdOscillator& second) noexcept
+    {
+        using fastmath::FloatLanes;
+        first.takeDcw();
+        second.takeDcw();
+        const auto firstTerms = first.pairTermsFor<Wave, Morphing> (FloatLanes { first.effectiveDcw, second.effectiveDcw, first.effectiveDcw, second.effectiveDcw });
+        first.takeDcw();
+        second.takeDcw();
+        const auto& secondTerms = first.pairTermsFor<Wave, Morphing> (FloatLanes { first.effectiveDcw, second.effectiveDcw, first.effectiveDcw, second.effectiveDcw });
+
+        const auto firstPhase = advancedPhase (first.phase, first.increment), secondPhase = advancedPhase (second.phase, second.increment);
+        const auto firstValues = pairValues<Wave, Morphing> (first, second, FloatLanes { first.phase, second.phase, first.phase, second.phase }, firstTerms);
+        const auto secondValues = pairValues<Wave, Morphing> (first, second, FloatLanes { firstPhase, secondPhase, firstPhase, secondPhase }, secondTerms);
+        return finishTwoTicks (first, second, __builtin_shufflevector (firstValues, secondValues, 0, 1, 4, 5),
+                               FloatLanes { first.phase, second.phase, firstPhase, secondPhase });
+    }
+
+    // finishTick for both samples of a pair, their values and phases in lanes: the first's and the
+    // second's first sample in lanes 0 and 1, their second in lanes 2 and 3.
+    [[nodiscard, gnu::always_inline]] static PairTicksTwice finishTwoTicks (PdOscillator& first, PdOscillator& second, fastmath::FloatLanes values, fastmath::FloatLanes phases) noexcept
+    {
         if (first.crossfadeRemaining > 0 || second.crossfadeRemaining > 0)
         {
             const auto firstOfFirst = first.finishTick (values[0]);
@@ -484,18 +567,21 @@ private:
             const auto secondOfSecond = second.finishTick (values[3]);
             return { std::pair { firstOfFirst, firstOfSecond }, std::pair { secondOfFirst, secondOfSecond } };
         }
-        return finishTwoTicksWithoutFades (first, second, values);
+        return finishTwoTicksWithoutFades (first, second, values, phases);
     }
 
-    // finishTick for both samples of a pair, in lanes as tickTwoSamplesSideBySide leaves them,
-    // while neither fades: the second samples add the corrections' zeros left by the first.
-    [[nodiscard, gnu::always_inline]] static PairTicksTwice finishTwoTicksWithoutFades (PdOscillator& first, PdOscillator& second, fastmath::FloatLanes values) noexcept
+    // finishTick for both samples of a pair, in lanes as tickTwoSamplesSideBySide leaves them with
+    // their phases, while neither fades: the second samples add the corrections' zeros left by the
+    // first. The first advance lands on the second samples' phases, and the second advance leaves
+    // the wrap a slave reads.
+    [[nodiscard, gnu::always_inline]] static PairTicksTwice finishTwoTicksWithoutFades (PdOscillator& first, PdOscillator& second, fastmath::FloatLanes values,
+                                                                                        fastmath::FloatLanes phases) noexcept
     {
         values = values + fastmath::FloatLanes { first.pendingSyncCorrection, second.pendingSyncCorrection, 0.0f, 0.0f };
         first.pendingSyncCorrection = 0.0f;
         second.pendingSyncCorrection = 0.0f;
-        first.advancePhase();
-        second.advancePhase();
+        first.phase = phases[2];
+        second.phase = phases[3];
         first.advancePhase();
         second.advancePhase();
         return { std::pair { values[0], values[1] }, std::pair { values[2], values[3] } };

@@ -52,15 +52,20 @@ template <typename Value>
 
 // The per-sample steps below are written once for a float and for four lanes (FloatLanes), each
 // lane taking the float's steps: std::min (a, b) is b < a ? b : a, and a choice between two
-// values is a per-lane select.
+// values is a per-lane select. On lanes, minps (b, a) and maxps (b, a) make the choices of
+// smaller and larger in one step: each takes its first operand where the comparison holds and
+// its second otherwise (equal zeros and NaNs included), as the selects do.
 template <typename Value>
 [[nodiscard, gnu::always_inline]] inline Value smaller (Value a, Value b) noexcept
 {
-    return b < a ? b : a;
+    if constexpr (std::is_same_v<Value, float>)
+        return b < a ? b : a;
+    else
+        return (Value) _mm_min_ps ((__m128) b, (__m128) a);
 }
 
 template <typename Value>
-[[nodiscard, gnu::always_inline]] inline Value lanesOf (float x) noexcept
+[[nodiscard, gnu::always_inline]] constexpr Value lanesOf (float x) noexcept
 {
     if constexpr (std::is_same_v<Value, float>)
         return x;
@@ -68,18 +73,46 @@ template <typename Value>
         return Value { x, x, x, x };
 }
 
-// x held within lo .. hi (a NaN stays NaN).
+// The constants of the windows and cycles below, for a float or in lanes. The lanes are read
+// through fastmath::opaqueTable: each is then a memory operand of its step, where GCC would
+// otherwise spread a float across the lanes before each use.
+template <typename Value>
+struct ShapeConstants
+{
+    Value one = lanesOf<Value> (1.0f), two = lanesOf<Value> (2.0f), half = lanesOf<Value> (0.5f);
+};
+
+template <typename Value>
+inline constexpr ShapeConstants<Value> shapeConstantValues {};
+
+template <typename Value>
+[[nodiscard, gnu::always_inline]] inline const ShapeConstants<Value>& shapeConstants() noexcept
+{
+    if constexpr (std::is_same_v<Value, float>)
+        return shapeConstantValues<float>;
+    else
+        return fastmath::opaqueTable (shapeConstantValues<Value>);
+}
+
+// x held within lo .. hi (a NaN stays NaN). On lanes, below lo the upper bound leaves x as it is,
+// so bounding from above first and then from below makes the same choice.
 template <typename Value>
 [[nodiscard, gnu::always_inline]] inline Value clampTo (Value x, float lo, float hi) noexcept
 {
-    return x < lo ? lanesOf<Value> (lo) : (x > hi ? lanesOf<Value> (hi) : x);
+    if constexpr (std::is_same_v<Value, float>)
+        return x < lo ? lo : (x > hi ? hi : x);
+    else
+        return (Value) _mm_max_ps ((__m128) lanesOf<Value> (lo), _mm_min_ps ((__m128) lanesOf<Value> (hi), (__m128) x));
 }
 
 // std::max's choice: a unless a < b.
 template <typename Value>
 [[nodiscard, gnu::always_inline]] inline Value larger (Value a, Value b) noexcept
 {
-    return a < b ? b : a;
+    if constexpr (std::is_same_v<Value, float>)
+        return a < b ? b : a;
+    else
+        return (Value) _mm_max_ps ((__m128) b, (__m128) a);
 }
 
 // fractionalPart in each lane: the truncation wherever every lane lies within 0 .. 2^23 (there
@@ -166,6 +199,19 @@ template <typename Value>
     return p - smaller (squeeze * (1.0f - p), p);
 }
 
+// squareCycles in lanes 0 and 1 and pulseCycles in lanes 2 and 3, each lane taking its own
+// squeeze: the square squeezes frac (2p + 1) as the pulse squeezes p, so one squeeze serves both,
+// and the square's lanes then move onto their half cycle.
+[[nodiscard, gnu::always_inline]] inline fastmath::FloatLanes squareAndPulseCycles (fastmath::FloatLanes p, fastmath::FloatLanes squeeze) noexcept
+{
+    using fastmath::FloatLanes;
+    const auto& k = shapeConstants<FloatLanes>();
+    const auto squeezed = __builtin_shufflevector (fractionalPart (k.two * p + k.one), p, 0, 1, 6, 7);
+    const auto t = squeezed - smaller (squeeze * (k.one - squeezed), squeezed);
+    const FloatLanes half = p < k.half ? lanesOf<FloatLanes> (0.0f) : k.one;
+    return __builtin_shufflevector ((t + half) * k.half, t, 0, 1, 6, 7);
+}
+
 inline float sinePulseCycles (float p, WarpSlopes slopes) noexcept
 {
     return 2.0f * warpedPhase (p, slopes);
@@ -187,16 +233,18 @@ template <typename Value>
 template <typename Value>
 [[nodiscard, gnu::always_inline]] inline Value resSawWindow (Value p, Value c) noexcept
 {
-    return 1.0f - (1.0f - p) * (1.0f - c);
+    const auto& k = shapeConstants<Value>();
+    return k.one - (k.one - p) * (k.one - c);
 }
 
 template <typename Value>
 [[nodiscard, gnu::always_inline]] inline Value resTriangleWindow (Value p, Value c) noexcept
 {
-    const Value rising = 2.0f * p;
-    const Value falling = 2.0f - 2.0f * p;
-    const Value triangle = p < 0.5f ? rising : falling;
-    return triangle * (1.0f + c) - 1.0f;
+    const auto& k = shapeConstants<Value>();
+    const Value rising = k.two * p;
+    const Value falling = k.two - k.two * p;
+    const Value triangle = p < k.half ? rising : falling;
+    return triangle * (k.one + c) - k.one;
 }
 
 template <typename Value>
@@ -395,6 +443,17 @@ public:
             return { sawWidth (a) };
         else
             return { resonanceMultiple (a, voiceResonanceFactor) };
+    }
+
+    // termsOf<squareWave> in lanes 0 and 1 and termsOf<pulseWave> in lanes 2 and 3, the same floats:
+    // the DCWs held within 0..1 (and their fourth roots) need no lower bound, and one division
+    // makes both squeezes.
+    [[nodiscard, gnu::always_inline]] static TermLanes squareAndPulseTermsOf (fastmath::FloatLanes dcw) noexcept
+    {
+        const auto a = pdshapes::clampTo (dcw, 0.0f, 1.0f);
+        const auto rootsThenDcws = __builtin_shufflevector (fastmath::fourthRootLanes (a), a, 0, 1, 6, 7);
+        constexpr fastmath::FloatLanes highest { 0.999f, 0.999f, 0.99f, 0.99f };
+        return { pdshapes::squeezeOf (pdshapes::smaller (rootsThenDcws, highest)) };
     }
 
     // This shape's terms of a wave, taken ahead by takeTermsFor, in every lane.

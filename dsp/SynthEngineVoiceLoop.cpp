@@ -495,8 +495,7 @@ bool SynthEngine::computeMovingControls() noexcept
     pitchedNote = currentNote;
 
     const auto osc1Frequency = static_cast<float> (settings.pitch1 * note / driftFactor);
-    osc1Left.setFrequency (osc1Frequency);
-    osc1Right.setFrequency (osc1Frequency);
+    PdOscillator::setFrequencyOfBoth (osc1Left, osc1Right, osc1Frequency);
     osc2Left.setFrequency (static_cast<float> (settings.pitch2 * frequencyA * driftFactor));
     osc2Right.setFrequency (static_cast<float> (settings.pitch2 * frequencyB * driftFactor));
 

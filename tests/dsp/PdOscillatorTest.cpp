@@ -580,6 +580,49 @@ TEST (PdOscillatorPairTest, APairTickGivesTheSameFloatsAsTwoSingleTicks)
         expectPairTickMatchesSingleTicks<FastMath> (c, "fast");
     }
 }
+// Oscillator 1's sides set at once, as the voice sets them, give the floats of setting each: through
+// gliding, repeated and negative pitches, pitches that pull the DCW back, a second side that
+// already plays the pitch the first has not, and sides prepared at different rates.
+TEST (PdOscillatorPairTest, OneFrequencyForBothGivesTheSameFloatsAsSettingEach)
+{
+    struct RateCase
+    {
+        const char* name;
+        double firstRate, secondRate;
+    };
+    const RateCase rates[] = { { "one rate", sampleRate, sampleRate }, { "different rates", sampleRate, 44100.0 } };
+    const float frequencies[] = { 110.0f, 110.0f, 110.5f, 987.0f, 1469.0f, 3000.0f, 3000.0f, -220.0f, 0.0f, 55.0f };
+    for (const auto& rate : rates)
+    {
+        PdOscillator eachFirst, eachSecond, bothFirst, bothSecond;
+        eachFirst.prepare (rate.firstRate);
+        bothFirst.prepare (rate.firstRate);
+        eachSecond.prepare (rate.secondRate);
+        bothSecond.prepare (rate.secondRate);
+        for (auto* osc : { &eachFirst, &eachSecond, &bothFirst, &bothSecond })
+        {
+            holdDcwEnvelope (*osc, 1.0f);
+            osc->setWave (sawWave);
+        }
+        // The second side alone already plays the first pitch.
+        eachSecond.setFrequency (frequencies[0]);
+        bothSecond.setFrequency (frequencies[0]);
+        for (const auto hz : frequencies)
+        {
+            eachFirst.setFrequency (hz);
+            eachSecond.setFrequency (hz);
+            PdOscillator::setFrequencyOfBoth (bothFirst, bothSecond, hz);
+            for (int i = 0; i < 200; ++i)
+            {
+                const auto where = testing::Message() << rate.name << ", " << hz << " Hz, sample " << i;
+                ASSERT_EQ (bitsOf (bothFirst.tick<FastMath>()), bitsOf (eachFirst.tick<FastMath>())) << where;
+                ASSERT_EQ (bitsOf (bothSecond.tick<FastMath>()), bitsOf (eachSecond.tick<FastMath>())) << where;
+                ASSERT_EQ (bitsOf (bothSecond.getEffectiveDcw()), bitsOf (eachSecond.getEffectiveDcw())) << where;
+            }
+        }
+    }
+}
+
 // Every wave, with and without a morph towards the next, at one pitch on both sides and with the
 // second's DCW held back by its pitch: the lanes of a pair take each shape's and each target's terms.
 TEST (PdOscillatorPairTest, EveryShapeTickedAsAPairGivesTheSameFloatsAsSingleTicks)

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
 
@@ -166,6 +168,36 @@ TEST (PdWaveform, FractionalPartIsTheFloorsRemainderToTheBit)
     EXPECT_TRUE (std::isnan (pdshapes::fractionalPart (std::numeric_limits<float>::quiet_NaN())));
 }
 
+// The lanes' smaller, larger and clampTo make the float's choices to the bit, where the operands
+// are equal zeros of either sign, infinite or NaN.
+TEST (PdWaveform, LaneChoicesGiveTheFloatsChoicesToTheBit)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto inf = std::numeric_limits<float>::infinity();
+    const float values[] = { 0.0f, -0.0f, 0.01f, 0.5f, 0.99f, 1.0f, 1.5f, -0.3f, inf, -inf, nan };
+    const auto bitsOf = [] (float x)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &x, sizeof (bits));
+        return bits;
+    };
+    const auto lanesOf = [] (float x) { return fastmath::FloatLanes { x, x, x, x }; };
+    for (const auto a : values)
+    {
+        const auto clamped = pdshapes::clampTo (lanesOf (a), 0.01f, 0.5f);
+        const auto clampedFromZero = pdshapes::clampTo (lanesOf (a), 0.0f, 1.0f);
+        EXPECT_EQ (bitsOf (clamped[2]), bitsOf (pdshapes::clampTo (a, 0.01f, 0.5f))) << a;
+        EXPECT_EQ (bitsOf (clampedFromZero[1]), bitsOf (pdshapes::clampTo (a, 0.0f, 1.0f))) << a;
+        for (const auto b : values)
+        {
+            const auto smaller = pdshapes::smaller (lanesOf (a), lanesOf (b));
+            const auto larger = pdshapes::larger (lanesOf (a), lanesOf (b));
+            EXPECT_EQ (bitsOf (smaller[0]), bitsOf (pdshapes::smaller (a, b))) << a << ", " << b;
+            EXPECT_EQ (bitsOf (larger[3]), bitsOf (pdshapes::larger (a, b))) << a << ", " << b;
+        }
+    }
+}
+
 // The oscillators' four-lane sine reads its coefficients from a table of its own: each lane must be
 // the float fastmath's polynomial gives, over the whole quarter turn.
 TEST (PdWaveform, TheLanesSineGivesTheFastSinesFloats)
@@ -214,6 +246,31 @@ TEST (PdWaveform, ShapeTermsInLanesGiveEachLanesCyclesToTheBit)
                 }
             }
     }
+}
+
+// The square and its morph target the pulse in one set of lanes, the square's in lanes 0 and 1 and
+// the pulse's in lanes 2 and 3, must be the floats of each shape kept on its own, whatever the DCW.
+TEST (PdWaveform, SquareAndPulseInOneSetOfLanesGiveEachShapesCyclesToTheBit)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const float dcws[] = { 0.0f, 0.3f, 0.300000042f, 0.5f, 0.98f, 0.99f, 0.995f, 0.999f, 1.0f, 1.4f, -0.2f, nan };
+    const float phases[] = { 0.0f, 0.123f, 0.49999997f, 0.5f, 0.77f, 0.99999994f };
+    for (size_t d = 0; d < std::size (dcws); ++d)
+        for (const auto phase : phases)
+        {
+            const float laneDcws[4] = { dcws[d], dcws[(d + 3) % std::size (dcws)], dcws[d], dcws[(d + 3) % std::size (dcws)] };
+            const fastmath::FloatLanes p { phase, 1.0f - phase, phase, 1.0f - phase };
+            const auto terms = CachedPdShape::squareAndPulseTermsOf (fastmath::FloatLanes { laneDcws[0], laneDcws[1], laneDcws[2], laneDcws[3] });
+            const auto cycles = pdshapes::squareAndPulseCycles (p, terms.afterMiddleOrTerm);
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                CachedPdShape kept;
+                const auto expected = lane < 2 ? kept.cyclesOf<squareWave, FastMath> (laneDcws[lane], p[lane])
+                                               : kept.cyclesOf<pulseWave, FastMath> (laneDcws[lane], p[lane]);
+                ASSERT_TRUE (cycles[lane] == expected || (std::isnan (cycles[lane]) && std::isnan (expected)))
+                    << "lane " << lane << " dcw " << laneDcws[lane] << " phase " << p[lane] << ": " << cycles[lane] << " against " << expected;
+            }
+        }
 }
 
 // The fast functions move no shape audibly, the square included, whose warp divides by
