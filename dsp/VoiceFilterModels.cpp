@@ -150,6 +150,18 @@ bool PhaseModel::hasFiniteState() const noexcept
     return allFinite (states) && std::isfinite (lastOutput);
 }
 
+bool PhaseModel::PairLanes::hasFiniteState() const noexcept
+{
+    alignas (16) std::array<float, 4> values;
+    for (const auto lane : { states[0], states[1], states[2], lastOutputs })
+    {
+        _mm_store_ps (values.data(), lane);
+        if (!allFinite (values))
+            return false;
+    }
+    return true;
+}
+
 template void PhaseModel::updateCoefficients<ExactMath>() noexcept;
 template void PhaseModel::updateCoefficients<FastMath>() noexcept;
 
