@@ -458,7 +458,6 @@ __m128 PhaseModel::processHeldPair (PhaseModel& left, PhaseModel& right, PairLan
     { return i % 2 == 0 ? pairs[i / 2] : _mm_movehl_ps (pairs[i / 2], pairs[i / 2]); };
     const auto& states = lanes.states;
     const auto& coefficients = lanes.coefficients;
-    const auto& gains = lanes.gains;
 
     __m128 fromStates[numStages];
     fromStates[0] = states[0];
@@ -469,16 +468,20 @@ __m128 PhaseModel::processHeldPair (PhaseModel& left, PhaseModel& right, PairLan
     const auto feedbackShare = _mm_mul_ps (lanes.feedbacks, lanes.lastOutputs);
     const auto d = _mm_sub_ps (input, feedbackShare);
     const auto dTwice = _mm_movelh_ps (d, d);
+    // The gains and, below, the coefficients are read where they are used, as memory operands: held
+    // in registers from the start, some would be spilled.
+    const auto& outputGains = fastmath::opaqueTable (lanes.gains);
     __m128 outputs[3];
 #pragma GCC unroll 3
     for (size_t j = 0; j < 3; ++j)
-        outputs[j] = _mm_add_ps (_mm_movelh_ps (fromStates[2 * j], fromStates[2 * j + 1]), _mm_mul_ps (gains[j], dTwice));
+        outputs[j] = _mm_add_ps (_mm_movelh_ps (fromStates[2 * j], fromStates[2 * j + 1]), _mm_mul_ps (outputGains[j], dTwice));
 
     // Each stage's input: d, then the stage before's output.
     const __m128 previous[3] = { _mm_movelh_ps (d, outputs[0]), _mm_shuffle_ps (outputs[0], outputs[1], _MM_SHUFFLE (1, 0, 3, 2)), _mm_shuffle_ps (outputs[1], outputs[2], _MM_SHUFFLE (1, 0, 3, 2)) };
+    const auto& stateCoefficients = fastmath::opaqueTable (lanes.coefficients);
 #pragma GCC unroll 3
     for (size_t j = 0; j < 3; ++j)
-        lanes.states[j] = _mm_add_ps (_mm_mul_ps (outputs[j], coefficients[j]), previous[j]);
+        lanes.states[j] = _mm_add_ps (_mm_mul_ps (outputs[j], stateCoefficients[j]), previous[j]);
 
     lanes.lastOutputs = _mm_movehl_ps (outputs[2], outputs[2]);
     using fastmath::FloatLanes;
