@@ -104,7 +104,7 @@ void DriveFilterBlock::setDrive (float shaperGain, float outputGain, float mix) 
     driveMix = mix;
     const auto gains = _mm_set1_ps (shaperGain);
     halfDriveGains = _mm_mul_ps (_mm_set1_ps (0.5f), gains);
-    diodeOutputScales = diodelanes::outputScales (gains);
+    diodeCurveScales = kestrix::dsp::diodeCurveScales (gains);
     driveOutputGains = _mm_set1_ps (outputGain);
     driveMixes = _mm_set1_ps (mix);
     // Only the gain, the same on every stage, moves here; the diode plays alone only above unity.
@@ -307,7 +307,7 @@ StereoSample DriveFilterBlock::diodeIntoPhaseModels (StereoSample input, float f
     auto& [leftDrive, rightDrive] = slot.drives;
     // Every drive stage holds the gain setDrive() gave them all.
     const auto x = (FloatLanes) lanesOf (input);
-    const auto curves = (FloatLanes) diodeCurveLanes ((__m128) x, halfDriveGains, diodeOutputScales);
+    const auto curves = (FloatLanes) diodeCurveLanes ((__m128) x, halfDriveGains, diodeCurveScales);
     leftDrive.takeInput (input.left);
     rightDrive.takeInput (input.right);
     const auto driven = x + (FloatLanes) driveMixes * (curves * (FloatLanes) driveOutputGains - x);

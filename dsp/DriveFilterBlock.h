@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DiodeCurve.h"
 #include "DriveStage.h"
 #include "VoiceFilter.h"
 
@@ -138,10 +139,10 @@ private:
     int position = driveBeforeFilter, previousPosition = driveBeforeFilter;
     int fadeLength = 1, fadeRemaining = 0;
     float driveOutputGain = 1.0f, driveMix = 1.0f;
-    // Half the drive gain and the diode curve's output scale for it, in four lanes each: taken
-    // once per setDrive() instead of at every sample; the output gain and the mix spread across
-    // the lanes there too.
-    __m128 halfDriveGains = _mm_set1_ps (0.5f), diodeOutputScales = _mm_set1_ps (2.0f);
+    // Half the drive gain and the diode curve's output scale for it (see diodeCurveScales()), in
+    // four lanes each: taken once per setDrive() instead of at every sample; the output gain and
+    // the mix spread across the lanes there too.
+    __m128 halfDriveGains = _mm_set1_ps (0.5f), diodeCurveScales = _mm_set1_ps (2.0f * diodelanes::curveOutputFactor);
     __m128 driveOutputGains = _mm_set1_ps (1.0f), driveMixes = _mm_set1_ps (1.0f);
     // playsDiodeIntoPhaseModels() held when last asked, and nothing that could change it ran since:
     // modes, gains, order and slots change only through the calls that leave it, and nothing fades
