@@ -224,6 +224,8 @@ private:
     // Half the sample period (a break frequency times it is the prewarp angle in cycles) and the
     // highest cutoff (0.45 of the rate) as floats, taken once instead of every sample.
     float halfPeriod = 0.5f / 44100.0f, highestCutoff = 19845.0f;
+    // Both again in four lanes, as the fast coefficients take them.
+    __m128 halfPeriodLanes = _mm_set1_ps (0.5f / 44100.0f), highestCutoffLanes = _mm_set1_ps (19845.0f);
     float exactStageRatio = 1.0f, fastStageRatio = 1.0f;
     float cutoff = 0.0f, feedback = 0.0f, mix = 0.0f, notch = 0.0f, spread = 0.0f, spreadFactor = 1.0f;
     float notchDepth = 0.0f; // mix x notch, the share of the all-pass chain's output, once per change
