@@ -235,19 +235,25 @@ template <typename Math>
 }
 
 // The fast form's diodeCurve (x, a) of every lane, given 0.5 a and the output scales of the
-// gains a, which a caller may keep while the gains hold: gains a > 1, or any in lanes whose
-// values are not used.
-[[nodiscard]] inline __m128 diodeCurveLanes (__m128 x, __m128 halfGains, __m128 outputScales) noexcept
+// gains a times curveOutputFactor, which a caller may keep while the gains hold: gains a > 1, or
+// any in lanes whose values are not used. curves() takes that product at each call; kept, it is
+// the same float.
+[[nodiscard]] inline __m128 diodeCurveLanes (__m128 x, __m128 halfGains, __m128 curveScales) noexcept
 {
     __m128 values[1] = { _mm_mul_ps (halfGains, x) };
-    const __m128 scales[1] = { outputScales };
-    diodelanes::curves (values, scales);
-    return values[0];
+    diodelanes::unscaledCurves (values);
+    return _mm_mul_ps (curveScales, values[0]);
+}
+
+// The factors diodeCurveLanes() takes for the output scales of gains a.
+[[nodiscard]] inline __m128 diodeCurveScales (__m128 a) noexcept
+{
+    return _mm_mul_ps (diodelanes::outputScales (a), _mm_set1_ps (diodelanes::curveOutputFactor));
 }
 
 [[nodiscard]] inline __m128 diodeCurveLanes (__m128 x, __m128 a) noexcept
 {
-    return diodeCurveLanes (x, _mm_mul_ps (_mm_set1_ps (0.5f), a), diodelanes::outputScales (a));
+    return diodeCurveLanes (x, _mm_mul_ps (_mm_set1_ps (0.5f), a), diodeCurveScales (a));
 }
 
 // diodeCurve (x0, a0) and diodeCurve (x1, a1). With FastMath the two run in two lanes of one

@@ -11,6 +11,7 @@ namespace kestrix::dsp
 
 void DriveFilterBlock::prepare (double oversampledRate) noexcept
 {
+    leaveDiodeIntoPhaseModels();
     for (auto& slot : slots)
     {
         for (auto& drive : slot.drives)
@@ -23,17 +24,16 @@ void DriveFilterBlock::prepare (double oversampledRate) noexcept
     fadeLength = fadeLengthInSamples (oversampledRate);
     fadeRemaining = 0;
     previousPosition = position;
-    diodeIntoPhaseModelsHolds = false;
 }
 
 void DriveFilterBlock::reset() noexcept
 {
+    leaveDiodeIntoPhaseModels();
     if (isChangingOrder())
         finishOrderChange();
 
     for (auto& slot : slots)
         clear (slot);
-    diodeIntoPhaseModelsHolds = false;
 }
 
 void DriveFilterBlock::clear (Slot& slot) noexcept
@@ -49,10 +49,10 @@ void DriveFilterBlock::changePosition (int newPosition) noexcept
     if (isChangingOrder() || newPosition == position)
         return;
 
+    leaveDiodeIntoPhaseModels();
     previousPosition = position;
     position = newPosition;
     fadeRemaining = fadeLength;
-    diodeIntoPhaseModelsHolds = false;
 
     // The waiting slot's filters catch up with the settings in use.
     if (activeSlot().settingsKnown)
@@ -61,37 +61,37 @@ void DriveFilterBlock::changePosition (int newPosition) noexcept
 
 void DriveFilterBlock::setPosition (int newPosition) noexcept
 {
+    leaveDiodeIntoPhaseModels();
     if (isChangingOrder())
         finishOrderChange();
 
     position = newPosition;
     previousPosition = newPosition;
-    diodeIntoPhaseModelsHolds = false;
 }
 
+// Only while the order changes, when the diode into the phase models never holds.
 void DriveFilterBlock::finishOrderChange() noexcept
 {
     active = 1 - active;
     clear (waitingSlot());
     fadeRemaining = 0;
     previousPosition = position;
-    diodeIntoPhaseModelsHolds = false;
 }
 
 void DriveFilterBlock::setDriveMode (int mode, bool crossfade) noexcept
 {
+    leaveDiodeIntoPhaseModels();
     for (auto& slot : slots)
         for (auto& drive : slot.drives)
             crossfade ? drive.setMode (mode) : drive.setModeWithoutCrossfade (mode);
-    diodeIntoPhaseModelsHolds = false;
 }
 
 void DriveFilterBlock::setFilterModel (int model, bool crossfade) noexcept
 {
+    leaveDiodeIntoPhaseModels();
     for (auto& slot : slots)
         for (auto& filter : slot.filters)
             crossfade ? filter.setModel (model) : filter.setModelWithoutCrossfade (model);
-    diodeIntoPhaseModelsHolds = false;
 }
 
 void DriveFilterBlock::setDrive (float shaperGain, float outputGain, float mix) noexcept
@@ -104,11 +104,12 @@ void DriveFilterBlock::setDrive (float shaperGain, float outputGain, float mix) 
     driveMix = mix;
     const auto gains = _mm_set1_ps (shaperGain);
     halfDriveGains = _mm_mul_ps (_mm_set1_ps (0.5f), gains);
-    diodeOutputScales = diodelanes::outputScales (gains);
+    diodeCurveScales = kestrix::dsp::diodeCurveScales (gains);
     driveOutputGains = _mm_set1_ps (outputGain);
     driveMixes = _mm_set1_ps (mix);
     // Only the gain, the same on every stage, moves here; the diode plays alone only above unity.
-    diodeIntoPhaseModelsHolds = diodeIntoPhaseModelsHolds && activeSlot().drives[0].playsDiodeCurveAlone();
+    if (!activeSlot().drives[0].playsDiodeCurveAlone())
+        leaveDiodeIntoPhaseModels();
 }
 
 // The four settings after the cutoff, compared in one register.
@@ -123,27 +124,31 @@ bool DriveFilterBlock::holdsAllButTheCutoff (const Slot& slot, const FilterSetti
 // Settings equal to those held (a cutoff at rest) cost a few comparisons and no call; a cutoff
 // that moves alone, as while an envelope sweeps it, is passed on here without applyFilter's
 // comparisons. == is false for a NaN, so a NaN anywhere takes applyFilter, which passes it on.
-[[gnu::always_inline]] inline void DriveFilterBlock::passOn (Slot& slot, const FilterSettings& settings) noexcept
+// True when applyFilter ran.
+[[gnu::always_inline]] inline bool DriveFilterBlock::passOn (Slot& slot, const FilterSettings& settings) noexcept
 {
     if (!holdsAllButTheCutoff (slot, settings))
     {
         applyFilter (slot, settings);
-        return;
+        return true;
     }
 
     if (settings.cutoffHz == slot.applied.cutoffHz)
-        return;
+        return false;
 
     slot.filters[0].setCutoff (settings.cutoffHz);
     slot.filters[1].setCutoff (settings.cutoffHz);
     slot.applied.cutoffHz = settings.cutoffHz;
+    return false;
 }
 
 void DriveFilterBlock::setFilter (const FilterSettings& settings) noexcept
 {
-    passOn (activeSlot(), settings);
+    auto& slot = activeSlot();
+    if (passOn (slot, settings) && diodeIntoPhaseModelsHolds)
+        VoiceFilter::holdPhaseModelSettings (slot.filters[0], slot.filters[1], heldPhaseModels);
     if (isChangingOrder())
-        passOn (waitingSlot(), settings);
+        (void) passOn (waitingSlot(), settings);
 }
 
 void DriveFilterBlock::applyFilter (Slot& slot, const FilterSettings& settings) noexcept
@@ -257,6 +262,22 @@ bool DriveFilterBlock::playsDiodeIntoPhaseModels() const noexcept
     return !isChangingOrder() && position == driveBeforeFilter && slot.drives[0].playsDiodeCurveAlone() && slot.drives[1].playsDiodeCurveAlone() && slot.filters[0].playsPhaseModelAlone() && slot.filters[1].playsPhaseModelAlone();
 }
 
+void DriveFilterBlock::takeUpDiodeIntoPhaseModels() noexcept
+{
+    diodeIntoPhaseModelsHolds = playsDiodeIntoPhaseModels();
+    if (diodeIntoPhaseModelsHolds)
+        VoiceFilter::holdPhaseModels (activeSlot().filters[0], activeSlot().filters[1], heldPhaseModels);
+}
+
+void DriveFilterBlock::leaveDiodeIntoPhaseModels() noexcept
+{
+    if (!diodeIntoPhaseModelsHolds)
+        return;
+
+    VoiceFilter::givePhaseModelsBack (heldPhaseModels, activeSlot().filters[0], activeSlot().filters[1]);
+    diodeIntoPhaseModelsHolds = false;
+}
+
 namespace
 {
 // A StereoSample comes and goes in the low half of a register: moved there as one 64-bit lane, it
@@ -286,12 +307,12 @@ StereoSample DriveFilterBlock::diodeIntoPhaseModels (StereoSample input, float f
     auto& [leftDrive, rightDrive] = slot.drives;
     // Every drive stage holds the gain setDrive() gave them all.
     const auto x = (FloatLanes) lanesOf (input);
-    const auto curves = (FloatLanes) diodeCurveLanes ((__m128) x, halfDriveGains, diodeOutputScales);
+    const auto curves = (FloatLanes) diodeCurveLanes ((__m128) x, halfDriveGains, diodeCurveScales);
     leftDrive.takeInput (input.left);
     rightDrive.takeInput (input.right);
     const auto driven = x + (FloatLanes) driveMixes * (curves * (FloatLanes) driveOutputGains - x);
 
-    const auto filtered = (FloatLanes) VoiceFilter::processPhaseModelLanes<FastMath> (slot.filters[0], slot.filters[1], (__m128) driven);
+    const auto filtered = (FloatLanes) VoiceFilter::processHeldPhaseModels<FastMath> (slot.filters[0], slot.filters[1], heldPhaseModels, (__m128) driven);
     return sampleOf ((__m128) (driven + filterMix * (filtered - driven)));
 }
 
@@ -303,9 +324,13 @@ template <typename Math>
     if constexpr (std::is_same_v<Math, FastMath>)
     {
         if (!diodeIntoPhaseModelsHolds)
-            diodeIntoPhaseModelsHolds = playsDiodeIntoPhaseModels();
+            takeUpDiodeIntoPhaseModels();
         if (diodeIntoPhaseModelsHolds)
             return diodeIntoPhaseModels (input, filterMix);
+    }
+    else
+    {
+        leaveDiodeIntoPhaseModels();
     }
 
     return processInAnyCase<Math> (input, filterMix);
@@ -347,6 +372,7 @@ template <typename Math>
 template <typename Math>
 [[gnu::noinline, gnu::flatten]] float DriveFilterBlock::processLeftSideInAnyCase (float input, float filterMix) noexcept
 {
+    leaveDiodeIntoPhaseModels();
     if (isChangingOrder())
         return processLeftSideWhileChangingOrder<Math> (input, filterMix);
 
@@ -386,6 +412,7 @@ template <typename Math>
 
 void DriveFilterBlock::copyLeftSideToRight() noexcept
 {
+    leaveDiodeIntoPhaseModels();
     for (auto& slot : slots)
     {
         slot.drives[1] = slot.drives[0];
@@ -393,11 +420,12 @@ void DriveFilterBlock::copyLeftSideToRight() noexcept
         if (slot.settingsKnown)
             slot.filters[1].setPhaseSpread (slot.applied.phaseSpread);
     }
-    diodeIntoPhaseModelsHolds = false;
 }
 
 bool DriveFilterBlock::hasFiniteState() const noexcept
 {
+    if (diodeIntoPhaseModelsHolds && !heldPhaseModels.hasFiniteState())
+        return false;
     for (const auto& slot : slots)
     {
         for (const auto& drive : slot.drives)

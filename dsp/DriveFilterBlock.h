@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DiodeCurve.h"
 #include "DriveStage.h"
 #include "VoiceFilter.h"
 
@@ -104,6 +105,8 @@ private:
     [[nodiscard]] Slot& waitingSlot() noexcept { return slots[static_cast<std::size_t> (1 - active)]; }
 
     [[nodiscard]] bool playsDiodeIntoPhaseModels() const noexcept;
+    void takeUpDiodeIntoPhaseModels() noexcept;
+    void leaveDiodeIntoPhaseModels() noexcept;
     [[nodiscard]] StereoSample diodeIntoPhaseModels (StereoSample input, float filterMix) noexcept;
     template <typename Math>
     [[nodiscard]] StereoSample processInAnyCase (StereoSample input, float filterMix) noexcept;
@@ -125,7 +128,7 @@ private:
     [[nodiscard]] StereoSample runDrives (Slot& slot, StereoSample x) noexcept;
     template <typename Math>
     [[nodiscard]] StereoSample runOrderBothSides (Slot& slot, StereoSample x, float filterMix) noexcept;
-    static void passOn (Slot& slot, const FilterSettings& settings) noexcept;
+    [[nodiscard]] static bool passOn (Slot& slot, const FilterSettings& settings) noexcept;
     [[nodiscard]] static bool holdsAllButTheCutoff (const Slot& slot, const FilterSettings& settings) noexcept;
     static void applyFilter (Slot& slot, const FilterSettings& settings) noexcept;
     static void clear (Slot& slot) noexcept;
@@ -136,15 +139,18 @@ private:
     int position = driveBeforeFilter, previousPosition = driveBeforeFilter;
     int fadeLength = 1, fadeRemaining = 0;
     float driveOutputGain = 1.0f, driveMix = 1.0f;
-    // Half the drive gain and the diode curve's output scale for it, in four lanes each: taken
-    // once per setDrive() instead of at every sample; the output gain and the mix spread across
-    // the lanes there too.
-    __m128 halfDriveGains = _mm_set1_ps (0.5f), diodeOutputScales = _mm_set1_ps (2.0f);
+    // Half the drive gain and the diode curve's output scale for it (see diodeCurveScales()), in
+    // four lanes each: taken once per setDrive() instead of at every sample; the output gain and
+    // the mix spread across the lanes there too.
+    __m128 halfDriveGains = _mm_set1_ps (0.5f), diodeCurveScales = _mm_set1_ps (2.0f * diodelanes::curveOutputFactor);
     __m128 driveOutputGains = _mm_set1_ps (1.0f), driveMixes = _mm_set1_ps (1.0f);
     // playsDiodeIntoPhaseModels() held when last asked, and nothing that could change it ran since:
-    // modes, gains, order and slots change only through the calls that clear it, and nothing fades
+    // modes, gains, order and slots change only through the calls that leave it, and nothing fades
     // while it holds. It spares the fast path its checks, twice per host sample.
     bool diodeIntoPhaseModelsHolds = false;
+    // While it holds, the active slot's phase models keep their states here, in the lanes the pair
+    // runs in; leaveDiodeIntoPhaseModels() gives them back before anything else may run them.
+    PhaseModel::PairLanes heldPhaseModels {};
 };
 
 } // namespace kestrix::dsp

@@ -90,11 +90,26 @@ public:
     {
         return PhaseModel::processPair<Math> (left.phase, right.phase, x);
     }
-    // The same with the inputs and outputs in lanes 0 and 1 of a register.
-    template <typename Math = ExactMath>
-    [[nodiscard]] static __m128 processPhaseModelLanes (VoiceFilter& left, VoiceFilter& right, __m128 input) noexcept
+    // For a caller that runs both sides' phase models sample after sample, the inputs and outputs
+    // in lanes 0 and 1 of a register: the models' states stay in lanes (PhaseModel::PairLanes)
+    // from holdPhaseModels() to givePhaseModelsBack(), and neither model may run otherwise between.
+    static void holdPhaseModels (const VoiceFilter& left, const VoiceFilter& right, PhaseModel::PairLanes& lanes) noexcept
     {
-        return PhaseModel::processPairLanes<Math> (left.phase, right.phase, input);
+        PhaseModel::holdPair (left.phase, right.phase, lanes);
+    }
+    static void givePhaseModelsBack (const PhaseModel::PairLanes& lanes, VoiceFilter& left, VoiceFilter& right) noexcept
+    {
+        PhaseModel::givePairBack (lanes, left.phase, right.phase);
+    }
+    // After setResonance(), setPhaseMix() or setPhaseNotch() of either while the lanes hold them.
+    static void holdPhaseModelSettings (const VoiceFilter& left, const VoiceFilter& right, PhaseModel::PairLanes& lanes) noexcept
+    {
+        PhaseModel::holdPairSettings (left.phase, right.phase, lanes);
+    }
+    template <typename Math = ExactMath>
+    [[nodiscard]] static __m128 processHeldPhaseModels (VoiceFilter& left, VoiceFilter& right, PhaseModel::PairLanes& lanes, __m128 input) noexcept
+    {
+        return PhaseModel::processHeldPair<Math> (left.phase, right.phase, lanes, input);
     }
 
     [[nodiscard]] bool hasFiniteState() const noexcept;

@@ -60,6 +60,8 @@ void PhaseModel::prepare (double newSampleRate) noexcept
     sampleRate = newSampleRate;
     halfPeriod = (float) (0.5 / sampleRate);
     highestCutoff = (float) (0.45 * sampleRate);
+    halfPeriodLanes = _mm_set1_ps (halfPeriod);
+    highestCutoffLanes = _mm_set1_ps (highestCutoff);
     exactStageRatio = ExactMath::pow (4.0f, 0.2f);
     fastStageRatio = FastMath::pow (4.0f, 0.2f);
     reset();
@@ -118,10 +120,8 @@ void PhaseModel::updateCoefficients() noexcept
         // are built from the values themselves: loaded from memory written a float at a time, each
         // would wait for the stores to drain.
         const auto& k = voicefilter::allPassConstants();
-        const auto highestHz = _mm_set1_ps (highestCutoff);
-        const auto period = _mm_set1_ps (halfPeriod);
         const auto coefficientsOf = [&] (__m128 frequency)
-        { return (__m128) voicefilter::allPassCoefficients ((fastmath::FloatLanes) _mm_mul_ps (_mm_max_ps ((__m128) k.lowestHz, _mm_min_ps (highestHz, frequency)), period)); };
+        { return (__m128) voicefilter::allPassCoefficients ((fastmath::FloatLanes) _mm_mul_ps (_mm_max_ps ((__m128) k.lowestHz, _mm_min_ps (highestCutoffLanes, frequency)), halfPeriodLanes)); };
         const auto& f = frequencies;
         _mm_store_ps (coefficients.data(), coefficientsOf (_mm_setr_ps (f[0], f[1], f[2], f[3])));
         _mm_storel_pi (reinterpret_cast<__m64*> (coefficients.data() + 4), coefficientsOf (_mm_setr_ps (f[4], f[5], 20.0f, 20.0f)));
@@ -148,6 +148,18 @@ void PhaseModel::updateInputGains() noexcept
 bool PhaseModel::hasFiniteState() const noexcept
 {
     return allFinite (states) && std::isfinite (lastOutput);
+}
+
+bool PhaseModel::PairLanes::hasFiniteState() const noexcept
+{
+    alignas (16) std::array<float, 4> values;
+    for (const auto lane : { states[0], states[1], states[2], lastOutputs })
+    {
+        _mm_store_ps (values.data(), lane);
+        if (!allFinite (values))
+            return false;
+    }
+    return true;
 }
 
 template void PhaseModel::updateCoefficients<ExactMath>() noexcept;

@@ -122,6 +122,31 @@ public:
     [[nodiscard]] static __m128 processPairLanes (PhaseModel& left, PhaseModel& right, __m128 input) noexcept;
     [[nodiscard]] bool hasFiniteState() const noexcept;
 
+    // A pair's states, coefficients and settings in the lanes processPairLanes computes in: stages
+    // 0 1, 2 3 and 4 5 of both sides as [left, right, next stage's left, next stage's right], the
+    // rest in lanes 0 and 1. A caller that runs the same pair sample after sample holds them here,
+    // so that they are not gathered from the two models and scattered back at every sample.
+    struct PairLanes
+    {
+        __m128 states[3], coefficients[3], gains[3];
+        __m128 lastOutputs, feedbacks, notchDepths;
+        // The last stage's input gain g and the input's share (1 - n) + n g of the output, for the
+        // notch depth n (see mixWithInput).
+        __m128 lastGains, inputShares;
+
+        [[nodiscard]] bool hasFiniteState() const noexcept;
+    };
+    // The pair's states move into the lanes: the models' own stay behind, out of date, until
+    // givePairBack() returns them. Meanwhile only processHeldPair() may run either model.
+    static void holdPair (const PhaseModel& left, const PhaseModel& right, PairLanes& lanes) noexcept;
+    static void givePairBack (const PairLanes& lanes, PhaseModel& left, PhaseModel& right) noexcept;
+    // After a change of either model's resonance, mix or notch while the lanes hold the pair.
+    static void holdPairSettings (const PhaseModel& left, const PhaseModel& right, PairLanes& lanes) noexcept;
+    // processPairLanes of a pair whose states the lanes hold; the models' coefficients are taken
+    // into the lanes whenever either side's are renewed.
+    template <typename Math = ExactMath>
+    [[nodiscard]] static __m128 processHeldPair (PhaseModel& left, PhaseModel& right, PairLanes& lanes, __m128 input) noexcept;
+
     // Takes the other model's coefficients when they are up to date and this one's are due for
     // the same cutoff, spread and rate: the same six values, without six tangents.
     void takeCoefficientsOf (const PhaseModel& other) noexcept
@@ -147,14 +172,48 @@ private:
     template <typename Math>
     void updateCoefficients() noexcept;
     void updateInputGains() noexcept;
+    // The right side takes the left's fresh coefficients, as when the two run one after the other.
+    template <typename Math>
+    static void updatePairCoefficientsIfStale (PhaseModel& left, PhaseModel& right) noexcept
+    {
+        left.updateCoefficientsIfStale<Math>();
+        right.takeCoefficientsOf (left);
+        right.updateCoefficientsIfStale<Math>();
+    }
+    // Stages 0 1, 2 3 and 4 5 of both sides' values, laid out as PairLanes holds them.
+    static void gatherPairs (const std::array<float, 8>& left, const std::array<float, 8>& right, __m128 (&pairs)[3]) noexcept
+    {
+        const auto l0123 = _mm_load_ps (left.data()), r0123 = _mm_load_ps (right.data());
+        pairs[0] = _mm_unpacklo_ps (l0123, r0123);
+        pairs[1] = _mm_unpackhi_ps (l0123, r0123);
+        pairs[2] = _mm_unpacklo_ps (_mm_load_ps (left.data() + 4), _mm_load_ps (right.data() + 4));
+    }
+    static void holdPairCoefficients (const PhaseModel& left, const PhaseModel& right, PairLanes& lanes) noexcept
+    {
+        gatherPairs (left.coefficients, right.coefficients, lanes.coefficients);
+        gatherPairs (left.inputGains, right.inputGains, lanes.gains);
+        lanes.lastGains = _mm_movehl_ps (lanes.gains[2], lanes.gains[2]);
+        holdInputShares (lanes);
+    }
+    static void holdInputShares (PairLanes& lanes) noexcept
+    {
+        const auto n = (fastmath::FloatLanes) lanes.notchDepths;
+        lanes.inputShares = (__m128) ((1.0f - n) + n * (fastmath::FloatLanes) lanes.lastGains);
+    }
 
     // x + n (y - x) for the chain's output y = b + g (x - f), with g its input gain, b its states'
     // share and f the feedback taken from its input: (1 - n + n g) x + n (b - g f), where only the
-    // last multiplication and addition wait for x. For a float and for lanes alike.
+    // last multiplication and addition wait for x. For a float and for lanes alike; the lanes may
+    // hold the input's share, the same float, from one sample to the next.
     template <typename Value>
     [[nodiscard]] static Value mixWithInput (Value x, Value n, Value g, Value b, Value f) noexcept
     {
-        return ((1.0f - n) + n * g) * x + n * (b - g * f);
+        return mixWithInput (x, (1.0f - n) + n * g, n, g, b, f);
+    }
+    template <typename Value>
+    [[nodiscard]] static Value mixWithInput (Value x, Value inputShare, Value n, Value g, Value b, Value f) noexcept
+    {
+        return inputShare * x + n * (b - g * f);
     }
     template <typename Math>
     [[nodiscard]] float stageRatio (float lowest) const noexcept;
@@ -165,6 +224,8 @@ private:
     // Half the sample period (a break frequency times it is the prewarp angle in cycles) and the
     // highest cutoff (0.45 of the rate) as floats, taken once instead of every sample.
     float halfPeriod = 0.5f / 44100.0f, highestCutoff = 19845.0f;
+    // Both again in four lanes, as the fast coefficients take them.
+    __m128 halfPeriodLanes = _mm_set1_ps (0.5f / 44100.0f), highestCutoffLanes = _mm_set1_ps (19845.0f);
     float exactStageRatio = 1.0f, fastStageRatio = 1.0f;
     float cutoff = 0.0f, feedback = 0.0f, mix = 0.0f, notch = 0.0f, spread = 0.0f, spreadFactor = 1.0f;
     float notchDepth = 0.0f; // mix x notch, the share of the all-pass chain's output, once per change
@@ -349,27 +410,56 @@ std::array<float, 2> PhaseModel::processPair (PhaseModel& left, PhaseModel& righ
 template <typename Math>
 __m128 PhaseModel::processPairLanes (PhaseModel& left, PhaseModel& right, __m128 input) noexcept
 {
-    // The right side takes the left's fresh coefficients, as when the two run one after the other.
-    left.updateCoefficientsIfStale<Math>();
-    right.takeCoefficientsOf (left);
-    right.updateCoefficientsIfStale<Math>();
+    updatePairCoefficientsIfStale<Math> (left, right);
+    PairLanes lanes;
+    holdPair (left, right, lanes);
+    const auto mixed = processHeldPair<Math> (left, right, lanes, input);
+    givePairBack (lanes, left, right);
+    return mixed;
+}
 
-    // Stages 0 1, 2 3 and 4 5 of both sides: [left, right, next stage's left, next stage's right].
-    const auto pairsOf = [] (const std::array<float, 8>& l, const std::array<float, 8>& r, __m128 (&pairs)[3])
+inline void PhaseModel::holdPair (const PhaseModel& left, const PhaseModel& right, PairLanes& lanes) noexcept
+{
+    gatherPairs (left.states, right.states, lanes.states);
+    lanes.lastOutputs = _mm_setr_ps (left.lastOutput, right.lastOutput, 0.0f, 0.0f);
+    lanes.feedbacks = _mm_setr_ps (left.feedback, right.feedback, 0.0f, 0.0f);
+    lanes.notchDepths = _mm_setr_ps (left.notchDepth, right.notchDepth, 0.0f, 0.0f);
+    holdPairCoefficients (left, right, lanes);
+}
+
+inline void PhaseModel::holdPairSettings (const PhaseModel& left, const PhaseModel& right, PairLanes& lanes) noexcept
+{
+    lanes.feedbacks = _mm_setr_ps (left.feedback, right.feedback, 0.0f, 0.0f);
+    lanes.notchDepths = _mm_setr_ps (left.notchDepth, right.notchDepth, 0.0f, 0.0f);
+    holdInputShares (lanes);
+}
+
+inline void PhaseModel::givePairBack (const PairLanes& lanes, PhaseModel& left, PhaseModel& right) noexcept
+{
+    const auto& states = lanes.states;
+    _mm_store_ps (left.states.data(), _mm_shuffle_ps (states[0], states[1], _MM_SHUFFLE (2, 0, 2, 0)));
+    _mm_store_ps (right.states.data(), _mm_shuffle_ps (states[0], states[1], _MM_SHUFFLE (3, 1, 3, 1)));
+    const auto lastStates = _mm_shuffle_ps (states[2], states[2], _MM_SHUFFLE (3, 1, 2, 0)); // left 4 5, right 4 5
+    _mm_storel_pi (reinterpret_cast<__m64*> (left.states.data() + 4), lastStates);
+    _mm_storeh_pi (reinterpret_cast<__m64*> (right.states.data() + 4), lastStates);
+    _mm_store_ss (&left.lastOutput, lanes.lastOutputs);
+    _mm_store_ss (&right.lastOutput, _mm_shuffle_ps (lanes.lastOutputs, lanes.lastOutputs, _MM_SHUFFLE (1, 1, 1, 1)));
+}
+
+template <typename Math>
+__m128 PhaseModel::processHeldPair (PhaseModel& left, PhaseModel& right, PairLanes& lanes, __m128 input) noexcept
+{
+    if (left.coefficientsStale || right.coefficientsStale)
     {
-        const auto l0123 = _mm_load_ps (l.data()), r0123 = _mm_load_ps (r.data());
-        pairs[0] = _mm_unpacklo_ps (l0123, r0123);
-        pairs[1] = _mm_unpackhi_ps (l0123, r0123);
-        pairs[2] = _mm_unpacklo_ps (_mm_load_ps (l.data() + 4), _mm_load_ps (r.data() + 4));
-    };
+        updatePairCoefficientsIfStale<Math> (left, right);
+        holdPairCoefficients (left, right, lanes);
+    }
+
     // Stage i of both sides in lanes 0 and 1.
     const auto stage = [] (const __m128 (&pairs)[3], size_t i)
     { return i % 2 == 0 ? pairs[i / 2] : _mm_movehl_ps (pairs[i / 2], pairs[i / 2]); };
-
-    __m128 states[3], coefficients[3], gains[3];
-    pairsOf (left.states, right.states, states);
-    pairsOf (left.coefficients, right.coefficients, coefficients);
-    pairsOf (left.inputGains, right.inputGains, gains);
+    const auto& states = lanes.states;
+    const auto& coefficients = lanes.coefficients;
 
     __m128 fromStates[numStages];
     fromStates[0] = states[0];
@@ -377,32 +467,27 @@ __m128 PhaseModel::processPairLanes (PhaseModel& left, PhaseModel& right, __m128
     for (size_t i = 1; i < numStages; ++i)
         fromStates[i] = _mm_sub_ps (stage (states, i), _mm_mul_ps (stage (coefficients, i), fromStates[i - 1]));
 
-    const auto feedbackShare = _mm_mul_ps (_mm_setr_ps (left.feedback, right.feedback, 0.0f, 0.0f), _mm_setr_ps (left.lastOutput, right.lastOutput, 0.0f, 0.0f));
+    const auto feedbackShare = _mm_mul_ps (lanes.feedbacks, lanes.lastOutputs);
     const auto d = _mm_sub_ps (input, feedbackShare);
     const auto dTwice = _mm_movelh_ps (d, d);
+    // The gains and, below, the coefficients are read where they are used, as memory operands: held
+    // in registers from the start, some would be spilled.
+    const auto& outputGains = fastmath::opaqueTable (lanes.gains);
     __m128 outputs[3];
 #pragma GCC unroll 3
     for (size_t j = 0; j < 3; ++j)
-        outputs[j] = _mm_add_ps (_mm_movelh_ps (fromStates[2 * j], fromStates[2 * j + 1]), _mm_mul_ps (gains[j], dTwice));
+        outputs[j] = _mm_add_ps (_mm_movelh_ps (fromStates[2 * j], fromStates[2 * j + 1]), _mm_mul_ps (outputGains[j], dTwice));
 
     // Each stage's input: d, then the stage before's output.
     const __m128 previous[3] = { _mm_movelh_ps (d, outputs[0]), _mm_shuffle_ps (outputs[0], outputs[1], _MM_SHUFFLE (1, 0, 3, 2)), _mm_shuffle_ps (outputs[1], outputs[2], _MM_SHUFFLE (1, 0, 3, 2)) };
-    __m128 updated[3];
+    const auto& stateCoefficients = fastmath::opaqueTable (lanes.coefficients);
 #pragma GCC unroll 3
     for (size_t j = 0; j < 3; ++j)
-        updated[j] = _mm_add_ps (_mm_mul_ps (outputs[j], coefficients[j]), previous[j]);
+        lanes.states[j] = _mm_add_ps (_mm_mul_ps (outputs[j], stateCoefficients[j]), previous[j]);
 
-    _mm_store_ps (left.states.data(), _mm_shuffle_ps (updated[0], updated[1], _MM_SHUFFLE (2, 0, 2, 0)));
-    _mm_store_ps (right.states.data(), _mm_shuffle_ps (updated[0], updated[1], _MM_SHUFFLE (3, 1, 3, 1)));
-    const auto lastStates = _mm_shuffle_ps (updated[2], updated[2], _MM_SHUFFLE (3, 1, 2, 0)); // left 4 5, right 4 5
-    _mm_storel_pi (reinterpret_cast<__m64*> (left.states.data() + 4), lastStates);
-    _mm_storeh_pi (reinterpret_cast<__m64*> (right.states.data() + 4), lastStates);
-
-    const auto last = _mm_movehl_ps (outputs[2], outputs[2]);
-    _mm_store_ss (&left.lastOutput, last);
-    _mm_store_ss (&right.lastOutput, _mm_shuffle_ps (last, last, _MM_SHUFFLE (1, 1, 1, 1)));
-    const auto lastGains = _mm_movehl_ps (gains[2], gains[2]);
-    return (__m128) mixWithInput ((fastmath::FloatLanes) input, (fastmath::FloatLanes) _mm_setr_ps (left.notchDepth, right.notchDepth, 0.0f, 0.0f), (fastmath::FloatLanes) lastGains, (fastmath::FloatLanes) fromStates[numStages - 1], (fastmath::FloatLanes) feedbackShare);
+    lanes.lastOutputs = _mm_movehl_ps (outputs[2], outputs[2]);
+    using fastmath::FloatLanes;
+    return (__m128) mixWithInput ((FloatLanes) input, (FloatLanes) lanes.inputShares, (FloatLanes) lanes.notchDepths, (FloatLanes) lanes.lastGains, (FloatLanes) fromStates[numStages - 1], (FloatLanes) feedbackShare);
 }
 
 } // namespace kestrix::dsp

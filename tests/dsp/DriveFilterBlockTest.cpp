@@ -141,15 +141,29 @@ TEST (DriveFilterBlock, OrderChangeFadesBetweenTheTwoOrders)
     }
 }
 
+// A NaN input spoils a drive's state; an infinite output gain spoils only the filters' states. Also
+// behind the driven diode, where the phase models run from states the block holds.
 TEST (DriveFilterBlock, ResetRecoversFromANonFiniteState)
 {
-    auto block = makeDrivenBlock (DriveFilterBlock::driveBeforeFilter);
-    (void) block.process ({ std::numeric_limits<float>::quiet_NaN(), 0.0f }, 1.0f);
-    EXPECT_FALSE (block.hasFiniteState());
+    auto diodeIntoPhaseModels = makeDrivenBlock (DriveFilterBlock::driveBeforeFilter);
+    diodeIntoPhaseModels.setDriveMode (DriveStage::diodeMode, false);
+    diodeIntoPhaseModels.setFilterModel (VoiceFilter::phaseModel, false);
+    for (const auto infiniteGain : { false, true })
+        for (auto block : { makeDrivenBlock (DriveFilterBlock::driveBeforeFilter), diodeIntoPhaseModels })
+        {
+            for (int n = 0; n < 100; ++n)
+                (void) block.process<FastMath> ({ input (n), input (n) }, 1.0f);
+            if (infiniteGain)
+                block.setDrive (8.0f, std::numeric_limits<float>::infinity(), 1.0f);
+            const auto spoiler = infiniteGain ? 0.5f : std::numeric_limits<float>::quiet_NaN();
+            (void) block.process<FastMath> ({ spoiler, 0.0f }, 1.0f);
+            EXPECT_FALSE (block.hasFiniteState()) << (infiniteGain ? "infinite output gain" : "NaN input");
 
-    block.reset();
-    EXPECT_TRUE (block.hasFiniteState());
-    EXPECT_TRUE (std::isfinite (block.process ({ 0.5f, 0.5f }, 1.0f).left));
+            block.reset();
+            block.setDrive (8.0f, 1.0f, 1.0f);
+            EXPECT_TRUE (block.hasFiniteState());
+            EXPECT_TRUE (std::isfinite (block.process<FastMath> ({ 0.5f, 0.5f }, 1.0f).left));
+        }
 }
 
 // Each side of the block is one drive and one filter run alone on that side's input, to the bit,
@@ -218,7 +232,8 @@ TEST (DriveFilterBlock, EachSideMatchesItsOwnDriveAndFilterWhileTheCutoffSweeps)
 }
 
 // A setting that moves alone, with the cutoff standing or sweeping, reaches both sides' filters at
-// once: each side still matches its own filter given every setting, to the bit.
+// once, undriven and behind the driven diode (whose phase models run from states the block holds):
+// each side still matches its own drive and filter given every setting, to the bit.
 TEST (DriveFilterBlock, EachSettingThatMovesAloneReachesTheFilters)
 {
     using Settings = DriveFilterBlock::FilterSettings;
@@ -236,50 +251,59 @@ TEST (DriveFilterBlock, EachSettingThatMovesAloneReachesTheFilters)
         { &Settings::phaseSpread, 0.4f, true, "phase spread" },
         { &Settings::resonance, -0.0f, true, "resonance to -0" },
     };
-
-    for (const auto& c : cases)
+    struct DriveCase
     {
-        DriveFilterBlock block;
-        block.prepare (oversampledRate);
-        block.setDriveMode (DriveStage::softMode, false);
-        block.setFilterModel (VoiceFilter::phaseModel, false);
-        block.setPosition (DriveFilterBlock::driveBeforeFilter);
-        block.setDrive (1.0f, 1.0f, 1.0f);
+        int mode;
+        float gain;
+    };
+    const DriveCase drivesToTry[] = { { DriveStage::softMode, 1.0f }, { DriveStage::diodeMode, 4.0f } };
 
-        std::array<VoiceFilter, 2> filters;
-        for (auto& filter : filters)
+    for (const auto& d : drivesToTry)
+        for (const auto& c : cases)
         {
-            filter.prepare (oversampledRate);
-            filter.setModelWithoutCrossfade (VoiceFilter::phaseModel);
-        }
+            DriveFilterBlock block;
+            block.prepare (oversampledRate);
+            block.setDriveMode (d.mode, false);
+            block.setFilterModel (VoiceFilter::phaseModel, false);
+            block.setPosition (DriveFilterBlock::driveBeforeFilter);
 
-        Settings settings;
-        settings.resonance = 0.5f;
-        settings.phaseMix = 1.0f;
-        settings.phaseNotch = 0.7f;
-        settings.phaseSpread = 0.1f;
-        for (int n = 0; n < 600; ++n)
-        {
-            settings.cutoffHz = c.cutoffSweeps ? 300.0f * std::exp2 ((float) n / 200.0f) : 800.0f;
-            if (n == 300)
-                settings.*c.setting = c.to;
-            block.setFilter (settings);
+            std::array<DriveStage, 2> drives;
+            std::array<VoiceFilter, 2> filters;
             for (size_t side = 0; side < 2; ++side)
             {
-                filters[side].setResonance (settings.resonance);
-                filters[side].setPhaseMix (settings.phaseMix);
-                filters[side].setPhaseNotch (settings.phaseNotch);
-                filters[side].setPhaseSpread (side == 0 ? -settings.phaseSpread : settings.phaseSpread);
-                filters[side].setCutoff (settings.cutoffHz);
+                drives[side].prepare (oversampledRate);
+                drives[side].setModeWithoutCrossfade (d.mode);
+                filters[side].prepare (oversampledRate);
+                filters[side].setModelWithoutCrossfade (VoiceFilter::phaseModel);
             }
 
-            const std::array<float, 2> in { input (n), 0.6f * input (2 * n) };
-            const auto out = block.process<FastMath> ({ in[0], in[1] }, 1.0f);
-            for (size_t side = 0; side < 2; ++side)
-                ASSERT_EQ (side == 0 ? out.left : out.right, in[side] + 1.0f * (filters[side].process<FastMath> (in[side]) - in[side]))
-                    << c.what << ", sample " << n << ", side " << side;
+            Settings settings;
+            settings.resonance = 0.5f;
+            settings.phaseMix = 1.0f;
+            settings.phaseNotch = 0.7f;
+            settings.phaseSpread = 0.1f;
+            for (int n = 0; n < 600; ++n)
+            {
+                settings.cutoffHz = c.cutoffSweeps ? 300.0f * std::exp2 ((float) n / 200.0f) : 800.0f;
+                if (n == 300)
+                    settings.*c.setting = c.to;
+                block.setDrive (d.gain, 0.7f, 0.9f);
+                block.setFilter (settings);
+                for (size_t side = 0; side < 2; ++side)
+                {
+                    drives[side].setGain (d.gain);
+                    filters[side].setResonance (settings.resonance);
+                    filters[side].setPhaseMix (settings.phaseMix);
+                    filters[side].setPhaseNotch (settings.phaseNotch);
+                    filters[side].setPhaseSpread (side == 0 ? -settings.phaseSpread : settings.phaseSpread);
+                    filters[side].setCutoff (settings.cutoffHz);
+                }
+
+                expectEachSideMatchesItsOwnStages (block, drives, filters, n, c.what);
+                if (::testing::Test::HasFatalFailure())
+                    return;
+            }
         }
-    }
 }
 
 // Once the driven diode into the phase model has run, a change of drive mode, filter model or
@@ -366,6 +390,100 @@ TEST (DriveFilterBlock, EachSideFollowsAChangeThatEndsTheDiodeIntoThePhaseModel)
             expectEachSideMatchesItsOwnStages (block, drives, filters, n, c.what);
             if (::testing::Test::HasFatalFailure())
                 return;
+        }
+    }
+}
+
+// Behind the driven diode the block holds the phase models' states; every other way to run the
+// filters takes up from where that left them: the left side alone, the exact functions, or the
+// left side copied to the right. Each side still matches its own drive and filter, to the bit.
+TEST (DriveFilterBlock, EveryOtherPathTakesUpTheStatesTheDiodeIntoThePhaseModelLeaves)
+{
+    enum class Path
+    {
+        leftSideAlone,
+        exactMath,
+        leftCopiedToRight
+    };
+    struct PathCase
+    {
+        Path path;
+        const char* what;
+    };
+    const PathCase cases[] = {
+        { Path::leftSideAlone, "the left side alone" },
+        { Path::exactMath, "the exact functions" },
+        { Path::leftCopiedToRight, "the left side copied to the right" },
+    };
+
+    constexpr float outputGain = 0.7f, driveMix = 0.9f, filterMix = 0.8f;
+    for (const auto& c : cases)
+    {
+        DriveFilterBlock block;
+        block.prepare (oversampledRate);
+        block.setDriveMode (DriveStage::diodeMode, false);
+        block.setFilterModel (VoiceFilter::phaseModel, false);
+        block.setPosition (DriveFilterBlock::driveBeforeFilter);
+
+        std::array<DriveStage, 2> drives;
+        std::array<VoiceFilter, 2> filters;
+        for (size_t side = 0; side < 2; ++side)
+        {
+            drives[side].prepare (oversampledRate);
+            drives[side].setModeWithoutCrossfade (DriveStage::diodeMode);
+            filters[side].prepare (oversampledRate);
+            filters[side].setModelWithoutCrossfade (VoiceFilter::phaseModel);
+        }
+
+        constexpr int changeAt = 300;
+        for (int n = 0; n < 600; ++n)
+        {
+            if (n == changeAt && c.path == Path::leftCopiedToRight)
+            {
+                block.copyLeftSideToRight();
+                drives[1] = drives[0];
+                filters[1] = filters[0];
+            }
+
+            DriveFilterBlock::FilterSettings settings;
+            settings.cutoffHz = 300.0f * std::exp2 ((float) n / 300.0f);
+            settings.resonance = 0.5f;
+            settings.phaseMix = 1.0f;
+            settings.phaseNotch = 0.7f;
+            block.setDrive (4.0f, outputGain, driveMix);
+            block.setFilter (settings);
+            for (size_t side = 0; side < 2; ++side)
+            {
+                drives[side].setGain (4.0f);
+                filters[side].setResonance (settings.resonance);
+                filters[side].setPhaseMix (settings.phaseMix);
+                filters[side].setPhaseNotch (settings.phaseNotch);
+                filters[side].setCutoff (settings.cutoffHz);
+            }
+
+            const auto path = n < changeAt ? Path::leftCopiedToRight : c.path;
+            const auto exact = path == Path::exactMath;
+            const auto sides = path == Path::leftSideAlone ? 1u : 2u;
+            for (int subSample = 0; subSample < 2; ++subSample)
+            {
+                const std::array<float, 2> in { input (2 * n + subSample), 0.6f * input (3 * n + subSample) };
+                std::array<float, 2> out {};
+                if (path == Path::leftSideAlone)
+                    out[0] = block.processLeftSide<FastMath> (in[0], filterMix);
+                else
+                {
+                    const auto both = exact ? block.process<ExactMath> ({ in[0], in[1] }, filterMix) : block.process<FastMath> ({ in[0], in[1] }, filterMix);
+                    out = { both.left, both.right };
+                }
+
+                for (size_t side = 0; side < sides; ++side)
+                {
+                    const auto shaped = exact ? drives[side].process<ExactMath> (in[side]) : drives[side].process<FastMath> (in[side]);
+                    const auto driven = in[side] + driveMix * (shaped * outputGain - in[side]);
+                    const auto filtered = exact ? filters[side].process<ExactMath> (driven) : filters[side].process<FastMath> (driven);
+                    ASSERT_EQ (out[side], driven + filterMix * (filtered - driven)) << c.what << ", sample " << n << ", side " << side;
+                }
+            }
         }
     }
 }
