@@ -70,6 +70,59 @@ void expectEachSideMatchesItsOwnStages (DriveFilterBlock& block, std::array<Driv
     }
 }
 
+// One host sample's drive and filter settings, for the block and for each side's own stages; the
+// left side takes the phase spread negated, as the block gives it.
+void setEverywhere (DriveFilterBlock& block, std::array<DriveStage, 2>& drives, std::array<VoiceFilter, 2>& filters,
+                    const DriveFilterBlock::FilterSettings& settings, float driveGain, float outputGain, float driveMix)
+{
+    block.setDrive (driveGain, outputGain, driveMix);
+    block.setFilter (settings);
+    for (size_t side = 0; side < 2; ++side)
+    {
+        drives[side].setGain (driveGain);
+        filters[side].setResonance (settings.resonance);
+        filters[side].setPhaseMix (settings.phaseMix);
+        filters[side].setPhaseNotch (settings.phaseNotch);
+        filters[side].setPhaseSpread (side == 0 ? -settings.phaseSpread : settings.phaseSpread);
+        filters[side].setCutoff (settings.cutoffHz);
+    }
+}
+
+// A block playing the driven diode into the phase models, beside each side's own drive and filter
+// set up the same way, for the tests that compare the two to the bit.
+struct DiodeIntoPhaseModels
+{
+    DriveFilterBlock block;
+    std::array<DriveStage, 2> drives;
+    std::array<VoiceFilter, 2> filters;
+
+    DiodeIntoPhaseModels()
+    {
+        block.prepare (oversampledRate);
+        block.setDriveMode (DriveStage::diodeMode, false);
+        block.setFilterModel (VoiceFilter::phaseModel, false);
+        block.setPosition (DriveFilterBlock::driveBeforeFilter);
+        for (size_t side = 0; side < 2; ++side)
+        {
+            drives[side].prepare (oversampledRate);
+            drives[side].setModeWithoutCrossfade (DriveStage::diodeMode);
+            filters[side].prepare (oversampledRate);
+            filters[side].setModelWithoutCrossfade (VoiceFilter::phaseModel);
+        }
+    }
+
+    // One host sample's drive gain and cutoff, for the block and for each side's own stages.
+    void set (float driveGain, float outputGain, float driveMix, float cutoffHz)
+    {
+        DriveFilterBlock::FilterSettings settings;
+        settings.cutoffHz = cutoffHz;
+        settings.resonance = 0.5f;
+        settings.phaseMix = 1.0f;
+        settings.phaseNotch = 0.7f;
+        setEverywhere (block, drives, filters, settings, driveGain, outputGain, driveMix);
+    }
+};
+
 } // namespace
 
 TEST (DriveFilterBlock, UnityDriveAndNoFilterPassTheInputInEitherOrder)
@@ -211,18 +264,7 @@ TEST (DriveFilterBlock, EachSideMatchesItsOwnDriveAndFilterWhileTheCutoffSweeps)
             settings.phaseMix = 1.0f;
             settings.phaseNotch = 0.7f;
             settings.phaseSpread = c.spread;
-            block.setDrive (c.driveGain, outputGain, driveMix);
-            block.setFilter (settings);
-
-            for (size_t side = 0; side < 2; ++side)
-            {
-                drives[side].setGain (c.driveGain);
-                filters[side].setResonance (settings.resonance);
-                filters[side].setPhaseMix (settings.phaseMix);
-                filters[side].setPhaseNotch (settings.phaseNotch);
-                filters[side].setPhaseSpread (side == 0 ? -c.spread : c.spread);
-                filters[side].setCutoff (settings.cutoffHz);
-            }
+            setEverywhere (block, drives, filters, settings, c.driveGain, outputGain, driveMix);
 
             expectEachSideMatchesItsOwnStages (block, drives, filters, n, c.what);
             if (::testing::Test::HasFatalFailure())
@@ -287,17 +329,7 @@ TEST (DriveFilterBlock, EachSettingThatMovesAloneReachesTheFilters)
                 settings.cutoffHz = c.cutoffSweeps ? 300.0f * std::exp2 ((float) n / 200.0f) : 800.0f;
                 if (n == 300)
                     settings.*c.setting = c.to;
-                block.setDrive (d.gain, 0.7f, 0.9f);
-                block.setFilter (settings);
-                for (size_t side = 0; side < 2; ++side)
-                {
-                    drives[side].setGain (d.gain);
-                    filters[side].setResonance (settings.resonance);
-                    filters[side].setPhaseMix (settings.phaseMix);
-                    filters[side].setPhaseNotch (settings.phaseNotch);
-                    filters[side].setPhaseSpread (side == 0 ? -settings.phaseSpread : settings.phaseSpread);
-                    filters[side].setCutoff (settings.cutoffHz);
-                }
+                setEverywhere (block, drives, filters, settings, d.gain, 0.7f, 0.9f);
 
                 expectEachSideMatchesItsOwnStages (block, drives, filters, n, c.what);
                 if (::testing::Test::HasFatalFailure())
@@ -332,21 +364,8 @@ TEST (DriveFilterBlock, EachSideFollowsAChangeThatEndsTheDiodeIntoThePhaseModel)
 
     for (const auto& c : cases)
     {
-        DriveFilterBlock block;
-        block.prepare (oversampledRate);
-        block.setDriveMode (DriveStage::diodeMode, false);
-        block.setFilterModel (VoiceFilter::phaseModel, false);
-        block.setPosition (DriveFilterBlock::driveBeforeFilter);
-
-        std::array<DriveStage, 2> drives;
-        std::array<VoiceFilter, 2> filters;
-        for (size_t side = 0; side < 2; ++side)
-        {
-            drives[side].prepare (oversampledRate);
-            drives[side].setModeWithoutCrossfade (DriveStage::diodeMode);
-            filters[side].prepare (oversampledRate);
-            filters[side].setModelWithoutCrossfade (VoiceFilter::phaseModel);
-        }
+        DiodeIntoPhaseModels stages;
+        auto& [block, drives, filters] = stages;
 
         constexpr float outputGain = 0.7f, driveMix = 0.9f;
         constexpr int changeAt = 300;
@@ -371,21 +390,7 @@ TEST (DriveFilterBlock, EachSideFollowsAChangeThatEndsTheDiodeIntoThePhaseModel)
                 }
             }
 
-            DriveFilterBlock::FilterSettings settings;
-            settings.cutoffHz = 300.0f * std::exp2 ((float) n / 500.0f);
-            settings.resonance = 0.5f;
-            settings.phaseMix = 1.0f;
-            settings.phaseNotch = 0.7f;
-            block.setDrive (driveGain, outputGain, driveMix);
-            block.setFilter (settings);
-            for (size_t side = 0; side < 2; ++side)
-            {
-                drives[side].setGain (driveGain);
-                filters[side].setResonance (settings.resonance);
-                filters[side].setPhaseMix (settings.phaseMix);
-                filters[side].setPhaseNotch (settings.phaseNotch);
-                filters[side].setCutoff (settings.cutoffHz);
-            }
+            stages.set (driveGain, outputGain, driveMix, 300.0f * std::exp2 ((float) n / 500.0f));
 
             expectEachSideMatchesItsOwnStages (block, drives, filters, n, c.what);
             if (::testing::Test::HasFatalFailure())
@@ -419,21 +424,8 @@ TEST (DriveFilterBlock, EveryOtherPathTakesUpTheStatesTheDiodeIntoThePhaseModelL
     constexpr float outputGain = 0.7f, driveMix = 0.9f, filterMix = 0.8f;
     for (const auto& c : cases)
     {
-        DriveFilterBlock block;
-        block.prepare (oversampledRate);
-        block.setDriveMode (DriveStage::diodeMode, false);
-        block.setFilterModel (VoiceFilter::phaseModel, false);
-        block.setPosition (DriveFilterBlock::driveBeforeFilter);
-
-        std::array<DriveStage, 2> drives;
-        std::array<VoiceFilter, 2> filters;
-        for (size_t side = 0; side < 2; ++side)
-        {
-            drives[side].prepare (oversampledRate);
-            drives[side].setModeWithoutCrossfade (DriveStage::diodeMode);
-            filters[side].prepare (oversampledRate);
-            filters[side].setModelWithoutCrossfade (VoiceFilter::phaseModel);
-        }
+        DiodeIntoPhaseModels stages;
+        auto& [block, drives, filters] = stages;
 
         constexpr int changeAt = 300;
         for (int n = 0; n < 600; ++n)
@@ -445,21 +437,7 @@ TEST (DriveFilterBlock, EveryOtherPathTakesUpTheStatesTheDiodeIntoThePhaseModelL
                 filters[1] = filters[0];
             }
 
-            DriveFilterBlock::FilterSettings settings;
-            settings.cutoffHz = 300.0f * std::exp2 ((float) n / 300.0f);
-            settings.resonance = 0.5f;
-            settings.phaseMix = 1.0f;
-            settings.phaseNotch = 0.7f;
-            block.setDrive (4.0f, outputGain, driveMix);
-            block.setFilter (settings);
-            for (size_t side = 0; side < 2; ++side)
-            {
-                drives[side].setGain (4.0f);
-                filters[side].setResonance (settings.resonance);
-                filters[side].setPhaseMix (settings.phaseMix);
-                filters[side].setPhaseNotch (settings.phaseNotch);
-                filters[side].setCutoff (settings.cutoffHz);
-            }
+            stages.set (4.0f, outputGain, driveMix, 300.0f * std::exp2 ((float) n / 300.0f));
 
             const auto path = n < changeAt ? Path::leftCopiedToRight : c.path;
             const auto exact = path == Path::exactMath;
