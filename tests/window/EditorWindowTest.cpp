@@ -46,11 +46,20 @@ protected:
                                      { return editor->hasKeyboardFocus (false); });
     }
 
-    // Sends keys and waits until the editor's scale is the expected one.
-    bool pressAndWaitForScale (const juce::String& keys, float scale)
+    // Sends keys and waits until the editor's scale is the expected one; a failure tells where the
+    // keys went.
+    ::testing::AssertionResult pressAndWaitForScale (const juce::String& keys, float scale)
     {
-        return window::pressKeys (keys) && window::runLoopUntil ([&]
-                                                                 { return kestrix::ui::scalesEqual (editor->getDisplayScale(), scale); });
+        if (!window::pressKeys (keys))
+            return ::testing::AssertionFailure() << "xdotool could not press " << keys;
+
+        if (window::runLoopUntil ([&]
+                                  { return kestrix::ui::scalesEqual (editor->getDisplayScale(), scale); }))
+            return ::testing::AssertionSuccess();
+
+        return ::testing::AssertionFailure() << keys << " left the scale at " << editor->getDisplayScale() << " (expected " << scale
+                                             << "); the editor " << (editor->hasKeyboardFocus (false) ? "has" : "lacks")
+                                             << " the focus, its window " << (window::isActiveWindow (*editorWindow) ? "is" : "is not") << " active";
     }
 
     juce::Component* panelOf (View view)
