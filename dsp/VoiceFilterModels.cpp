@@ -137,12 +137,20 @@ void PhaseModel::updateCoefficients() noexcept
     updateInputGains();
 }
 
+// The products of -coefficients[0..i] are those of coefficients[0..i] with the sign of the odd
+// counts, bit for bit: rounding does not depend on the sign. So the products run without the
+// negations, and the signs are set in the two registers the gains are stored from.
 void PhaseModel::updateInputGains() noexcept
 {
-    auto gain = 1.0f;
+    std::array<float, numStages> products;
+    auto product = 1.0f;
 #pragma GCC unroll 6
     for (size_t stage = 0; stage < numStages; ++stage)
-        inputGains[stage] = gain *= -coefficients[stage];
+        products[stage] = product *= coefficients[stage];
+
+    const auto& p = products;
+    _mm_store_ps (inputGains.data(), _mm_xor_ps (_mm_setr_ps (p[0], p[1], p[2], p[3]), _mm_setr_ps (-0.0f, 0.0f, -0.0f, 0.0f)));
+    _mm_store_ps (inputGains.data() + 4, _mm_xor_ps (_mm_setr_ps (p[4], p[5], 0.0f, 0.0f), _mm_setr_ps (-0.0f, 0.0f, 0.0f, 0.0f)));
 }
 
 bool PhaseModel::hasFiniteState() const noexcept

@@ -401,7 +401,9 @@ TEST (DriveFilterBlock, EachSideFollowsAChangeThatEndsTheDiodeIntoThePhaseModel)
 
 // Behind the driven diode the block holds the phase models' states; every other way to run the
 // filters takes up from where that left them: the left side alone, the exact functions, or the
-// left side copied to the right. Each side still matches its own drive and filter, to the bit.
+// left side copied to the right. Each side still matches its own drive and filter, to the bit,
+// also when nothing is set from the change on, so that the models play on with the coefficients
+// the block renewed last.
 TEST (DriveFilterBlock, EveryOtherPathTakesUpTheStatesTheDiodeIntoThePhaseModelLeaves)
 {
     enum class Path
@@ -423,47 +425,49 @@ TEST (DriveFilterBlock, EveryOtherPathTakesUpTheStatesTheDiodeIntoThePhaseModelL
 
     constexpr float outputGain = 0.7f, driveMix = 0.9f, filterMix = 0.8f;
     for (const auto& c : cases)
-    {
-        DiodeIntoPhaseModels stages;
-        auto& [block, drives, filters] = stages;
-
-        constexpr int changeAt = 300;
-        for (int n = 0; n < 600; ++n)
+        for (const bool cutoffStands : { false, true })
         {
-            if (n == changeAt && c.path == Path::leftCopiedToRight)
-            {
-                block.copyLeftSideToRight();
-                drives[1] = drives[0];
-                filters[1] = filters[0];
-            }
+            DiodeIntoPhaseModels stages;
+            auto& [block, drives, filters] = stages;
 
-            stages.set (4.0f, outputGain, driveMix, 300.0f * std::exp2 ((float) n / 300.0f));
-
-            const auto path = n < changeAt ? Path::leftCopiedToRight : c.path;
-            const auto exact = path == Path::exactMath;
-            const auto sides = path == Path::leftSideAlone ? 1u : 2u;
-            for (int subSample = 0; subSample < 2; ++subSample)
+            constexpr int changeAt = 300;
+            for (int n = 0; n < 600; ++n)
             {
-                const std::array<float, 2> in { input (2 * n + subSample), 0.6f * input (3 * n + subSample) };
-                std::array<float, 2> out {};
-                if (path == Path::leftSideAlone)
-                    out[0] = block.processLeftSide<FastMath> (in[0], filterMix);
-                else
+                if (n == changeAt && c.path == Path::leftCopiedToRight)
                 {
-                    const auto both = exact ? block.process<ExactMath> ({ in[0], in[1] }, filterMix) : block.process<FastMath> ({ in[0], in[1] }, filterMix);
-                    out = { both.left, both.right };
+                    block.copyLeftSideToRight();
+                    drives[1] = drives[0];
+                    filters[1] = filters[0];
                 }
 
-                for (size_t side = 0; side < sides; ++side)
+                if (!cutoffStands || n < changeAt)
+                    stages.set (4.0f, outputGain, driveMix, 300.0f * std::exp2 ((float) n / 300.0f));
+
+                const auto path = n < changeAt ? Path::leftCopiedToRight : c.path;
+                const auto exact = path == Path::exactMath;
+                const auto sides = path == Path::leftSideAlone ? 1u : 2u;
+                for (int subSample = 0; subSample < 2; ++subSample)
                 {
-                    const auto shaped = exact ? drives[side].process<ExactMath> (in[side]) : drives[side].process<FastMath> (in[side]);
-                    const auto driven = in[side] + driveMix * (shaped * outputGain - in[side]);
-                    const auto filtered = exact ? filters[side].process<ExactMath> (driven) : filters[side].process<FastMath> (driven);
-                    ASSERT_EQ (out[side], driven + filterMix * (filtered - driven)) << c.what << ", sample " << n << ", side " << side;
+                    const std::array<float, 2> in { input (2 * n + subSample), 0.6f * input (3 * n + subSample) };
+                    std::array<float, 2> out {};
+                    if (path == Path::leftSideAlone)
+                        out[0] = block.processLeftSide<FastMath> (in[0], filterMix);
+                    else
+                    {
+                        const auto both = exact ? block.process<ExactMath> ({ in[0], in[1] }, filterMix) : block.process<FastMath> ({ in[0], in[1] }, filterMix);
+                        out = { both.left, both.right };
+                    }
+
+                    for (size_t side = 0; side < sides; ++side)
+                    {
+                        const auto shaped = exact ? drives[side].process<ExactMath> (in[side]) : drives[side].process<FastMath> (in[side]);
+                        const auto driven = in[side] + driveMix * (shaped * outputGain - in[side]);
+                        const auto filtered = exact ? filters[side].process<ExactMath> (driven) : filters[side].process<FastMath> (driven);
+                        ASSERT_EQ (out[side], driven + filterMix * (filtered - driven)) << c.what << (cutoffStands ? ", nothing set after the change" : "") << ", sample " << n << ", side " << side;
+                    }
                 }
             }
         }
-    }
 }
 
 // The left side run alone gives the same floats as the left side of both, on its own shortcut for

@@ -276,5 +276,49 @@ TEST (VoiceFilter, ModelsKeepTheirStateWhileAnotherPlays)
         ASSERT_EQ (switching.process (input[i]), ladderOnly.process (input[i]));
 }
 
+// A model that does not play while the cutoff moves still plays at the cutoff last set once it
+// takes over, with or without a crossfade: the same floats as a filter on that model all along.
+TEST (VoiceFilter, AModelTakesOverAtTheCutoffSetWhileItWasNotPlaying)
+{
+    const auto input = congruentialNoise (3000, noiseSeed);
+    constexpr size_t fadeLength = 441; // 5 ms at 88.2 kHz
+    for (int model = 0; model < VoiceFilter::numModels; ++model)
+        for (const bool crossfade : { true, false })
+        {
+            FilterSettings s;
+            s.resonance = 0.6f;
+            s.spread = 0.5f;
+            s.model = (model + 1) % VoiceFilter::numModels;
+            auto switching = makeFilter (s);
+            s.model = model;
+            auto alongAll = makeFilter (s);
+
+            // The cutoff moves while the model waits; the filter that has it runs meanwhile (on
+            // silence, so that both start from rest at the change).
+            for (size_t i = 0; i < 1000; ++i)
+            {
+                const auto hz = cutoff + 3.0f * (float) i;
+                switching.setCutoff (hz);
+                alongAll.setCutoff (hz);
+                (void) switching.process (input[i]);
+                (void) alongAll.process (0.0f);
+            }
+
+            crossfade ? switching.setModel (model) : switching.setModelWithoutCrossfade (model);
+            for (size_t i = 1000; i < input.size(); ++i)
+            {
+                if (i % 1000 == 500)
+                {
+                    switching.setCutoff ((float) i);
+                    alongAll.setCutoff ((float) i);
+                }
+                const auto y = switching.process (input[i]);
+                const auto alone = alongAll.process (input[i]);
+                if (!crossfade || i >= 1000 + fadeLength)
+                    ASSERT_EQ (y, alone) << "model " << model << (crossfade ? " after a crossfade" : " switched at once") << ", sample " << i;
+            }
+        }
+}
+
 } // namespace
 } // namespace kestrix::dsp
