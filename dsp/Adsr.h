@@ -2,6 +2,7 @@
 
 #include <array>
 #include <limits>
+#include <utility>
 
 namespace kestrix::dsp
 {
@@ -63,6 +64,22 @@ public:
         }
 
         return tickNearBound();
+    }
+
+    // Two ticks in a row, the same floats; returns both levels. While both surely stay inside the
+    // stage, one test of the countdown covers the two additions.
+    std::pair<float, float> tickTwice() noexcept
+    {
+        if ((ticksSurelyInside -= 2) >= 0)
+        {
+            const auto first = level + motion.step;
+            level = first + motion.step;
+            return { first, level };
+        }
+
+        ticksSurelyInside += 2;
+        const auto first = tick();
+        return { first, tick() };
     }
 
     [[nodiscard]] float getLevel() const noexcept { return level; }

@@ -303,6 +303,23 @@ private:
         const auto dcw = std::clamp (dcwEnvelope.tick() * dcwDepth, 0.0f, 1.0f);
         effectiveDcw = std::min (dcwLimit, dcw);
     }
+    // takeDcw for first, second, first and second again, the same floats in lanes: the first's and
+    // the second's first sample in lanes 0 and 1, their second in lanes 2 and 3. The clamps are the
+    // scalar comparisons, lane by lane (max and min keep their second operand for a NaN).
+    [[nodiscard, gnu::always_inline]] static fastmath::FloatLanes takeDcwsOfTwoSamples (PdOscillator& first, PdOscillator& second) noexcept
+    {
+        using fastmath::FloatLanes;
+        const auto [firstLevel, firstLevelNext] = first.dcwEnvelope.tickTwice();
+        const auto [secondLevel, secondLevelNext] = second.dcwEnvelope.tickTwice();
+        const auto levels = FloatLanes { firstLevel, secondLevel, firstLevelNext, secondLevelNext };
+        const auto depths = FloatLanes { first.dcwDepth, second.dcwDepth, first.dcwDepth, second.dcwDepth };
+        const auto limits = FloatLanes { first.dcwLimit, second.dcwLimit, first.dcwLimit, second.dcwLimit };
+        const auto aboveZero = _mm_max_ps (_mm_setzero_ps(), (__m128) (levels * depths));
+        const auto dcws = (FloatLanes) _mm_min_ps (_mm_min_ps (_mm_set1_ps (1.0f), aboveZero), (__m128) limits);
+        first.effectiveDcw = dcws[2];
+        second.effectiveDcw = dcws[3];
+        return dcws;
+    }
     // The first half of a plain tick of a known wave: the DCW and the quarter-turn arguments of
     // the shape and of its morph target (0 for a pulse).
     template <int Wave, bool Morphing>
@@ -514,12 +531,7 @@ private:
     {
         using fastmath::FloatLanes;
         constexpr auto target = morphTargetOf<Wave>;
-        first.takeDcw();
-        second.takeDcw();
-        const auto firstDcw = first.effectiveDcw, secondDcw = second.effectiveDcw;
-        first.takeDcw();
-        second.takeDcw();
-        const auto& terms = first.pairTermsFor<Wave, Morphing> (FloatLanes { firstDcw, secondDcw, first.effectiveDcw, second.effectiveDcw });
+        const auto& terms = first.pairTermsFor<Wave, Morphing> (takeDcwsOfTwoSamples (first, second));
 
         const FloatLanes p { first.phase, second.phase, advancedPhase (first.phase, first.increment), advancedPhase (second.phase, second.increment) };
         const auto sines = pdshapes::sinOfQuarterTurnLanes (CachedPdShape::quarterTurnsOf<Wave> (CachedPdShape::cyclesInLanes<Wave> (p, terms)));
@@ -541,12 +553,9 @@ private:
     [[nodiscard, gnu::always_inline]] static PairTicksTwice tickTwoSamplesInTwoSetsOfLanes (PdOscillator& first, PdOscillator& second) noexcept
     {
         using fastmath::FloatLanes;
-        first.takeDcw();
-        second.takeDcw();
-        const auto firstTerms = first.pairTermsFor<Wave, Morphing> (FloatLanes { first.effectiveDcw, second.effectiveDcw, first.effectiveDcw, second.effectiveDcw });
-        first.takeDcw();
-        second.takeDcw();
-        const auto& secondTerms = first.pairTermsFor<Wave, Morphing> (FloatLanes { first.effectiveDcw, second.effectiveDcw, first.effectiveDcw, second.effectiveDcw });
+        const auto dcws = takeDcwsOfTwoSamples (first, second);
+        const auto firstTerms = first.pairTermsFor<Wave, Morphing> (__builtin_shufflevector (dcws, dcws, 0, 1, 0, 1));
+        const auto& secondTerms = first.pairTermsFor<Wave, Morphing> (__builtin_shufflevector (dcws, dcws, 2, 3, 2, 3));
 
         const auto firstPhase = advancedPhase (first.phase, first.increment), secondPhase = advancedPhase (second.phase, second.increment);
         const auto firstValues = pairValues<Wave, Morphing> (first, second, FloatLanes { first.phase, second.phase, first.phase, second.phase }, firstTerms);

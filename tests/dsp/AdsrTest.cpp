@@ -538,6 +538,52 @@ TEST_P (AdsrAgainstStageByStage, EveryTickGivesTheSameBitsAndStage)
     }
 }
 
+// Ticks taken two at a time (an odd run ends with a single tick) give the reference's bits too,
+// where a pair straddles a bound as where both stay inside.
+TEST_P (AdsrAgainstStageByStage, TicksTakenInTwosGiveTheSameBitsAndStage)
+{
+    const auto& script = GetParam();
+    Adsr envelope;
+    StageByStageEnvelope reference;
+    envelope.setSettings (script.settings);
+    reference.setSettings (script.settings);
+    envelope.setSampleRate (48000.0);
+    reference.setSampleRate (48000.0);
+
+    int tickNumber = 0;
+    for (const auto& step : script.steps)
+    {
+        switch (step.kind)
+        {
+            case EnvelopeStep::start: envelope.start(), reference.start(); break;
+            case EnvelopeStep::release: envelope.release(), reference.release(); break;
+            case EnvelopeStep::newSettings:
+                envelope.setSettings (step.settings), reference.setSettings (step.settings);
+                envelope.updateRates(), reference.updateRates();
+                break;
+            case EnvelopeStep::storedSettings: envelope.setSettings (step.settings), reference.setSettings (step.settings); break;
+            case EnvelopeStep::newSampleRate: envelope.setSampleRate (step.sampleRate), reference.setSampleRate (step.sampleRate); break;
+            case EnvelopeStep::ticks:
+                for (int i = 0; i + 1 < step.count; i += 2, tickNumber += 2)
+                {
+                    const auto expectedFirst = reference.tick();
+                    const auto expectedSecond = reference.tick();
+                    const auto [first, second] = envelope.tickTwice();
+                    ASSERT_EQ (bitsOf (first), bitsOf (expectedFirst)) << "tick " << tickNumber;
+                    ASSERT_EQ (bitsOf (second), bitsOf (expectedSecond)) << "tick " << tickNumber + 1;
+                    ASSERT_EQ (envelope.getStage(), reference.stage) << "tick " << tickNumber + 1;
+                }
+                if (step.count % 2 != 0)
+                {
+                    const auto expected = reference.tick();
+                    ASSERT_EQ (bitsOf (envelope.tick()), bitsOf (expected)) << "tick " << tickNumber++;
+                }
+                break;
+        }
+        ASSERT_EQ (envelope.getStage(), reference.stage) << "after the step before tick " << tickNumber;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (
     Scripts, AdsrAgainstStageByStage,
     ::testing::Values (

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -790,6 +791,35 @@ TEST (PdOscillatorPairTest, EveryShapeTickedTwiceAsAPairGivesTheSameFloatsAsSing
                 }
             }
         }
+}
+// The DCW clamps taken in lanes for both samples: depths that push the DCW above 1, below 0, to
+// -0 or to NaN give the single ticks' values and leave their DCW, with one pair held back by its pitch.
+TEST (PdOscillatorPairTest, DcwDepthsBeyondTheClampsGiveTheSameFloatsTickedTwice)
+{
+    const PairCase one { "", resSawWave, resSawWave, 97.0f, 98.0f, 0.4f, false, false, 0.01f, -1 };
+    const PairCase two { "", squareWave, squareWave, 220.0f, 1300.0f, 0.0f, false, false, 0.01f, -1 };
+    for (const auto depth : { 2.5f, -0.5f, -0.0f, std::numeric_limits<float>::quiet_NaN() })
+    {
+        SCOPED_TRACE (testing::Message() << "depth " << depth);
+        VoiceOscillators single (one, two), twice (one, two);
+        for (auto* oscillators : { &single, &twice })
+            for (auto* osc : { &oscillators->one.first, &oscillators->one.second, &oscillators->two.first, &oscillators->two.second })
+                osc->setDcwDepth (depth);
+        for (int i = 0; i < 2000; i += 2)
+        {
+            const auto [ticksOne, ticksTwo] = PdOscillator::tickPairsTwice<FastMath> (twice.one.first, twice.one.second, twice.two.first, twice.two.second);
+            for (size_t k = 0; k < 2; ++k)
+            {
+                const auto where = testing::Message() << "sample " << i + (int) k;
+                ASSERT_EQ (bitsOf (ticksOne[k].first), bitsOf (single.one.first.tick<FastMath>())) << where;
+                ASSERT_EQ (bitsOf (ticksOne[k].second), bitsOf (single.one.second.tick<FastMath>())) << where;
+                ASSERT_EQ (bitsOf (ticksTwo[k].first), bitsOf (single.two.first.tick<FastMath>())) << where;
+                ASSERT_EQ (bitsOf (ticksTwo[k].second), bitsOf (single.two.second.tick<FastMath>())) << where;
+            }
+            ASSERT_EQ (bitsOf (twice.one.first.getEffectiveDcw()), bitsOf (single.one.first.getEffectiveDcw())) << "sample " << i;
+            ASSERT_EQ (bitsOf (twice.two.second.getEffectiveDcw()), bitsOf (single.two.second.getEffectiveDcw())) << "sample " << i;
+        }
+    }
 }
 } // namespace
 } // namespace kestrix::dsp
