@@ -50,6 +50,21 @@ public:
     template <size_t numSamples>
     static void splitPairs (LinkwitzRileySplit& first, LinkwitzRileySplit& second, const __m128 (&inputs)[numSamples], __m128 (&bands)[numSamples]) noexcept;
 
+    // Two crossovers' coefficients and state in the lanes splitPair() runs them in: the first's
+    // low-pass and high-pass value, then the second's.
+    struct PairLanes
+    {
+        __m128 b0, b1, a1, a2;
+        __m128 x1, x2, m1, m2, y1, y2;
+    };
+
+    [[nodiscard]] static PairLanes lanesOfPair (const LinkwitzRileySplit& first, const LinkwitzRileySplit& second) noexcept;
+    // The state of the pair's crossover `side` (0: the first, 1: the second) back from its lanes.
+    void takeStateFrom (const PairLanes& pair, int side) noexcept;
+    // splitPairs() of a pair held in lanes, which it leaves there for the next samples.
+    template <size_t numSamples>
+    static void splitHeldPairs (PairLanes& pair, const __m128 (&inputs)[numSamples], __m128 (&bands)[numSamples]) noexcept;
+
     [[nodiscard]] bool hasFiniteState() const noexcept;
 
 private:
@@ -77,30 +92,42 @@ private:
                              reinterpret_cast<const __m64*> (second.data()));
     }
 
-    static void store (__m128 values, LanePair& first, LanePair& second) noexcept
-    {
-        _mm_storel_pi (reinterpret_cast<__m64*> (first.data()), values);
-        _mm_storeh_pi (reinterpret_cast<__m64*> (second.data()), values);
-    }
-
     double sampleRate = 44100.0;
     float frequency;
     Coefficients coefficients;
     History input, betweenSections, output;
 };
 
-template <size_t numSamples>
-void LinkwitzRileySplit::splitPairs (LinkwitzRileySplit& first, LinkwitzRileySplit& second, const __m128 (&inputs)[numSamples], __m128 (&bands)[numSamples]) noexcept
+inline LinkwitzRileySplit::PairLanes LinkwitzRileySplit::lanesOfPair (const LinkwitzRileySplit& first, const LinkwitzRileySplit& second) noexcept
 {
     const auto& c = first.coefficients;
     const auto& d = second.coefficients;
-    const auto b0 = lanes (c.b0, d.b0), b1 = lanes (c.b1, d.b1), b2 = b0;
-    const auto a1 = lanes (c.a1, d.a1), a2 = lanes (c.a2, d.a2);
+    return { lanes (c.b0, d.b0), lanes (c.b1, d.b1), lanes (c.a1, d.a1), lanes (c.a2, d.a2),
+             lanes (first.input.last, second.input.last), lanes (first.input.beforeLast, second.input.beforeLast),
+             lanes (first.betweenSections.last, second.betweenSections.last), lanes (first.betweenSections.beforeLast, second.betweenSections.beforeLast),
+             lanes (first.output.last, second.output.last), lanes (first.output.beforeLast, second.output.beforeLast) };
+}
 
-    auto x1 = lanes (first.input.last, second.input.last), x2 = lanes (first.input.beforeLast, second.input.beforeLast);
-    auto m1 = lanes (first.betweenSections.last, second.betweenSections.last);
-    auto m2 = lanes (first.betweenSections.beforeLast, second.betweenSections.beforeLast);
-    auto y1 = lanes (first.output.last, second.output.last), y2 = lanes (first.output.beforeLast, second.output.beforeLast);
+inline void LinkwitzRileySplit::takeStateFrom (const PairLanes& pair, int side) noexcept
+{
+    auto storeSide = [side] (__m128 values, LanePair& lanePair)
+    {
+        auto* destination = reinterpret_cast<__m64*> (lanePair.data());
+        side == 0 ? _mm_storel_pi (destination, values) : _mm_storeh_pi (destination, values);
+    };
+    storeSide (pair.x1, input.last);
+    storeSide (pair.x2, input.beforeLast);
+    storeSide (pair.m1, betweenSections.last);
+    storeSide (pair.m2, betweenSections.beforeLast);
+    storeSide (pair.y1, output.last);
+    storeSide (pair.y2, output.beforeLast);
+}
+
+template <size_t numSamples>
+void LinkwitzRileySplit::splitHeldPairs (PairLanes& pair, const __m128 (&inputs)[numSamples], __m128 (&bands)[numSamples]) noexcept
+{
+    const auto b0 = pair.b0, b1 = pair.b1, b2 = b0, a1 = pair.a1, a2 = pair.a2;
+    auto x1 = pair.x1, x2 = pair.x2, m1 = pair.m1, m2 = pair.m2, y1 = pair.y1, y2 = pair.y2;
     // The terms of past values are summed first, the latest last, so that a new input waits on one
     // multiplication and one addition per section and a new output on two steps more.
     auto section = [&] (__m128 x, __m128 xLast, __m128 xBeforeLast, __m128 yLast, __m128 yBeforeLast)
@@ -121,13 +148,21 @@ void LinkwitzRileySplit::splitPairs (LinkwitzRileySplit& first, LinkwitzRileySpl
         y1 = y;
         bands[i] = y;
     }
+    pair.x1 = x1;
+    pair.x2 = x2;
+    pair.m1 = m1;
+    pair.m2 = m2;
+    pair.y1 = y1;
+    pair.y2 = y2;
+}
 
-    store (x1, first.input.last, second.input.last);
-    store (x2, first.input.beforeLast, second.input.beforeLast);
-    store (m1, first.betweenSections.last, second.betweenSections.last);
-    store (m2, first.betweenSections.beforeLast, second.betweenSections.beforeLast);
-    store (y1, first.output.last, second.output.last);
-    store (y2, first.output.beforeLast, second.output.beforeLast);
+template <size_t numSamples>
+void LinkwitzRileySplit::splitPairs (LinkwitzRileySplit& first, LinkwitzRileySplit& second, const __m128 (&inputs)[numSamples], __m128 (&bands)[numSamples]) noexcept
+{
+    auto pair = lanesOfPair (first, second);
+    splitHeldPairs (pair, inputs, bands);
+    first.takeStateFrom (pair, 0);
+    second.takeStateFrom (pair, 1);
 }
 
 inline __m128 LinkwitzRileySplit::splitPair (LinkwitzRileySplit& first, LinkwitzRileySplit& second, __m128 inputs) noexcept

@@ -9,8 +9,28 @@
 namespace kestrix::dsp
 {
 
+MultibandDrive::MultibandDrive (const MultibandDrive& other) noexcept
+    : MultibandDriveMembers (other)
+{
+    other.crossoverStatesInto (lowSplit, highSplit);
+}
+
+MultibandDrive& MultibandDrive::operator= (const MultibandDrive& other) noexcept
+{
+    giveSidesBack();
+    MultibandDriveMembers::operator= (other);
+    other.crossoverStatesInto (lowSplit, highSplit);
+    return *this;
+}
+
+MultibandDrive::~MultibandDrive()
+{
+    giveSidesBack();
+}
+
 void MultibandDrive::prepare (double newSampleRate) noexcept
 {
+    giveSidesBack();
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
     lowSplit.prepare (sampleRate);
     highSplit.prepare (sampleRate);
@@ -21,6 +41,7 @@ void MultibandDrive::prepare (double newSampleRate) noexcept
 
 void MultibandDrive::reset() noexcept
 {
+    giveSidesBack();
     lowSplit.reset();
     highSplit.reset();
     for (auto& band : bands)
@@ -31,18 +52,21 @@ void MultibandDrive::reset() noexcept
 
 void MultibandDrive::setEnabled (bool shouldBeEnabled) noexcept
 {
+    giveSidesBack();
     enabled = shouldBeEnabled;
     refreshDiodeLanes();
 }
 
 void MultibandDrive::setMix (float newMix) noexcept
 {
+    giveSidesBack();
     mixLanes.fill (std::clamp (newMix, 0.0f, 1.0f));
     refreshDiodeLanes();
 }
 
 void MultibandDrive::setCrossovers (float lowHz, float highHz) noexcept
 {
+    giveSidesBack();
     lowSplit.setFrequency (std::clamp (lowHz, 60.0f, 600.0f));
     highSplit.setFrequency (std::clamp (highHz, 800.0f, 8000.0f));
 }
@@ -63,6 +87,7 @@ void setBandLanes (std::array<T, 4>& lanes, int band, T value) noexcept
 
 void MultibandDrive::setBandDrive (int band, float driveDecibels) noexcept
 {
+    giveSidesBack();
     const auto gain = DriveStage::gainForDrive (driveDecibels);
     bands[(size_t) band].setGain (gain);
     setBandLanes (diodeTargetFactors, band, 0.5f * gain);
@@ -74,6 +99,7 @@ void MultibandDrive::setBandDrive (int band, float driveDecibels) noexcept
 // band may play the diode curve alone.
 void MultibandDrive::setBandMode (int band, int mode) noexcept
 {
+    giveSidesBack();
     auto& stage = bands[(size_t) band];
     if (mode != stage.getMode())
         samplesUntilFadesEnd = fadeLengthInSamples (sampleRate);
@@ -83,9 +109,11 @@ void MultibandDrive::setBandMode (int band, int mode) noexcept
 
 // A band in diode mode that does not play the curve while no fade runs is at 0 dB, where it
 // passes its input unchanged: its lane hands the input back instead of the curve. Every change
-// that may stop the lanes comes through here, so the bands get their last inputs back here too.
+// that may stop the lanes comes through here, so the bands get their last inputs back here too,
+// and the held sides their crossovers and settings.
 void MultibandDrive::refreshDiodeLanes() noexcept
 {
+    giveSidesBack();
     const auto inDiodeMode = std::all_of (bands.begin(), bands.end(), [] (const DriveStage& band)
                                           { return band.getMode() == DriveStage::diodeMode; });
     const auto anyDriven = std::any_of (bands.begin(), bands.end(), [] (const DriveStage& band)
@@ -139,15 +167,8 @@ void storeSides (__m128 sides, float* leftSamples, float* rightSamples) noexcept
     }
 }
 
-// Both sides' per-band lanes (mid, high, low, low) laid out as the curves' registers take them:
-// the mid and high bands as a high crossover pair gives them, and the low bands left, right,
-// left, right. Each is two instructions.
-struct SidesLanes
-{
-    __m128 midsAndHighs, lows;
-};
-
-template <typename T>
+// Both sides' per-band lanes, as MultibandDrive::SidesLanes lays them out.
+template <typename SidesLanes, typename T>
 SidesLanes sidesLanes (const std::array<T, 4>& left, const std::array<T, 4>& right) noexcept
 {
     static_assert (sizeof (T) == sizeof (float));
@@ -158,28 +179,75 @@ SidesLanes sidesLanes (const std::array<T, 4>& left, const std::array<T, 4>& rig
 }
 } // namespace
 
+MultibandDrive::HeldSides& MultibandDrive::heldSides (MultibandDrive& left, MultibandDrive& right) noexcept
+{
+    if (!left.holdsSidesWith (right))
+        holdSides (left, right);
+    return left.held;
+}
+
+void MultibandDrive::holdSides (MultibandDrive& left, MultibandDrive& right) noexcept
+{
+    left.giveSidesBack();
+    right.giveSidesBack();
+    left.held = { LinkwitzRileySplit::lanesOfPair (left.lowSplit, right.lowSplit),
+                  LinkwitzRileySplit::lanesOfPair (left.highSplit, right.highSplit),
+                  sidesLanes<SidesLanes> (left.diodeTargetFactors, right.diodeTargetFactors),
+                  sidesLanes<SidesLanes> (left.diodeOutputScales, right.diodeOutputScales),
+                  sidesLanes<SidesLanes> (left.undrivenLanes, right.undrivenLanes),
+                  _mm_unpacklo_ps (_mm_load_ps (left.mixLanes.data()), _mm_load_ps (right.mixLanes.data())),
+                  left.playsDiodeLanes && right.playsDiodeLanes,
+                  left.drivesEveryBand && right.drivesEveryBand };
+    left.partner = &right;
+    right.partner = &left;
+    left.holdsSides = true;
+}
+
+void MultibandDrive::giveSidesBack() noexcept
+{
+    if (partner == nullptr)
+        return;
+
+    auto& other = *partner;
+    crossoverStatesInto (lowSplit, highSplit);
+    other.crossoverStatesInto (other.lowSplit, other.highSplit);
+    partner = other.partner = nullptr;
+    holdsSides = other.holdsSides = false;
+}
+
+void MultibandDrive::crossoverStatesInto (LinkwitzRileySplit& low, LinkwitzRileySplit& high) const noexcept
+{
+    if (partner == nullptr)
+        return;
+
+    const auto& holder = holdsSides ? *this : *partner;
+    const auto side = holdsSides ? 0 : 1;
+    low.takeStateFrom (holder.held.lowSplits, side);
+    high.takeStateFrom (holder.held.highSplits, side);
+}
+
 template <size_t numSamples>
-void MultibandDrive::splitSides (MultibandDrive& left, MultibandDrive& right, __m128 samples, __m128 (&lowSplits)[numSamples], __m128 (&highSplits)[numSamples]) noexcept
+void MultibandDrive::splitSides (HeldSides& sides, __m128 samples, __m128 (&lowSplits)[numSamples], __m128 (&highSplits)[numSamples]) noexcept
 {
     __m128 inputs[numSamples], rests[numSamples];
     inputs[0] = _mm_shuffle_ps (samples, samples, _MM_SHUFFLE (1, 1, 0, 0));
     if constexpr (numSamples == 2)
         inputs[1] = _mm_shuffle_ps (samples, samples, _MM_SHUFFLE (3, 3, 2, 2));
-    LinkwitzRileySplit::splitPairs (left.lowSplit, right.lowSplit, inputs, lowSplits);
+    LinkwitzRileySplit::splitHeldPairs (sides.lowSplits, inputs, lowSplits);
     for (size_t i = 0; i < numSamples; ++i)
         rests[i] = _mm_shuffle_ps (lowSplits[i], lowSplits[i], _MM_SHUFFLE (3, 3, 1, 1));
-    LinkwitzRileySplit::splitPairs (left.highSplit, right.highSplit, rests, highSplits);
+    LinkwitzRileySplit::splitHeldPairs (sides.highSplits, rests, highSplits);
 }
 
 // Registers: each sample's mid and high bands (left mid, left high, right mid, right high), then
 // the low bands of both samples (left, right, left, right; a single sample fills both halves). The
 // curve is the same operations in every lane, so each band is the same float as the band's own.
 template <size_t numSamples, bool EveryBandDriven>
-__m128 MultibandDrive::playDiodeLanes (MultibandDrive& left, MultibandDrive& right, __m128 samples, const __m128 (&lowSplits)[numSamples], const __m128 (&highSplits)[numSamples]) noexcept
+__m128 MultibandDrive::playDiodeLanes (const HeldSides& sides, __m128 samples, const __m128 (&lowSplits)[numSamples], const __m128 (&highSplits)[numSamples]) noexcept
 {
     constexpr auto last = numSamples - 1;
     constexpr auto lowsRegister = numSamples;
-    const auto targetFactors = sidesLanes (left.diodeTargetFactors, right.diodeTargetFactors);
+    const auto& targetFactors = sides.targetFactors;
 
     __m128 inputs[numSamples + 1], curves[numSamples + 1];
     for (size_t i = 0; i < numSamples; ++i)
@@ -191,14 +259,14 @@ __m128 MultibandDrive::playDiodeLanes (MultibandDrive& left, MultibandDrive& rig
     curves[lowsRegister] = _mm_mul_ps (targetFactors.lows, inputs[lowsRegister]);
     diodelanes::unscaledCurves (curves);
 
-    const auto outputScales = sidesLanes (left.diodeOutputScales, right.diodeOutputScales);
+    const auto& outputScales = sides.outputScales;
     for (size_t i = 0; i < numSamples; ++i)
         curves[i] = _mm_mul_ps (outputScales.midsAndHighs, curves[i]);
     curves[lowsRegister] = _mm_mul_ps (outputScales.lows, curves[lowsRegister]);
 
     if constexpr (!EveryBandDriven)
     {
-        const auto undrivenMasks = sidesLanes (left.undrivenLanes, right.undrivenLanes);
+        const auto& undrivenMasks = sides.undrivenMasks;
         for (size_t i = 0; i < numSamples; ++i)
             curves[i] = diodelanes::select (undrivenMasks.midsAndHighs, inputs[i], curves[i]);
         curves[lowsRegister] = diodelanes::select (undrivenMasks.lows, inputs[lowsRegister], curves[lowsRegister]);
@@ -209,26 +277,25 @@ __m128 MultibandDrive::playDiodeLanes (MultibandDrive& left, MultibandDrive& rig
 
     // Each side's (low + mid) + high, mixed with its dry sample.
     const auto driven = _mm_add_ps (_mm_add_ps (lows, mids), highs);
-    const auto mixes = _mm_unpacklo_ps (_mm_load_ps (left.mixLanes.data()), _mm_load_ps (right.mixLanes.data()));
-    return _mm_add_ps (samples, _mm_mul_ps (mixes, _mm_sub_ps (driven, samples)));
+    return _mm_add_ps (samples, _mm_mul_ps (sides.mixes, _mm_sub_ps (driven, samples)));
 }
 
 template <size_t numSamples, bool EveryBandDriven>
-void MultibandDrive::splitAndPlayDiodeLanes (MultibandDrive& left, MultibandDrive& right, float* leftSamples, float* rightSamples) noexcept
+void MultibandDrive::splitAndPlayDiodeLanes (HeldSides& sides, float* leftSamples, float* rightSamples) noexcept
 {
     const auto samples = loadSides<numSamples> (leftSamples, rightSamples);
     __m128 lowSplits[numSamples], highSplits[numSamples];
-    splitSides (left, right, samples, lowSplits, highSplits);
-    storeSides<numSamples> (playDiodeLanes<numSamples, EveryBandDriven> (left, right, samples, lowSplits, highSplits), leftSamples, rightSamples);
+    splitSides (sides, samples, lowSplits, highSplits);
+    storeSides<numSamples> (playDiodeLanes<numSamples, EveryBandDriven> (sides, samples, lowSplits, highSplits), leftSamples, rightSamples);
 }
 
 template <size_t numSamples>
-void MultibandDrive::splitAndPlayDiodeLanesOf (MultibandDrive& left, MultibandDrive& right, float* leftSamples, float* rightSamples) noexcept
+void MultibandDrive::splitAndPlayDiodeLanesOf (HeldSides& sides, float* leftSamples, float* rightSamples) noexcept
 {
-    if (left.drivesEveryBand && right.drivesEveryBand)
-        splitAndPlayDiodeLanes<numSamples, true> (left, right, leftSamples, rightSamples);
+    if (sides.everyBandDriven)
+        splitAndPlayDiodeLanes<numSamples, true> (sides, leftSamples, rightSamples);
     else
-        splitAndPlayDiodeLanes<numSamples, false> (left, right, leftSamples, rightSamples);
+        splitAndPlayDiodeLanes<numSamples, false> (sides, leftSamples, rightSamples);
 }
 
 // Both sides' crossovers run in one register. The diode curve is the costliest of the three
@@ -243,15 +310,16 @@ void MultibandDrive::processSides (MultibandDrive& left, MultibandDrive& right, 
         return;
     }
 
+    auto& sides = heldSides (left, right);
     if constexpr (std::is_same_v<Math, FastMath>)
-        if (left.playsDiodeLanes && right.playsDiodeLanes)
+        if (sides.diodeLanesPlay)
         {
-            splitAndPlayDiodeLanesOf<1> (left, right, &leftSample, &rightSample);
+            splitAndPlayDiodeLanesOf<1> (sides, &leftSample, &rightSample);
             return;
         }
 
     __m128 lowSplits[1], highSplits[1];
-    splitSides (left, right, loadSides<1> (&leftSample, &rightSample), lowSplits, highSplits);
+    splitSides (sides, loadSides<1> (&leftSample, &rightSample), lowSplits, highSplits);
     alignas (16) float lowAndRest[4], midAndHigh[4];
     _mm_store_ps (lowAndRest, lowSplits[0]);
     _mm_store_ps (midAndHigh, highSplits[0]);
@@ -265,13 +333,27 @@ template <typename Math>
 void MultibandDrive::processSidesTwice (MultibandDrive& left, MultibandDrive& right, std::array<float, 2>& leftSamples, std::array<float, 2>& rightSamples) noexcept
 {
     if constexpr (std::is_same_v<Math, FastMath>)
-        if (left.playsDiodeLanes && right.playsDiodeLanes)
+    {
+        if (!left.holdsSidesWith (right))
         {
-            splitAndPlayDiodeLanesOf<2> (left, right, leftSamples.data(), rightSamples.data());
+            holdSidesThenProcessTwice<Math> (left, right, leftSamples, rightSamples);
             return;
         }
+        if (left.held.diodeLanesPlay)
+        {
+            splitAndPlayDiodeLanesOf<2> (left.held, leftSamples.data(), rightSamples.data());
+            return;
+        }
+    }
 
     processSidesInTurn<Math> (left, right, leftSamples, rightSamples);
+}
+
+template <typename Math>
+void MultibandDrive::holdSidesThenProcessTwice (MultibandDrive& left, MultibandDrive& right, std::array<float, 2>& leftSamples, std::array<float, 2>& rightSamples) noexcept
+{
+    holdSides (left, right);
+    processSidesTwice<Math> (left, right, leftSamples, rightSamples);
 }
 
 template <typename Math>
@@ -287,6 +369,7 @@ float MultibandDrive::process (float x) noexcept
     if (!isActive())
         return x;
 
+    giveSidesBack();
     const auto [low, rest] = lowSplit.split (x);
     const auto [mid, high] = highSplit.split (rest);
     if constexpr (std::is_same_v<Math, FastMath>)
@@ -319,7 +402,16 @@ float MultibandDrive::driveBands (float x, float low, float mid, float high) noe
 
 bool MultibandDrive::hasFiniteState() const noexcept
 {
-    return lowSplit.hasFiniteState() && highSplit.hasFiniteState() && std::all_of (bands.begin(), bands.end(), [] (const DriveStage& band)
+    if (partner != nullptr)
+    {
+        auto low = lowSplit, high = highSplit;
+        crossoverStatesInto (low, high);
+        if (!(low.hasFiniteState() && high.hasFiniteState()))
+            return false;
+    }
+    else if (!(lowSplit.hasFiniteState() && highSplit.hasFiniteState()))
+        return false;
+    return std::all_of (bands.begin(), bands.end(), [] (const DriveStage& band)
                                                                                    { return band.hasFiniteState(); });
 }
 

@@ -12,11 +12,42 @@
 namespace kestrix::dsp
 {
 
+namespace detail
+{
+// MultibandDrive's settings and state, which a copy takes as they are.
+struct MultibandDriveMembers
+{
+    static constexpr int numBands = 3;
+
+    double sampleRate = 44100.0;
+    bool enabled = false;
+    // Whether this side's bands may run their diode curves side by side: derived
+    // from the settings when one changes and when the last mode fade has run out, so that the
+    // sample loop only reads it.
+    bool playsDiodeLanes = false;
+    // Whether every band plays its curve (none at 0 dB): then the lanes need not pick the bands'
+    // inputs back for any.
+    bool drivesEveryBand = false;
+    int samplesUntilFadesEnd = 0;
+    // The dry / driven mix in every lane, as the sides' lanes take it.
+    alignas (16) std::array<float, 4> mixLanes { 1.0f, 1.0f, 1.0f, 1.0f };
+    // Each band's half drive gain and diode output scale 2 / max (gain, 1) x curveOutputFactor,
+    // as the diode curve's lanes take them, in the lanes mid, high, low, low (see MultibandDrive::SidesLanes).
+    alignas (16) std::array<float, 4> diodeTargetFactors { 0.5f, 0.5f, 0.5f, 0.5f };
+    static constexpr float unityOutputScale = 2.0f * diodelanes::curveOutputFactor;
+    alignas (16) std::array<float, 4> diodeOutputScales { unityOutputScale, unityOutputScale, unityOutputScale, unityOutputScale };
+    // All bits set in the lanes of bands at 0 dB, lanes as above.
+    alignas (16) std::array<std::int32_t, 4> undrivenLanes {};
+    LinkwitzRileySplit lowSplit { 200.0f }, highSplit { 2200.0f };
+    std::array<DriveStage, numBands> bands;
+};
+} // namespace detail
+
 // Three-band drive for one channel: two Linkwitz-Riley crossovers split the signal into
 // low, mid and high, each band passes its own drive stage, and the driven sum is mixed with
 // the dry signal. Disabled or at mix 0 it leaves the signal untouched and its crossovers stand
 // still.
-class MultibandDrive
+class MultibandDrive : private detail::MultibandDriveMembers
 {
 public:
     enum Band : int
@@ -26,7 +57,12 @@ public:
         highBand
     };
 
-    static constexpr int numBands = 3;
+    using MultibandDriveMembers::numBands;
+
+    MultibandDrive() noexcept = default;
+    MultibandDrive (const MultibandDrive& other) noexcept;
+    MultibandDrive& operator= (const MultibandDrive& other) noexcept;
+    ~MultibandDrive();
 
     // Equal to the choice index of a band's mode parameter: "follow" takes the main drive's mode.
     enum BandModeChoice : int
@@ -83,6 +119,27 @@ public:
     [[nodiscard]] bool hasFiniteState() const noexcept;
 
 private:
+    // Both sides' per-band lanes (mid, high, low, low) laid out as the curves' registers take them:
+    // the mid and high bands as a high crossover pair gives them, and the low bands left, right,
+    // left, right.
+    struct SidesLanes
+    {
+        __m128 midsAndHighs, lows;
+    };
+
+    // While two sides run together, the first holds both sides' crossovers and the diode lanes'
+    // settings here, in the lanes they run in, and each side knows the other. Whatever else reads
+    // or changes a side's state or settings first gives them back (giveSidesBack()); a copy takes
+    // the state as held, so holding is never seen from outside.
+    struct HeldSides
+    {
+        LinkwitzRileySplit::PairLanes lowSplits, highSplits;
+        SidesLanes targetFactors, outputScales, undrivenMasks;
+        __m128 mixes;
+        // Both sides' playsDiodeLanes and drivesEveryBand, which only change as the sides are given back.
+        bool diodeLanesPlay, everyBandDriven;
+    };
+
     [[nodiscard]] bool isActive() const noexcept { return enabled && mix() > 0.0f; }
     [[nodiscard]] float mix() const noexcept { return mixLanes[0]; }
     void refreshDiodeLanes() noexcept;
@@ -98,12 +155,12 @@ private:
     // the left rest, the right low band and the right rest; highSplits the left mid and high band,
     // then the right ones.
     template <size_t numSamples>
-    static void splitSides (MultibandDrive& left, MultibandDrive& right, __m128 samples, __m128 (&lowSplits)[numSamples], __m128 (&highSplits)[numSamples]) noexcept;
+    static void splitSides (HeldSides& sides, __m128 samples, __m128 (&lowSplits)[numSamples], __m128 (&highSplits)[numSamples]) noexcept;
     // Both sides' bands on the diode curve side by side, from their crossovers' outputs as
     // splitSides() gives them, mixed with the samples: lanes as splitSides() takes them.
     // With EveryBandDriven, no band of either side is at 0 dB: every lane takes its curve.
     template <size_t numSamples, bool EveryBandDriven>
-    [[nodiscard]] static __m128 playDiodeLanes (MultibandDrive& left, MultibandDrive& right, __m128 samples, const __m128 (&lowSplits)[numSamples], const __m128 (&highSplits)[numSamples]) noexcept;
+    [[nodiscard]] static __m128 playDiodeLanes (const HeldSides& sides, __m128 samples, const __m128 (&lowSplits)[numSamples], const __m128 (&highSplits)[numSamples]) noexcept;
     // processSides() of two samples in turn. Kept out of processSidesTwice(), so that the diode
     // lanes' path there saves no registers for it.
     template <typename Math>
@@ -111,34 +168,27 @@ private:
     // splitSides() and playDiodeLanes() in one piece of code, so that what passes between them
     // stays in registers.
     template <size_t numSamples, bool EveryBandDriven>
-    [[gnu::flatten]] static void splitAndPlayDiodeLanes (MultibandDrive& left, MultibandDrive& right, float* leftSamples, float* rightSamples) noexcept;
+    [[gnu::flatten]] static void splitAndPlayDiodeLanes (HeldSides& sides, float* leftSamples, float* rightSamples) noexcept;
     // splitAndPlayDiodeLanes() for the bands both sides drive.
     template <size_t numSamples>
-    static void splitAndPlayDiodeLanesOf (MultibandDrive& left, MultibandDrive& right, float* leftSamples, float* rightSamples) noexcept;
+    static void splitAndPlayDiodeLanesOf (HeldSides& sides, float* leftSamples, float* rightSamples) noexcept;
     // The diode lanes leave the bands' previous inputs behind; they are the crossovers' last outputs.
     void handBandsTheirLastInputs() noexcept;
 
-    double sampleRate = 44100.0;
-    bool enabled = false;
-    // Whether this side's bands may run their diode curves side by side: derived
-    // from the settings when one changes and when the last mode fade has run out, so that the
-    // sample loop only reads it.
-    bool playsDiodeLanes = false;
-    // Whether every band plays its curve (none at 0 dB): then the lanes need not pick the bands'
-    // inputs back for any.
-    bool drivesEveryBand = false;
-    int samplesUntilFadesEnd = 0;
-    // The dry / driven mix in every lane, as the sides' lanes take it.
-    alignas (16) std::array<float, 4> mixLanes { 1.0f, 1.0f, 1.0f, 1.0f };
-    // Each band's half drive gain and diode output scale 2 / max (gain, 1) x curveOutputFactor,
-    // as the diode curve's lanes take them, in the lanes mid, high, low, low (see sidesLanes()).
-    alignas (16) std::array<float, 4> diodeTargetFactors { 0.5f, 0.5f, 0.5f, 0.5f };
-    static constexpr float unityOutputScale = 2.0f * diodelanes::curveOutputFactor;
-    alignas (16) std::array<float, 4> diodeOutputScales { unityOutputScale, unityOutputScale, unityOutputScale, unityOutputScale };
-    // All bits set in the lanes of bands at 0 dB, lanes as above.
-    alignas (16) std::array<std::int32_t, 4> undrivenLanes {};
-    LinkwitzRileySplit lowSplit { 200.0f }, highSplit { 2200.0f };
-    std::array<DriveStage, numBands> bands;
+    // Both sides' crossovers and settings held in the left's lanes, taken up if they are not yet.
+    [[nodiscard]] static HeldSides& heldSides (MultibandDrive& left, MultibandDrive& right) noexcept;
+    [[gnu::noinline]] static void holdSides (MultibandDrive& left, MultibandDrive& right) noexcept;
+    [[nodiscard]] bool holdsSidesWith (const MultibandDrive& right) const noexcept { return holdsSides && partner == &right; }
+    // Out of processSidesTwice(), so that its path with the sides held saves no registers for it.
+    template <typename Math>
+    [[gnu::noinline]] static void holdSidesThenProcessTwice (MultibandDrive& left, MultibandDrive& right, std::array<float, 2>& leftSamples, std::array<float, 2>& rightSamples) noexcept;
+    void giveSidesBack() noexcept;
+    // This side's crossovers' state, as held if it is, into low and high.
+    void crossoverStatesInto (LinkwitzRileySplit& low, LinkwitzRileySplit& high) const noexcept;
+
+    MultibandDrive* partner = nullptr;
+    bool holdsSides = false;
+    HeldSides held {};
 };
 
 } // namespace kestrix::dsp

@@ -472,6 +472,58 @@ TEST (MultibandDrive, ABandLeavingAndRejoiningTheDiodeCurveMatchesItsParts)
     }
 }
 
+// While both sides run together their crossovers wait in the left side's lanes. Whatever reaches
+// a side between two such runs (playing it alone, a setting, a copy, a reset, a check of its
+// state) sees the crossovers as they are: each side stays the same float as a side run alone.
+TEST (MultibandDrive, ASideReachedBetweenRunsTogetherMatchesItsOwnDrive)
+{
+    using Sides = std::array<MultibandDrive, 2>;
+    struct Interruption
+    {
+        const char* name;
+        std::function<void (Sides&, float, float)> apply;
+    };
+    const Interruption interruptions[] = {
+        { "right played alone", [] (Sides& d, float, float r) { (void) d[1].process<FastMath> (r); } },
+        { "left played alone", [] (Sides& d, float l, float) { (void) d[0].process<FastMath> (l); } },
+        { "crossovers moved", [] (Sides& d, float, float) { d[1].setCrossovers (300.0f, 3000.0f); } },
+        { "band drive moved", [] (Sides& d, float, float) { d[0].setBandDrive (MultibandDrive::midBand, 3.0f); } },
+        { "left copied to right", [] (Sides& d, float, float) { d[1] = d[0]; } },
+        { "right copied to left", [] (Sides& d, float, float) { d[0] = d[1]; } },
+        { "copy played alone", [] (Sides& d, float l, float) { auto copy = d[0]; (void) copy.process<FastMath> (l); d[0] = copy; } },
+        { "right reset", [] (Sides& d, float, float) { d[1].reset(); } },
+        { "state checked", [] (Sides& d, float, float) { EXPECT_TRUE (d[0].hasFiniteState() && d[1].hasFiniteState()); } },
+    };
+    constexpr size_t interruptAt = 500;
+    const auto input = stereoNoise (1000, noiseSeed, 2.0f);
+    for (const auto& interruption : interruptions)
+    {
+        Sides together { makeDrive(), makeDrive (150.0f, 4000.0f) }, alone = together;
+        for (auto* drives : { &together, &alone })
+            for (auto& drive : *drives)
+                for (int band = 0; band < MultibandDrive::numBands; ++band)
+                {
+                    drive.setBandMode (band, DriveStage::diodeMode);
+                    drive.setBandDrive (band, 6.0f + 4.0f * (float) band);
+                }
+
+        for (size_t i = 0; i < input.left.size(); i += 2)
+        {
+            if (i == interruptAt)
+                for (auto* drives : { &together, &alone })
+                    interruption.apply (*drives, input.left[i], input.right[i]);
+
+            std::array<float, 2> left { input.left[i], input.left[i + 1] }, right { input.right[i], input.right[i + 1] };
+            MultibandDrive::processSidesTwice<FastMath> (together[0], together[1], left, right);
+            for (size_t k = 0; k < 2; ++k)
+            {
+                ASSERT_EQ (left[k], alone[0].process<FastMath> (input.left[i + k])) << interruption.name << ", left, sample " << i + k;
+                ASSERT_EQ (right[k], alone[1].process<FastMath> (input.right[i + k])) << interruption.name << ", right, sample " << i + k;
+            }
+        }
+    }
+}
+
 TEST (MultibandDrive, ResetRecoversFromANonFiniteInput)
 {
     auto drive = makeDrive();
