@@ -27,8 +27,7 @@ float roundHalfAwayFromZero (float v) noexcept
 void BitCrusher::reset (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate > 0.0 ? newSampleRate : kFallbackSampleRate;
-    heldLeft = heldRight = 0.0f;
-    holdPhase = 0.0f;
+    hold = {};
     previousDitherLeft = previousDitherRight = 0.0f;
     randomState = kSeed;
     rateOfStep = bitsOfLevels = -1.0f;
@@ -54,7 +53,7 @@ void BitCrusher::process (float& left, float& right) noexcept
         return;
 
     followSettings();
-    crush (left, right);
+    crush (left, right, hold);
 }
 
 void BitCrusher::process (float* left, float* right, int numSamples) noexcept
@@ -63,31 +62,39 @@ void BitCrusher::process (float* left, float* right, int numSamples) noexcept
         return;
 
     followSettings();
+    // A copy, as the stores to the samples could otherwise be taken to change it.
+    auto held = hold;
     for (int i = 0; i < numSamples; ++i)
-        crush (left[i], right[i]);
+        crush (left[i], right[i], held);
+    hold = held;
 }
 
-inline void BitCrusher::crush (float& left, float& right) noexcept
+inline void BitCrusher::crush (float& left, float& right, Hold& held) noexcept
 {
     float speed = 1.0f;
     if (jitter > 0.0f)
         speed = (nextRandomUnit() - 0.5f) * kJitterSpread * jitter + 1.0f;
 
-    holdPhase += holdStep * speed;
-    if (holdPhase >= 1.0f)
+    held.phase += holdStep * speed;
+    if (held.phase >= 1.0f)
     {
-        holdPhase -= std::floor (holdPhase);
-        heldLeft = quantise (left, previousDitherLeft);
-        heldRight = quantise (right, previousDitherRight);
+        held.phase -= std::floor (held.phase);
+        held.left = quantiseAtLevels (left, previousDitherLeft);
+        held.right = quantiseAtLevels (right, previousDitherRight);
     }
 
-    left += (heldLeft - left) * mix;
-    right += (heldRight - right) * mix;
+    left += (held.left - left) * mix;
+    right += (held.right - right) * mix;
 }
 
 float BitCrusher::quantise (float x, float& previousDither) noexcept
 {
     followSettings();
+    return quantiseAtLevels (x, previousDither);
+}
+
+inline float BitCrusher::quantiseAtLevels (float x, float& previousDither) noexcept
+{
     if (levels < 1.0f)
         return 0.0f;
     const float step = 1.0f / levels;

@@ -34,17 +34,24 @@ public:
 private:
     static constexpr uint32_t kSeed = 0xC0FFEE;
 
+    // The held samples and the hold phase, which a block keeps in registers between its samples.
+    struct Hold
+    {
+        float left = 0.0f, right = 0.0f;
+        float phase = 0.0f; // 0..1
+    };
+
     [[nodiscard]] float nextRandomUnit() noexcept; // 0..1 from the low 24 bits
     void followSettings() noexcept;
-    void crush (float& left, float& right) noexcept;
+    void crush (float& left, float& right, Hold& held) noexcept;
+    [[nodiscard]] float quantiseAtLevels (float x, float& previousDither) noexcept; // settings followed already
 
     double sampleRate = 44100.0;
     // Derived from the public settings, which the owner writes every block: recomputed only when
     // the setting they follow moves (a negative cached value forces the first computation).
     float rateOfStep = -1.0f, holdStep = 0.0f; // hold phase advance per sample
     float bitsOfLevels = -1.0f, levels = 0.0f; // 2^(bits - 1)
-    float heldLeft = 0.0f, heldRight = 0.0f;
-    float holdPhase = 0.0f; // 0..1
+    Hold hold;
     float previousDitherLeft = 0.0f, previousDitherRight = 0.0f;
     uint32_t randomState = kSeed; // xorshift32, shared by jitter and dither
 };
