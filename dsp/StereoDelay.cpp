@@ -145,6 +145,9 @@ void StereoDelay::processHeld (float* left, float* right, int numSamples) noexce
     FloatLanes lowpass { leftFilter.lowpassState, rightFilter.lowpassState, 0.0f, 0.0f };
     FloatLanes highPassInput { leftFilter.highPassInput, rightFilter.highPassInput, 0.0f, 0.0f };
     FloatLanes highPassOutput { leftFilter.highPassOutput, rightFilter.highPassOutput, 0.0f, 0.0f };
+    // Copied out, as the stores to the lines and the samples could otherwise be taken to change them.
+    const float lowpassGain = toneCoefficient, highPass = highPassCoefficient, feedbackGain = feedback, wet = mix;
+    const bool crossed = pingPong;
     unsigned written = pushes;
     for (int i = 0; i < numSamples; ++i, ++written)
     {
@@ -154,16 +157,16 @@ void StereoDelay::processHeld (float* left, float* right, int numSamples) noexce
         const FloatLanes b { leftBuffer[(leftIndex + 1) & mask], rightBuffer[(rightIndex + 1) & mask], 0.0f, 0.0f };
         const auto read = a + (b - a) * fraction;
 
-        lowpass = (read - lowpass) * toneCoefficient + lowpass;
-        highPassOutput = (lowpass + highPassOutput - highPassInput) * highPassCoefficient;
+        lowpass = (read - lowpass) * lowpassGain + lowpass;
+        highPassOutput = (lowpass + highPassOutput - highPassInput) * highPass;
         highPassInput = lowpass;
-        const auto back = feedback * clipLanes<Math> (highPassOutput);
+        const auto back = feedbackGain * clipLanes<Math> (highPassOutput);
 
         const auto writeIndex = written & mask;
-        leftBuffer[writeIndex] = pingPong ? back[1] + right[i] : back[0] + left[i];
-        rightBuffer[writeIndex] = pingPong ? back[0] + left[i] : back[1] + right[i];
-        left[i] += (read[0] - left[i]) * mix;
-        right[i] += (read[1] - right[i]) * mix;
+        leftBuffer[writeIndex] = crossed ? back[1] + right[i] : back[0] + left[i];
+        rightBuffer[writeIndex] = crossed ? back[0] + left[i] : back[1] + right[i];
+        left[i] += (read[0] - left[i]) * wet;
+        right[i] += (read[1] - right[i]) * wet;
     }
     pushes = written;
     leftFilter = { lowpass[0], highPassInput[0], highPassOutput[0] };
