@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <ostream>
 #include <vector>
@@ -500,88 +501,78 @@ std::ostream& operator<< (std::ostream& out, const EnvelopeScript& script)
 
 class AdsrAgainstStageByStage : public ::testing::TestWithParam<EnvelopeScript>
 {
+protected:
+    // Plays the script on both envelopes; each run of ticks goes to tickRun (count, first tick's
+    // number), and the stages must agree after every step.
+    void playScript (const std::function<void (int count, int firstTick)>& tickRun)
+    {
+        const auto& script = GetParam();
+        envelope.setSettings (script.settings);
+        reference.setSettings (script.settings);
+        envelope.setSampleRate (48000.0);
+        reference.setSampleRate (48000.0);
+
+        int tickNumber = 0;
+        for (const auto& step : script.steps)
+        {
+            switch (step.kind)
+            {
+                case EnvelopeStep::start: envelope.start(), reference.start(); break;
+                case EnvelopeStep::release: envelope.release(), reference.release(); break;
+                case EnvelopeStep::newSettings:
+                    envelope.setSettings (step.settings), reference.setSettings (step.settings);
+                    envelope.updateRates(), reference.updateRates();
+                    break;
+                case EnvelopeStep::storedSettings: envelope.setSettings (step.settings), reference.setSettings (step.settings); break;
+                case EnvelopeStep::newSampleRate: envelope.setSampleRate (step.sampleRate), reference.setSampleRate (step.sampleRate); break;
+                case EnvelopeStep::ticks:
+                    tickRun (step.count, tickNumber);
+                    tickNumber += step.count;
+                    break;
+            }
+            if (::testing::Test::HasFatalFailure())
+                return;
+            ASSERT_EQ (envelope.getStage(), reference.stage) << "after the step before tick " << tickNumber;
+        }
+    }
+
+    // One tick of each, compared bit for bit and by stage.
+    void expectOneTickAlike (int tickNumber)
+    {
+        const auto expected = reference.tick();
+        ASSERT_EQ (bitsOf (envelope.tick()), bitsOf (expected)) << "tick " << tickNumber;
+        ASSERT_EQ (envelope.getStage(), reference.stage) << "tick " << tickNumber;
+    }
+
+    Adsr envelope;
+    StageByStageEnvelope reference;
 };
 
 TEST_P (AdsrAgainstStageByStage, EveryTickGivesTheSameBitsAndStage)
 {
-    const auto& script = GetParam();
-    Adsr envelope;
-    StageByStageEnvelope reference;
-    envelope.setSettings (script.settings);
-    reference.setSettings (script.settings);
-    envelope.setSampleRate (48000.0);
-    reference.setSampleRate (48000.0);
-
-    int tickNumber = 0;
-    for (const auto& step : script.steps)
-    {
-        switch (step.kind)
-        {
-            case EnvelopeStep::start: envelope.start(), reference.start(); break;
-            case EnvelopeStep::release: envelope.release(), reference.release(); break;
-            case EnvelopeStep::newSettings:
-                envelope.setSettings (step.settings), reference.setSettings (step.settings);
-                envelope.updateRates(), reference.updateRates();
-                break;
-            case EnvelopeStep::storedSettings: envelope.setSettings (step.settings), reference.setSettings (step.settings); break;
-            case EnvelopeStep::newSampleRate: envelope.setSampleRate (step.sampleRate), reference.setSampleRate (step.sampleRate); break;
-            case EnvelopeStep::ticks:
-                for (int i = 0; i < step.count; ++i, ++tickNumber)
+    playScript ([this] (int count, int firstTick)
                 {
-                    const auto expected = reference.tick();
-                    ASSERT_EQ (bitsOf (envelope.tick()), bitsOf (expected)) << "tick " << tickNumber;
-                    ASSERT_EQ (envelope.getStage(), reference.stage) << "tick " << tickNumber;
-                }
-                break;
-        }
-        ASSERT_EQ (envelope.getStage(), reference.stage) << "after the step before tick " << tickNumber;
-    }
+                    for (int i = 0; i < count && !HasFatalFailure(); ++i)
+                        expectOneTickAlike (firstTick + i); });
 }
 
 // Ticks taken two at a time (an odd run ends with a single tick) give the reference's bits too,
 // where a pair straddles a bound as where both stay inside.
 TEST_P (AdsrAgainstStageByStage, TicksTakenInTwosGiveTheSameBitsAndStage)
 {
-    const auto& script = GetParam();
-    Adsr envelope;
-    StageByStageEnvelope reference;
-    envelope.setSettings (script.settings);
-    reference.setSettings (script.settings);
-    envelope.setSampleRate (48000.0);
-    reference.setSampleRate (48000.0);
-
-    int tickNumber = 0;
-    for (const auto& step : script.steps)
-    {
-        switch (step.kind)
-        {
-            case EnvelopeStep::start: envelope.start(), reference.start(); break;
-            case EnvelopeStep::release: envelope.release(), reference.release(); break;
-            case EnvelopeStep::newSettings:
-                envelope.setSettings (step.settings), reference.setSettings (step.settings);
-                envelope.updateRates(), reference.updateRates();
-                break;
-            case EnvelopeStep::storedSettings: envelope.setSettings (step.settings), reference.setSettings (step.settings); break;
-            case EnvelopeStep::newSampleRate: envelope.setSampleRate (step.sampleRate), reference.setSampleRate (step.sampleRate); break;
-            case EnvelopeStep::ticks:
-                for (int i = 0; i + 1 < step.count; i += 2, tickNumber += 2)
+    playScript ([this] (int count, int firstTick)
                 {
-                    const auto expectedFirst = reference.tick();
-                    const auto expectedSecond = reference.tick();
-                    const auto [first, second] = envelope.tickTwice();
-                    ASSERT_EQ (bitsOf (first), bitsOf (expectedFirst)) << "tick " << tickNumber;
-                    ASSERT_EQ (bitsOf (second), bitsOf (expectedSecond)) << "tick " << tickNumber + 1;
-                    ASSERT_EQ (envelope.getStage(), reference.stage) << "tick " << tickNumber + 1;
-                }
-                if (step.count % 2 != 0)
-                {
-                    const auto expected = reference.tick();
-                    ASSERT_EQ (bitsOf (envelope.tick()), bitsOf (expected)) << "tick " << tickNumber++;
-                }
-                break;
-        }
-        ASSERT_EQ (envelope.getStage(), reference.stage) << "after the step before tick " << tickNumber;
-    }
+                    for (int i = 0; i + 1 < count && !HasFatalFailure(); i += 2)
+                    {
+                        const auto expectedFirst = reference.tick();
+                        const auto expectedSecond = reference.tick();
+                        const auto [first, second] = envelope.tickTwice();
+                        ASSERT_EQ (bitsOf (first), bitsOf (expectedFirst)) << "tick " << firstTick + i;
+                        ASSERT_EQ (bitsOf (second), bitsOf (expectedSecond)) << "tick " << firstTick + i + 1;
+                        ASSERT_EQ (envelope.getStage(), reference.stage) << "tick " << firstTick + i + 1;
+                    }
+                    if (count % 2 != 0 && !HasFatalFailure())
+                        expectOneTickAlike (firstTick + count - 1); });
 }
 
 INSTANTIATE_TEST_SUITE_P (
