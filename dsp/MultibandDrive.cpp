@@ -402,17 +402,11 @@ float MultibandDrive::driveBands (float x, float low, float mid, float high) noe
 
 bool MultibandDrive::hasFiniteState() const noexcept
 {
-    if (partner != nullptr)
-    {
-        auto low = lowSplit, high = highSplit;
-        crossoverStatesInto (low, high);
-        if (!(low.hasFiniteState() && high.hasFiniteState()))
-            return false;
-    }
-    else if (!(lowSplit.hasFiniteState() && highSplit.hasFiniteState()))
-        return false;
-    return std::all_of (bands.begin(), bands.end(), [] (const DriveStage& band)
-                                                                                   { return band.hasFiniteState(); });
+    // The crossovers as they are held, if they are.
+    auto low = lowSplit, high = highSplit;
+    crossoverStatesInto (low, high);
+    return low.hasFiniteState() && high.hasFiniteState() && std::all_of (bands.begin(), bands.end(), [] (const DriveStage& band)
+                                                                         { return band.hasFiniteState(); });
 }
 
 template float MultibandDrive::process<ExactMath> (float) noexcept;

@@ -304,8 +304,8 @@ private:
         effectiveDcw = std::min (dcwLimit, dcw);
     }
     // takeDcw for first, second, first and second again, the same floats in lanes: the first's and
-    // the second's first sample in lanes 0 and 1, their second in lanes 2 and 3. The clamps are the
-    // scalar comparisons, lane by lane (max and min keep their second operand for a NaN).
+    // the second's first sample in lanes 0 and 1, their second in lanes 2 and 3. The lane forms of
+    // clampTo and smaller make std::clamp's and std::min's choices, NaN and -0 included.
     [[nodiscard, gnu::always_inline]] static fastmath::FloatLanes takeDcwsOfTwoSamples (PdOscillator& first, PdOscillator& second) noexcept
     {
         using fastmath::FloatLanes;
@@ -314,8 +314,7 @@ private:
         const auto levels = FloatLanes { firstLevel, secondLevel, firstLevelNext, secondLevelNext };
         const auto depths = FloatLanes { first.dcwDepth, second.dcwDepth, first.dcwDepth, second.dcwDepth };
         const auto limits = FloatLanes { first.dcwLimit, second.dcwLimit, first.dcwLimit, second.dcwLimit };
-        const auto aboveZero = _mm_max_ps (_mm_setzero_ps(), (__m128) (levels * depths));
-        const auto dcws = (FloatLanes) _mm_min_ps (_mm_min_ps (_mm_set1_ps (1.0f), aboveZero), (__m128) limits);
+        const auto dcws = pdshapes::smaller (limits, pdshapes::clampTo (levels * depths, 0.0f, 1.0f));
         first.effectiveDcw = dcws[2];
         second.effectiveDcw = dcws[3];
         return dcws;

@@ -126,19 +126,31 @@ struct PairPositions
     fastmath::FloatLanes fraction;
 };
 
-// Two non-empty lines' readFractionalFrom at once, at positions (write position - delay) of the
-// first and the second: lane for lane its bits. The lines' samples and masks are taken when the
-// reader is made, so that a loop of reads keeps them in registers: from the lines, they would be
-// loaded again after every store the loop makes.
-class FractionalPairReader
+// The two lines a pair reader reads, their samples and masks taken when the reader is made, so
+// that a loop of reads keeps them in registers: from the lines, they would be loaded again after
+// every store the loop makes.
+class PairReaderLines
 {
 public:
-    FractionalPairReader (const PowerOfTwoDelayLine& first, const PowerOfTwoDelayLine& second) noexcept
+    PairReaderLines (const PowerOfTwoDelayLine& first, const PowerOfTwoDelayLine& second) noexcept
         : firstSamples (first.buffer.data())
         , secondSamples (second.buffer.data())
         , masks { (unsigned) first.mask, (unsigned) second.mask, 0, 0 }
     {
     }
+
+protected:
+    const float* firstSamples;
+    const float* secondSamples;
+    PairPositions::IndexLanes masks;
+};
+
+// Two non-empty lines' readFractionalFrom at once, at positions (write position - delay) of the
+// first and the second: lane for lane its bits.
+class FractionalPairReader : public PairReaderLines
+{
+public:
+    using PairReaderLines::PairReaderLines;
 
     [[nodiscard]] fastmath::FloatLanes operator() (DoubleLanes positions) const noexcept
     {
@@ -152,25 +164,15 @@ public:
         const auto b = loadPair (firstSamples + nextIndices[0], secondSamples + nextIndices[1]);
         return a + (b - a) * at.fraction;
     }
-
-private:
-    const float* firstSamples;
-    const float* secondSamples;
-    PairPositions::IndexLanes masks;
 };
 
 // FractionalPairReader's reads from lines with a spare sample whose first sample has been copied
 // past the end: each sample and its neighbour then come in one load. The two upper lanes hold
 // no meaning.
-class NeighbourPairReader
+class NeighbourPairReader : public PairReaderLines
 {
 public:
-    NeighbourPairReader (const PowerOfTwoDelayLine& first, const PowerOfTwoDelayLine& second) noexcept
-        : firstSamples (first.buffer.data())
-        , secondSamples (second.buffer.data())
-        , masks { (unsigned) first.mask, (unsigned) second.mask, 0, 0 }
-    {
-    }
+    using PairReaderLines::PairReaderLines;
 
     [[nodiscard]] fastmath::FloatLanes operator() (DoubleLanes positions) const noexcept
     {
@@ -183,11 +185,6 @@ public:
         const auto b = (fastmath::FloatLanes) _mm_movehl_ps ((__m128) a, (__m128) a);
         return a + (b - a) * at.fraction;
     }
-
-private:
-    const float* firstSamples;
-    const float* secondSamples;
-    PairPositions::IndexLanes masks;
 };
 
 [[nodiscard]] inline fastmath::FloatLanes readFractionalPair (const PowerOfTwoDelayLine& first, const PowerOfTwoDelayLine& second,
