@@ -296,6 +296,8 @@ void Editor::connectChromeCallbacks()
 
     browseView->onPresetLoaded = [this] (const juce::String& presetId)
     { onFactoryPresetLoaded (presetId); };
+    browseView->onPresetAuditioned = [this] (const juce::String& presetId)
+    { onPresetAuditioned (presetId); };
 
     footer.onMatrixToggle = [this]
     { toggleView (View::Matrix); };

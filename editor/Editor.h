@@ -16,7 +16,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 
 namespace kestrix::ui
@@ -179,6 +181,14 @@ private:
     void takeOverRestoredPreset();
     void reThemeContent();
 
+    // The save flow's steps and questions (editor/EditorPresetFiles.cpp).
+    bool writeUserPresetFile (const juce::File& file, const juce::String& name);
+    void writeAfterAskingToReplace (const juce::File& file, const juce::String& name);
+    void askForPresetName (const juce::File& folder, const juce::String& suggestedName);
+    void askToReplace (const juce::String& question, std::function<void (bool replace)> onAnswer);
+    void showPresetDialog (std::unique_ptr<juce::AlertWindow> dialog, std::function<void (juce::AlertWindow& closed, int result)> onClosed);
+    void onPresetAuditioned (const juce::String& presetId);
+
     // Live modulation and the process-wide matrix hooks (editor/EditorMatrixHooks.cpp).
     void installMatrixHooks();
     void clearMatrixHooks();
@@ -221,7 +231,13 @@ private:
 
     juce::Label noticeLabel;
     int noticeTicksLeft = 0;
-    std::unique_ptr<juce::AlertWindow> presetNameDialog;
+    // The save's naming dialog or its question before replacing a file, owned while it is open.
+    std::unique_ptr<juce::AlertWindow> presetDialog;
+
+    // The display name of the factory preset last auditioned in the browser, until the next load
+    // or save: the sound is then not the preset named in the header, and "Save preset" asks for
+    // a name instead of writing it over that preset's file.
+    std::optional<juce::String> auditionedPresetName;
 
     // A window that is activated gives the focus to itself (or to whatever its host chooses);
     // when it lands on one of the editor's ancestors, the editor takes it, so the shortcuts

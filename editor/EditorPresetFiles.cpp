@@ -13,11 +13,17 @@ juce::File Editor::userPresetFolder()
 
 bool Editor::writeUserPreset (const juce::File& presetFolder, const juce::String& name)
 {
-    if (const auto saved = presetfiles::saveUserPreset (processor, presetFolder, name); saved.failed())
+    return writeUserPresetFile (presetfiles::presetFileNamed (presetFolder, name), name);
+}
+
+bool Editor::writeUserPresetFile (const juce::File& file, const juce::String& name)
+{
+    if (const auto saved = presetfiles::saveUserPreset (processor, file, name); saved.failed())
     {
         showNotice (saved.getErrorMessage());
         return false;
     }
+    auditionedPresetName.reset();
     refreshPresetDisplay();
     return true;
 }
@@ -25,44 +31,110 @@ bool Editor::writeUserPreset (const juce::File& presetFolder, const juce::String
 void Editor::saveCurrentPreset (bool askForName)
 {
     const auto folder = userPresetFolder();
-    folder.createDirectory();
+    presetfiles::openUserFolder (folder);
 
     auto name = processor.getPresetName();
     if (name.isEmpty())
         name = "untitled";
 
-    if (!askForName)
+    // An auditioned sound is not the preset it is named after: it gets a name of its own.
+    if (askForName || auditionedPresetName.has_value())
     {
-        writeUserPreset (folder, name);
+        askForPresetName (folder, auditionedPresetName.value_or (name));
         return;
     }
 
-    presetNameDialog = std::make_unique<juce::AlertWindow> ("Save preset", "Name your preset", juce::MessageBoxIconType::NoIcon, this);
-    auto* dialog = presetNameDialog.get();
-    dialog->addTextEditor ("name", name, "Preset name:", false);
+    if (const auto ownFile = presetfiles::sourceFileIn (folder, processor.getPresetSource()); ownFile != juce::File())
+        writeUserPresetFile (ownFile, name);
+    else
+        writeAfterAskingToReplace (presetfiles::presetFileNamed (folder, name), name);
+}
+
+void Editor::writeAfterAskingToReplace (const juce::File& file, const juce::String& name)
+{
+    if (!file.existsAsFile())
+    {
+        writeUserPresetFile (file, name);
+        return;
+    }
+
+    juce::Component::SafePointer<Editor> safeThis (this);
+    askToReplace (presetfiles::replaceQuestion (file), [safeThis, file, name] (bool replace)
+                  {
+                      if (safeThis != nullptr && replace)
+                          safeThis->writeUserPresetFile (file, name); });
+}
+
+void Editor::askForPresetName (const juce::File& folder, const juce::String& suggestedName)
+{
+    juce::Component::SafePointer<Editor> safeThis (this);
+    auto onNamed = [safeThis, folder] (const juce::String& typed)
+    {
+        if (safeThis != nullptr && typed.isNotEmpty())
+            safeThis->writeAfterAskingToReplace (presetfiles::presetFileNamed (folder, typed), typed);
+    };
+
+    if (const auto& answer = presetfiles::nameQuestionFunction())
+    {
+        answer (suggestedName, std::move (onNamed));
+        return;
+    }
+
+    auto dialog = std::make_unique<juce::AlertWindow> ("Save preset", "Name your preset", juce::MessageBoxIconType::NoIcon, this);
+    dialog->addTextEditor ("name", suggestedName, "Preset name:", false);
     dialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
     dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    showPresetDialog (std::move (dialog), [onNamed] (juce::AlertWindow& closed, int result)
+                      { onNamed (result == 1 ? closed.getTextEditorContents ("name").trim() : juce::String()); });
+}
+
+void Editor::askToReplace (const juce::String& question, std::function<void (bool)> onAnswer)
+{
+    if (const auto& answer = presetfiles::replaceQuestionFunction())
+    {
+        answer (question, std::move (onAnswer));
+        return;
+    }
+
+    // Replace has no key of its own: a second Return after naming the preset must not replace a
+    // file unasked. Escape cancels.
+    auto dialog = std::make_unique<juce::AlertWindow> ("Save preset", question, juce::MessageBoxIconType::NoIcon, this);
+    dialog->addButton ("Replace", 1);
+    dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    showPresetDialog (std::move (dialog), [onAnswer] (juce::AlertWindow&, int result)
+                      { onAnswer (result == 1); });
+}
+
+void Editor::showPresetDialog (std::unique_ptr<juce::AlertWindow> dialog, std::function<void (juce::AlertWindow&, int)> onClosed)
+{
+    presetDialog = std::move (dialog);
+    auto* shown = presetDialog.get();
 
     // The dialog may close after the editor is gone (the editor deletes it, which ends it with
     // result 0 later): then nothing is touched.
     juce::Component::SafePointer<Editor> safeThis (this);
-    dialog->enterModalState (true,
-                             juce::ModalCallbackFunction::create ([safeThis, dialog, folder] (int result)
-                                                                  {
-                                                                      if (safeThis == nullptr || safeThis->presetNameDialog.get() != dialog)
-                                                                          return;
+    shown->enterModalState (true,
+                            juce::ModalCallbackFunction::create ([safeThis, shown, onClosed] (int result)
+                                                                 {
+                                                                     if (safeThis == nullptr || safeThis->presetDialog.get() != shown)
+                                                                         return;
 
-                                                                      const auto typed = dialog->getTextEditorContents ("name").trim();
-                                                                      const auto finished = std::move (safeThis->presetNameDialog);
-                                                                      if (result == 1 && typed.isNotEmpty())
-                                                                          safeThis->writeUserPreset (folder, typed); }),
-                             false);
+                                                                     // Kept until the handler is done with it; the handler may open the next dialog.
+                                                                     const auto finished = std::move (safeThis->presetDialog);
+                                                                     onClosed (*shown, result); }),
+                            false);
+}
+
+void Editor::onPresetAuditioned (const juce::String& presetId)
+{
+    const auto* entry = catalogue.findByXml (presetId);
+    auditionedPresetName = entry != nullptr ? entry->displayName : presetId;
 }
 
 void Editor::loadPresetFromFile()
 {
     const auto folder = userPresetFolder();
-    folder.createDirectory();
+    presetfiles::openUserFolder (folder);
 
     juce::Component::SafePointer<Editor> safeThis (this);
     presetfiles::choosePresetFile (folder, [safeThis] (const juce::File& chosen)
@@ -78,6 +150,7 @@ bool Editor::loadUserPresetFile (const juce::File& chosenFile)
         showNotice (loaded.getErrorMessage());
         return false;
     }
+    auditionedPresetName.reset();
     refreshPresetDisplay();
     return true;
 }
@@ -90,6 +163,7 @@ void Editor::revealUserPresetFolder()
         showNotice ("Preset folder " + folder.getFullPathName() + " cannot be created");
         return;
     }
+    presetfiles::openUserFolder (folder);
     presetfiles::revealFolder (folder);
 }
 
@@ -108,6 +182,8 @@ void Editor::loadFactoryPreset (int index)
     // that the arrows step past it.
     if (const auto applied = presetfiles::applyFactoryPreset (processor, entry); applied.failed())
         showNotice (applied.getErrorMessage());
+    else
+        auditionedPresetName.reset();
 
     refreshPresetDisplay();
 }
@@ -118,6 +194,7 @@ void Editor::onFactoryPresetLoaded (const juce::String& presetId)
 
     const auto* entry = catalogue.findByXml (presetId);
     processor.setPresetNameAndSource (entry != nullptr ? entry->displayName : juce::String(), "factory:" + presetId);
+    auditionedPresetName.reset();
     refreshPresetDisplay();
 }
 

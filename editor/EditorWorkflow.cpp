@@ -266,7 +266,8 @@ void Editor::chooseBuiltInTheme (const juce::String& themeId)
 
 void Editor::chooseThemeJson()
 {
-    const auto folder = workflow::prepareThemesFolder();
+    const auto folder = workflow::prepareThemesFolder ([this] (const juce::String& notice)
+                                                       { showNotice (notice); });
     const auto onChosen = [safeThis = SafePointer<Editor> (this)] (const juce::File& file)
     {
         if (safeThis != nullptr && file != juce::File())
@@ -308,7 +309,8 @@ void Editor::applyThemeFile (const juce::File& file)
 
 void Editor::revealThemesFolder()
 {
-    const auto folder = workflow::prepareThemesFolder();
+    const auto folder = workflow::prepareThemesFolder ([this] (const juce::String& notice)
+                                                       { showNotice (notice); });
 
     if (auto& reveal = workflow::seams().reveal)
         reveal (folder);

@@ -4,8 +4,10 @@
 
 #include "presets/EmbeddedResources.h"
 #include "processor/KestrixAudioProcessor.h"
+#include "ui/files/WholeFileWriter.h"
 
 #include <filesystem>
+#include <vector>
 
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
 #include <locale.h>
@@ -19,6 +21,11 @@ namespace
 {
 constexpr int maxFileNameBytes = 255;
 const juce::String presetExtension (".xml");
+constexpr const char* userSourcePrefix = "user:";
+
+// The stem leaves room for the extension and for what the hidden temporary file of a save adds
+// around it, so that the temporary's name fits in a file name as well.
+const size_t maxStemBytes = maxFileNameBytes - presetExtension.getNumBytesAsUTF8() - files::temporaryNameExtraBytes;
 
 // Unicode letters and digits, whatever locale the process runs in: the framework's own test
 // uses the C library's current locale, which is "C" in our program and knows only ASCII.
@@ -72,7 +79,7 @@ juce::String replaceLastCharacter (const juce::String& text)
 
 // Letters and digits of any script, blanks, "-", "." and "_" stay, everything else becomes "_";
 // never empty, never a name that a file system reserves (leading ".", trailing "." or blank, a
-// device name), and at most 255 bytes together with ".xml".
+// device name), and short enough that the save's temporary file name also fits in 255 bytes.
 juce::String sanitisePresetFileName (const juce::String& name)
 {
     const auto trimmed = name.trim();
@@ -90,7 +97,7 @@ juce::String sanitisePresetFileName (const juce::String& name)
     if (isWindowsDeviceName (base))
         stem = base + "_" + stem.substring (base.length());
 
-    stem = cutToUtf8Bytes (stem, (size_t) (maxFileNameBytes - presetExtension.length()));
+    stem = cutToUtf8Bytes (stem, maxStemBytes);
 
     if (stem.endsWithChar ('.') || stem.endsWithChar (' '))
         stem = replaceLastCharacter (stem);
@@ -119,6 +126,71 @@ ChooseFileFunction& chooserFunction()
 {
     static ChooseFileFunction function;
     return function;
+}
+
+NameQuestionFunction& storedNameQuestion()
+{
+    static NameQuestionFunction function;
+    return function;
+}
+
+ReplaceQuestionFunction& storedReplaceQuestion()
+{
+    static ReplaceQuestionFunction function;
+    return function;
+}
+
+juce::String quoted (const juce::String& text)
+{
+    return juce::String::fromUTF8 ("\xe2\x80\x9c") + text + juce::String::fromUTF8 ("\xe2\x80\x9d");
+}
+
+juce::Result saveFailure (const juce::String& reason, const juce::File& file)
+{
+    return juce::Result::fail ("Preset not saved: " + reason + " (" + file.getFileName() + ")");
+}
+
+// UTF-16 code units in the given byte order as text; nothing for an odd number of bytes, a
+// surrogate without its partner or a NUL character.
+std::optional<juce::String> decodeUtf16 (const juce::uint8* bytes, size_t size, bool bigEndian)
+{
+    if (size % 2 != 0)
+        return std::nullopt;
+
+    const auto unitAt = [bytes, bigEndian] (size_t i)
+    {
+        return bigEndian ? (juce::uint32) ((bytes[i] << 8) | bytes[i + 1]) : (juce::uint32) ((bytes[i + 1] << 8) | bytes[i]);
+    };
+    const auto isHighSurrogate = [] (juce::uint32 unit)
+    { return unit >= 0xd800 && unit < 0xdc00; };
+    const auto isLowSurrogate = [] (juce::uint32 unit)
+    { return unit >= 0xdc00 && unit < 0xe000; };
+
+    std::vector<juce::juce_wchar> characters;
+    characters.reserve (size / 2 + 1);
+
+    for (size_t i = 0; i < size; i += 2)
+    {
+        auto c = unitAt (i);
+        if (isHighSurrogate (c) && i + 2 < size && isLowSurrogate (unitAt (i + 2)))
+        {
+            i += 2;
+            c = 0x10000 + ((c - 0xd800) << 10) + (unitAt (i) - 0xdc00);
+        }
+        else if (c == 0 || isHighSurrogate (c) || isLowSurrogate (c))
+        {
+            return std::nullopt;
+        }
+        characters.push_back ((juce::juce_wchar) c);
+    }
+
+    characters.push_back (0);
+    return juce::String (juce::CharPointer_UTF32 (characters.data()));
+}
+
+bool startsWithBytes (const juce::MemoryBlock& data, std::initializer_list<juce::uint8> mark)
+{
+    return data.getSize() >= mark.size() && std::equal (mark.begin(), mark.end(), static_cast<const juce::uint8*> (data.getData()));
 }
 
 void chooseWithSystemDialog (const juce::File& startFolder, std::function<void (const juce::File&)> onChosen)
@@ -152,10 +224,11 @@ juce::Result readPresetFile (const juce::File& file, std::unique_ptr<juce::XmlEl
     if (data.getSize() > (size_t) maxPresetFileBytes)
         return juce::Result::fail ("Preset not loaded: " + file.getFileName() + " is too large");
 
-    if (!kestrix::presets::isUtf8Text (static_cast<const char*> (data.getData()), (int) data.getSize()))
-        return juce::Result::fail ("Preset not loaded: " + file.getFileName() + " is not a preset");
+    const auto decoded = presetTextFromBytes (data);
+    if (!decoded.has_value())
+        return juce::Result::fail ("Preset not loaded: " + file.getFileName() + " is not text in UTF-8, or in UTF-16 with a byte-order mark");
 
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data.getData()), (int) data.getSize());
+    const auto& text = *decoded;
 
     // The framework's parser would open whatever a document type declaration names.
     if (text.containsIgnoreCase ("<!DOCTYPE"))
@@ -167,6 +240,26 @@ juce::Result readPresetFile (const juce::File& file, std::unique_ptr<juce::XmlEl
 
     preset = std::move (parsed);
     return juce::Result::ok();
+}
+
+std::optional<juce::String> presetTextFromBytes (const juce::MemoryBlock& bytes)
+{
+    if (bytes.isEmpty())
+        return juce::String();
+
+    const auto* data = static_cast<const juce::uint8*> (bytes.getData());
+    if (startsWithBytes (bytes, { 0xff, 0xfe }))
+        return decodeUtf16 (data + 2, bytes.getSize() - 2, false);
+    if (startsWithBytes (bytes, { 0xfe, 0xff }))
+        return decodeUtf16 (data + 2, bytes.getSize() - 2, true);
+
+    const size_t markSize = startsWithBytes (bytes, { 0xef, 0xbb, 0xbf }) ? 3 : 0;
+    const auto* utf8 = reinterpret_cast<const char*> (data + markSize);
+    const auto utf8Size = (int) (bytes.getSize() - markSize);
+    if (!kestrix::presets::isUtf8Text (utf8, utf8Size))
+        return std::nullopt;
+
+    return juce::String::fromUTF8 (utf8, utf8Size);
 }
 
 std::unique_ptr<juce::XmlElement> userPresetXml (const juce::XmlElement& state, const juce::String& displayName)
@@ -183,42 +276,57 @@ juce::String presetFileText (const juce::XmlElement& preset)
     return preset.toString (juce::XmlElement::TextFormat());
 }
 
-bool replaceFileAtomically (const juce::File& target, const juce::String& text)
+juce::File presetFileNamed (const juce::File& folder, const juce::String& name)
 {
-    if (target.isDirectory() || !target.getParentDirectory().isDirectory())
-        return false;
-
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream stream (temporary.getFile());
-        if (!stream.openedOk())
-            return false;
-
-        stream.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
-        stream.flush();
-        if (stream.getStatus().failed())
-            return false;
-    }
-    return temporary.overwriteTargetFileWithTemporary();
+    return folder.getChildFile (sanitisePresetFileName (name) + presetExtension);
 }
 
-juce::Result saveUserPreset (KestrixAudioProcessor& processor, const juce::File& folder, const juce::String& name)
+juce::File sourceFileIn (const juce::File& folder, const juce::String& source)
 {
-    const auto file = folder.getChildFile (sanitisePresetFileName (name) + presetExtension);
-    const auto failed = juce::Result::fail ("Preset not saved: " + file.getFullPathName() + " cannot be written");
+    if (!source.startsWith (userSourcePrefix))
+        return {};
 
-    if (!folder.createDirectory())
-        return failed;
+    const auto path = source.substring (juce::String (userSourcePrefix).length());
+    if (!juce::File::isAbsolutePath (path))
+        return {};
+
+    const juce::File file (path);
+    return file.getParentDirectory() == folder ? file : juce::File();
+}
+
+juce::Result saveUserPreset (KestrixAudioProcessor& processor, const juce::File& file, const juce::String& name)
+{
+    if (file.getParentDirectory().createDirectory().failed())
+        return saveFailure ("its folder cannot be created", file);
 
     const auto state = processor.copyStateXml();
     if (state == nullptr)
-        return juce::Result::fail ("Preset not saved: the sound could not be read");
+        return saveFailure ("the sound could not be read", file);
 
-    if (!replaceFileAtomically (file, presetFileText (*userPresetXml (*state, name))))
-        return failed;
+    if (const auto written = files::replaceFileWhole (file, presetFileText (*userPresetXml (*state, name))); written.failed())
+        return saveFailure (written.getErrorMessage(), file);
 
-    processor.setPresetNameAndSource (name, "user:" + file.getFullPathName());
+    processor.setPresetNameAndSource (name, userSourcePrefix + file.getFullPathName());
     return juce::Result::ok();
+}
+
+void openUserFolder (const juce::File& folder)
+{
+    if (folder.createDirectory().failed())
+        return;
+
+    const auto oldest = juce::Time::getCurrentTime() - juce::RelativeTime::minutes (1.0);
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*" + presetExtension, juce::File::findFiles))
+    {
+        const auto& file = entry.getFile();
+        if (files::isLeftoverTemporary (file) && entry.getModificationTime() < oldest)
+            file.deleteFile();
+    }
+}
+
+juce::String replaceQuestion (const juce::File& existing)
+{
+    return "A preset file named " + quoted (existing.getFileName()) + " exists. Replace it?";
 }
 
 juce::Result loadUserPreset (KestrixAudioProcessor& processor, const juce::File& file)
@@ -232,13 +340,13 @@ juce::Result loadUserPreset (KestrixAudioProcessor& processor, const juce::File&
 
     const auto name = preset->hasAttribute ("displayName") ? preset->getStringAttribute ("displayName")
                                                            : file.getFileNameWithoutExtension();
-    processor.setPresetNameAndSource (name, "user:" + file.getFullPathName());
+    processor.setPresetNameAndSource (name, userSourcePrefix + file.getFullPathName());
     return juce::Result::ok();
 }
 
 juce::Result applyFactoryPreset (KestrixAudioProcessor& processor, const kestrix::presets::Catalogue::Entry& entry)
 {
-    const auto quotedName = juce::String::fromUTF8 ("\xe2\x80\x9c") + entry.displayName + juce::String::fromUTF8 ("\xe2\x80\x9d");
+    const auto quotedName = quoted (entry.displayName);
     if (!entry.available)
         return juce::Result::fail ("Preset " + quotedName + " is not available");
 
@@ -274,6 +382,26 @@ void choosePresetFile (const juce::File& startFolder, std::function<void (const 
 void setFileChooserFunction (ChooseFileFunction chooser)
 {
     chooserFunction() = std::move (chooser);
+}
+
+void setNameQuestionFunction (NameQuestionFunction ask)
+{
+    storedNameQuestion() = std::move (ask);
+}
+
+void setReplaceQuestionFunction (ReplaceQuestionFunction ask)
+{
+    storedReplaceQuestion() = std::move (ask);
+}
+
+const NameQuestionFunction& nameQuestionFunction()
+{
+    return storedNameQuestion();
+}
+
+const ReplaceQuestionFunction& replaceQuestionFunction()
+{
+    return storedReplaceQuestion();
 }
 
 } // namespace presetfiles

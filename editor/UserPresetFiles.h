@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class KestrixAudioProcessor;
 
@@ -19,9 +20,15 @@ namespace presetfiles
 // User presets are a few kilobytes; anything far larger is not one.
 constexpr juce::int64 maxPresetFileBytes = 256 * 1024;
 
-// Reads a preset file without trusting it: a regular file of at most maxPresetFileBytes, UTF-8
-// text without a document type declaration, parsed from that text, with the root "PARAMS".
+// Reads a preset file without trusting it: a regular file of at most maxPresetFileBytes, text
+// (see presetTextFromBytes) without a document type declaration, parsed from that text, with the
+// root "PARAMS".
 [[nodiscard]] juce::Result readPresetFile (const juce::File& file, std::unique_ptr<juce::XmlElement>& preset);
+
+// The text of a preset file's bytes: UTF-8, with or without a byte-order mark (as editors on
+// Windows save it), or UTF-16 in either byte order with its byte-order mark. Any other encoding,
+// or text holding a NUL character, gives nothing.
+[[nodiscard]] std::optional<juce::String> presetTextFromBytes (const juce::MemoryBlock& bytes);
 
 // What a user file holds: the "PARAMS" root with its "displayName" and the "PARAM" children of
 // the state, nothing else the live tree may carry.
@@ -30,13 +37,26 @@ constexpr juce::int64 maxPresetFileBytes = 256 * 1024;
 // The framework's default XML text: declaration with UTF-8, CRLF line ends.
 [[nodiscard]] juce::String presetFileText (const juce::XmlElement& preset);
 
-// Writes the text to a hidden temporary file beside the target and renames it over the target,
-// so that the target holds either its old content or the whole new one.
-[[nodiscard]] bool replaceFileAtomically (const juce::File& target, const juce::String& text);
+// The file a preset named `name` is saved to in the folder: its sanitised name with ".xml".
+[[nodiscard]] juce::File presetFileNamed (const juce::File& folder, const juce::String& name);
 
-// Writes the processor's state as a user preset named `name` into the folder; then takes
-// over name and source ("user:" + path), which clears the dirty flag.
-[[nodiscard]] juce::Result saveUserPreset (KestrixAudioProcessor& processor, const juce::File& folder, const juce::String& name);
+// The file a "user:" preset source names when that file lies in the folder; an empty file for
+// any other source.
+[[nodiscard]] juce::File sourceFileIn (const juce::File& folder, const juce::String& source);
+
+// Writes the processor's state as the user preset file, whole or not at all, with `name` as its
+// display name; then takes over name and source ("user:" + path), which clears the dirty flag.
+// A failure leaves the old file, the name, the source and the dirty flag as they were; its
+// message gives the reason before the file's name.
+[[nodiscard]] juce::Result saveUserPreset (KestrixAudioProcessor& processor, const juce::File& file, const juce::String& name);
+
+// Creates the user preset folder when missing and removes the hidden temporary files that saves
+// cut short (by a crash or a kill) left in it more than a minute ago; younger ones may belong to
+// a save that another instance is making.
+void openUserFolder (const juce::File& folder);
+
+// What the user is asked before an existing preset file is replaced.
+[[nodiscard]] juce::String replaceQuestion (const juce::File& existing);
 
 // Applies a user preset file; then takes over its display name (or file name) and source.
 [[nodiscard]] juce::Result loadUserPreset (KestrixAudioProcessor& processor, const juce::File& file);
@@ -54,6 +74,17 @@ void setRevealFunction (std::function<void (const juce::File&)> reveal);
 using ChooseFileFunction = std::function<void (const juce::File& startFolder, std::function<void (const juce::File&)> onChosen)>;
 void choosePresetFile (const juce::File& startFolder, std::function<void (const juce::File&)> onChosen);
 void setFileChooserFunction (ChooseFileFunction chooser);
+
+// The two questions of a save, which the editor asks in alert windows of its own. Tests answer
+// them in place of the user (an empty function restores the alert windows). The name question
+// gets the suggested name and answers with the name typed, empty when cancelled; the replace
+// question gets its text and answers true for Replace.
+using NameQuestionFunction = std::function<void (const juce::String& suggestedName, std::function<void (const juce::String& typedName)> onAnswer)>;
+using ReplaceQuestionFunction = std::function<void (const juce::String& question, std::function<void (bool replace)> onAnswer)>;
+void setNameQuestionFunction (NameQuestionFunction ask);
+void setReplaceQuestionFunction (ReplaceQuestionFunction ask);
+[[nodiscard]] const NameQuestionFunction& nameQuestionFunction();
+[[nodiscard]] const ReplaceQuestionFunction& replaceQuestionFunction();
 } // namespace presetfiles
 
 } // namespace kestrix::ui

@@ -3,6 +3,8 @@
 #include "presets/Catalogue.h"
 
 #include <cmath>
+#include <set>
+#include <vector>
 
 // Plug-in state, preset application and migration of older parameter sets.
 
@@ -38,6 +40,30 @@ void removeChildrenOfType (juce::ValueTree& tree, const juce::Identifier& type)
     for (int i = tree.getNumChildren(); --i >= 0;)
         if (tree.getChild (i).hasType (type))
             tree.removeChild (i, nullptr);
+}
+
+// Children whose id names no parameter, or a parameter an earlier child already names (the
+// parameter tree reads the first), would only ride along into every later state and preset file
+// and grow them without bound: they go. Children without an id (the MIDI-learn map, the display
+// state) stay.
+void removeChildrenWithoutAParameter (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
+{
+    std::set<juce::String> seen;
+    std::vector<int> unused;
+    for (int i = 0; i < tree.getNumChildren(); ++i)
+    {
+        const auto child = tree.getChild (i);
+        if (! child.hasProperty (idProperty))
+            continue;
+
+        const auto id = child[idProperty].toString();
+        if (parameters.getParameter (id) == nullptr || ! seen.insert (id).second)
+            unused.push_back (i);
+    }
+
+    // From the end, so that the indices still ahead stay valid and little moves.
+    for (auto it = unused.rbegin(); it != unused.rend(); ++it)
+        tree.removeChild (*it, nullptr);
 }
 } // namespace
 
@@ -199,6 +225,8 @@ void KestrixAudioProcessor::migrateState (juce::ValueTree& tree) const
         if (migrated != value || ! std::isfinite (value))
             child.setProperty (valueProperty, migrated, nullptr);
     }
+
+    removeChildrenWithoutAParameter (tree, parameters);
 }
 
 void KestrixAudioProcessor::loadInitPreset()

@@ -1,5 +1,6 @@
 #include "editor/workflow/ThemesFolder.h"
 
+#include "ui/files/WholeFileWriter.h"
 #include "ui/settings/SettingsStore.h"
 #include "ui/theme/ThemeJson.h"
 
@@ -11,13 +12,17 @@ juce::File themesFolder()
     return settings::applicationDataFolder().getChildFile ("Themes");
 }
 
-juce::File prepareThemesFolder()
+juce::File prepareThemesFolder (const std::function<void (const juce::String& notice)>& onFailure)
 {
     const auto folder = themesFolder();
 
     if (!folder.isDirectory() && folder.createDirectory())
-        folder.getChildFile (theme::themeTemplateFileName)
-            .replaceWithText (theme::themeTemplateText(), false, false, "\r\n");
+    {
+        const auto text = theme::themeTemplateText().replace ("\r\n", "\n").replace ("\n", "\r\n");
+        const auto file = folder.getChildFile (theme::themeTemplateFileName);
+        if (const auto written = files::replaceFileWhole (file, text); written.failed() && onFailure)
+            onFailure ("Theme template not written: " + written.getErrorMessage() + " (" + file.getFileName() + ")");
+    }
 
     return folder;
 }

@@ -2,14 +2,17 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 namespace kestrix::ui::workflow
 {
 
 // The "Themes" folder beside the settings file and the user presets.
 [[nodiscard]] juce::File themesFolder();
 
-// The themes folder, created on first use with the template written into it (CRLF line ends).
-// A folder that exists is left as it is, even without its template.
-juce::File prepareThemesFolder();
+// The themes folder, created on first use with the template written into it whole or not at all
+// (CRLF line ends); a template that could not be written is told to onFailure as a notice that
+// gives the reason first. A folder that exists is left as it is, even without its template.
+juce::File prepareThemesFolder (const std::function<void (const juce::String& notice)>& onFailure = {});
 
 } // namespace kestrix::ui::workflow

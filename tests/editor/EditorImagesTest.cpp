@@ -111,6 +111,20 @@ TEST_F (EditorFixture, PaintsANoticeOverTheCanvasAndHidesItAfterAWhile)
     EXPECT_FALSE (opened.getNoticeLabel().isVisible());
 }
 
+TEST_F (EditorFixture, PaintsAFailedSaveNoticeWithItsReasonInView)
+{
+    auto& opened = openEditor();
+    // A plain file where the preset folder should be: no save can go in.
+    const auto notAFolder = folder.getChildFile ("not-a-folder");
+    ASSERT_TRUE (notAFolder.replaceWithText ("x"));
+
+    const auto longName = juce::String ("Evening pad for the second verse, ") + juce::String::repeatedString ("slow and wide, ", 12);
+    EXPECT_FALSE (opened.writeUserPreset (notAFolder, longName));
+    // The reason comes before the name, which the label may cut at its end.
+    EXPECT_TRUE (opened.getNoticeLabel().getText().startsWith ("Preset not saved: its folder cannot be created (Evening pad"));
+    writePng (paintEditor (opened), "canvas-notice-failed-save");
+}
+
 TEST_F (EditorFixture, PaintsOpaqueUnderATransparentGround)
 {
     auto& opened = openEditor();

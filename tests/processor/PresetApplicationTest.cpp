@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace
 {
 using namespace kestrix::test;
@@ -89,6 +91,57 @@ TEST_F (PresetApplicationTest, LoadingLeavesTheFlagCleanAndNoUndoStep)
 
     setAsUser (processor, "drive", 6.0f);
     EXPECT_TRUE (processor.presetDirty.load());
+}
+
+// Ids the layout does not know, and repeated ids, would ride along into every later state and
+// preset file; whether a preset is applied or a state restored, the live tree keeps one child per
+// parameter, and children without an id (the MIDI-learn map, the display state) stay.
+TEST_F (PresetApplicationTest, UnknownAndRepeatedIdsAreDroppedOnLoading)
+{
+    auto crowded = presetWith ({ { "drive", "12" }, { "driveEnabled", "1" }, { "drive", "3" } });
+    for (int i = 0; i < 2000; ++i)
+    {
+        auto* p = crowded->createNewChildElement ("PARAM");
+        p->setAttribute ("id", "unknown" + juce::String (i));
+        p->setAttribute ("value", i);
+    }
+
+    const auto countIdChildren = [this]
+    {
+        std::map<juce::String, int> counts;
+        for (const auto& child : processor.parameters.state)
+            if (child.hasProperty ("id"))
+                ++counts[child["id"].toString()];
+        return counts;
+    };
+    const auto expectOneChildPerParameter = [&] (const char* when)
+    {
+        const auto counts = countIdChildren();
+        EXPECT_EQ (counts.size(), processor.getParameters().size()) << when;
+        for (const auto& [id, count] : counts)
+        {
+            EXPECT_NE (processor.parameters.getParameter (id), nullptr) << when << ": " << id;
+            EXPECT_EQ (count, 1) << when << ": " << id;
+        }
+    };
+
+    ASSERT_TRUE (processor.applyPresetXml (*crowded));
+    expectOneChildPerParameter ("a preset");
+    EXPECT_FLOAT_EQ (rawValue (processor, "drive"), 12.0f) << "the first of two children wins";
+    EXPECT_FLOAT_EQ (rawValue (processor, "driveMix"), 1.0f) << "an older id still migrates before it goes";
+
+    crowded->createNewChildElement ("MIDILEARN")->createNewChildElement ("MAP")->setAttribute ("cc", 7);
+    crowded->getChildByName ("MIDILEARN")->getChildByName ("MAP")->setAttribute ("param", "drive");
+    crowded->createNewChildElement ("UISTATE")->setAttribute ("presetName", "crowded");
+    restoreState (processor, encodeState (*crowded));
+    expectOneChildPerParameter ("a restored state");
+    EXPECT_EQ (processor.getMidiLearnBinding (7), processor.findParameterIndex ("drive"));
+    EXPECT_EQ (processor.getPresetName(), "crowded");
+
+    const auto block = saveState (processor);
+    const auto saved = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getNumChildElements(), (int) processor.getParameters().size() + 2);
 }
 
 TEST_F (PresetApplicationTest, AnElementThatIsNotAParameterSetChangesNothing)

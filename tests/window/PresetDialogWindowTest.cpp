@@ -7,7 +7,8 @@
 #include <gtest/gtest.h>
 
 // The naming dialog of "Save preset as…" in real windows: typing a name and pressing Return
-// saves it; a dialog whose editor is deleted while it is open ends without touching anything.
+// saves it; a name of an existing file asks before replacing it; a dialog whose editor is
+// deleted while it is open ends without touching anything.
 namespace
 {
 namespace window = kestrix::testing::window;
@@ -36,6 +37,25 @@ protected:
     }
 
     juce::File userFolder() const { return folder.getChildFile ("Kestrix/User"); }
+
+    static juce::Button* buttonOf (juce::Component& dialog, const juce::String& text)
+    {
+        for (auto* child : dialog.getChildren())
+            if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
+                return button;
+        return nullptr;
+    }
+
+    static void writeImage (const juce::Image& image, const juce::String& name)
+    {
+        const auto imageFolder = juce::File (KESTRIX_TEST_IMAGES_DIR).getChildFile ("window");
+        imageFolder.createDirectory();
+        const auto file = imageFolder.getChildFile (name + ".png");
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+        ASSERT_TRUE (stream.openedOk()) << file.getFullPathName();
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
+    }
 
     static juce::AlertWindow* openDialog()
     {
@@ -127,6 +147,50 @@ TEST_F (PresetDialogWindowTest, OnlyAConfirmedNonBlankNameIsSaved)
     juce::Array<juce::File> files;
     userFolder().findChildFiles (files, juce::File::findFiles, false);
     EXPECT_EQ (files.size(), 1);
+}
+
+TEST_F (PresetDialogWindowTest, AnExistingFileIsReplacedOnlyAfterTheUserSaysSo)
+{
+    ASSERT_TRUE (window::waitUntilSettledActive (host));
+    processor.setPresetNameAndSource ("Pad", "factory:init_clean.xml");
+    const auto existing = userFolder().getChildFile ("a_b.xml");
+    ASSERT_TRUE (existing.create());
+    ASSERT_TRUE (existing.replaceWithText ("<PARAMS displayName=\"a/b\"/>"));
+
+    struct Case
+    {
+        const char* answer;
+        bool replaced;
+    };
+    for (const auto& c : { Case { "Escape", false }, Case { "Replace", true } })
+    {
+        SCOPED_TRACE (c.answer);
+        editor->saveCurrentPreset (true);
+        auto* naming = openDialog();
+        ASSERT_NE (naming, nullptr);
+        naming->getTextEditor ("name")->setText ("a:b");
+        naming->exitModalState (1);
+
+        // The question comes by a posted call once the naming dialog has gone.
+        ASSERT_TRUE (window::runLoopUntil ([]
+                                           { return openDialog() != nullptr && buttonOf (*openDialog(), "Replace") != nullptr; }));
+        auto* asking = openDialog();
+        EXPECT_EQ (asking->getNumButtons(), 2);
+        ASSERT_NE (buttonOf (*asking, "Cancel"), nullptr);
+        ASSERT_TRUE (window::waitUntilSettledActive (*asking));
+        writeImage (asking->createComponentSnapshot (asking->getLocalBounds()), "replace-question");
+
+        if (juce::String (c.answer) == "Escape")
+            ASSERT_TRUE (window::pressKeys ("Escape"));
+        else
+            buttonOf (*asking, "Replace")->triggerClick();
+
+        EXPECT_TRUE (window::runLoopUntil ([]
+                                           { return openDialog() == nullptr; }));
+        window::runLoopFor (200);
+        EXPECT_EQ (existing.loadFileAsString().contains ("PARAM "), c.replaced);
+        EXPECT_EQ (processor.getPresetName(), c.replaced ? "a:b" : "Pad");
+    }
 }
 
 TEST_F (PresetDialogWindowTest, DialogClosedAfterItsEditorIsDeletedTouchesNothing)

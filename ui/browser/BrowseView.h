@@ -27,6 +27,9 @@ public:
     std::function<void()> onClose;
     // A preset was loaded by LOAD, a double-click or Return; called with its id.
     std::function<void (const juce::String&)> onPresetLoaded;
+    // A preset was auditioned: applied with the view left open and the preset's name and
+    // source unchanged; called with its id.
+    std::function<void (const juce::String&)> onPresetAuditioned;
 
     class Impl;
     [[nodiscard]] Impl& getImpl() noexcept { return *impl; }

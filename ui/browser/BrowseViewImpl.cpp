@@ -179,6 +179,8 @@ void BrowseView::Impl::audition (int row)
 
     // The sound now differs from the named preset: a later save must not take it for that preset.
     processor.presetDirty.store (true);
+    if (view.onPresetAuditioned)
+        view.onPresetAuditioned (entry->xml);
 }
 
 void BrowseView::Impl::reportFailedLoad (const Entry& entry)

@@ -31,7 +31,7 @@ public:
     bool loadEntry (const Entry& entry);
     // Loads row i and, when it applied, reports it and closes the view.
     void loadAndClose (int row);
-    // Applies row i but keeps the view open and marks the sound as edited.
+    // Applies row i but keeps the view open, marks the sound as edited and reports the audition.
     void audition (int row);
 
     [[nodiscard]] bool isFavourite (const Entry& entry) const;

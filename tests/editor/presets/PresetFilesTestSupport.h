@@ -75,6 +75,14 @@ protected:
                                                           {
                                                               chooserStart = start;
                                                               pendingChoice = std::move (onChosen); });
+        kestrix::ui::presetfiles::setNameQuestionFunction ([this] (const juce::String& suggested, std::function<void (const juce::String&)> onAnswer)
+                                                           {
+                                                               suggestedNames.add (suggested);
+                                                               pendingName = std::move (onAnswer); });
+        kestrix::ui::presetfiles::setReplaceQuestionFunction ([this] (const juce::String& question, std::function<void (bool)> onAnswer)
+                                                              {
+                                                                  replaceQuestions.add (question);
+                                                                  pendingReplace = std::move (onAnswer); });
     }
 
     ~PresetFilesTest() override
@@ -83,6 +91,8 @@ protected:
         processor.reset();
         kestrix::ui::presetfiles::setRevealFunction (nullptr);
         kestrix::ui::presetfiles::setFileChooserFunction (nullptr);
+        kestrix::ui::presetfiles::setNameQuestionFunction (nullptr);
+        kestrix::ui::presetfiles::setReplaceQuestionFunction (nullptr);
         kestrix::ui::settings::redirectForTests (folder.getChildFile ("after"));
         folder.deleteRecursively();
     }
@@ -112,6 +122,11 @@ protected:
     juce::StringArray revealed;
     juce::File chooserStart;
     std::function<void (const juce::File&)> pendingChoice;
+
+    // The questions a save asked, in order, and the answer each one waits for.
+    juce::StringArray suggestedNames, replaceQuestions;
+    std::function<void (const juce::String&)> pendingName;
+    std::function<void (bool)> pendingReplace;
 };
 
 } // namespace presetfilestest

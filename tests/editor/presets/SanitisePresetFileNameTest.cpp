@@ -1,5 +1,7 @@
 #include "PresetFilesTestSupport.h"
 
+#include "ui/files/WholeFileWriter.h"
+
 #include <clocale>
 
 namespace
@@ -40,15 +42,18 @@ TEST (SanitisePresetFileName, KeepsLettersOfEveryScriptAndAvoidsReservedNames)
     for (const auto& [name, expected] : cases)
         EXPECT_EQ (kestrix::ui::sanitisePresetFileName (name), expected) << name;
 
+    // Long names leave room for ".xml" and for what the save's hidden temporary file adds
+    // (".", "_temp" and 8 hex digits), so that both names fit in 255 bytes.
+    const auto room = 255u - 4u - (size_t) kestrix::ui::files::temporaryNameExtraBytes;
     const auto longAscii = kestrix::ui::sanitisePresetFileName (juce::String::repeatedString ("a", 300));
-    EXPECT_EQ (longAscii.getNumBytesAsUTF8() + 4, 255u);
+    EXPECT_EQ (longAscii.getNumBytesAsUTF8(), room);
 
     const auto longCjk = kestrix::ui::sanitisePresetFileName (juce::String::repeatedString (juce::String::fromUTF8 ("\xe9\x9f\xb3"), 300));
-    EXPECT_EQ (longCjk.length(), 83); // 249 bytes: a cut between characters
+    EXPECT_EQ (longCjk.length(), (int) room / 3); // a cut between characters
     EXPECT_TRUE (longCjk.containsOnly (juce::String::fromUTF8 ("\xe9\x9f\xb3")));
 
-    const auto cutAtDot = kestrix::ui::sanitisePresetFileName (juce::String::repeatedString ("a", 250) + ".b");
-    EXPECT_EQ (cutAtDot, juce::String::repeatedString ("a", 250) + "_");
+    const auto cutAtDot = kestrix::ui::sanitisePresetFileName (juce::String::repeatedString ("a", (int) room - 1) + ".b");
+    EXPECT_EQ (cutAtDot, juce::String::repeatedString ("a", (int) room - 1) + "_");
 
     std::setlocale (LC_ALL, previousLocale.toRawUTF8());
 }

@@ -104,18 +104,19 @@ TEST_F (PresetFilesTest, NamesWithoutTheDialogFollowTheProcessorsName)
 {
     auto& editor = openEditor();
 
-    processor->setPresetName ({});
+    // Sounds that came from no user file: the file is named after the preset.
+    processor->setPresetNameAndSource ({}, "factory:init_clean.xml");
     editor.saveCurrentPreset (false);
     EXPECT_TRUE (userFolder().getChildFile ("untitled.xml").existsAsFile());
     EXPECT_EQ (processor->getPresetName(), "untitled");
 
-    processor->setPresetName ("   ");
+    processor->setPresetNameAndSource ("   ", "factory:init_clean.xml");
     editor.saveCurrentPreset (false);
     EXPECT_TRUE (userFolder().getChildFile ("preset.xml").existsAsFile());
     EXPECT_EQ (juce::XmlDocument::parse (userFolder().getChildFile ("preset.xml"))->getStringAttribute ("displayName"), "   ");
 
-    // Saving twice under one name replaces the file.
-    processor->setPresetName ("twice");
+    // Saving twice under one name replaces the file, the second time as the preset's own.
+    processor->setPresetNameAndSource ("twice", "factory:init_clean.xml");
     editor.saveCurrentPreset (false);
     processor->getParameters()[0]->setValueNotifyingHost (0.9f);
     editor.saveCurrentPreset (false);
@@ -123,6 +124,7 @@ TEST_F (PresetFilesTest, NamesWithoutTheDialogFollowTheProcessorsName)
     EXPECT_EQ (xml->getChildElement (0)->getDoubleAttribute ("value"),
                (double) processor->parameters.getRawParameterValue (xml->getChildElement (0)->getStringAttribute ("id"))->load());
     EXPECT_TRUE (leftovers (userFolder()).isEmpty());
+    EXPECT_TRUE (replaceQuestions.isEmpty());
 }
 
 TEST_F (PresetFilesTest, BadFilesChangeNothingAndSaySo)

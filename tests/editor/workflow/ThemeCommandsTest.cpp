@@ -1,8 +1,11 @@
 #include "WorkflowTestSupport.h"
 
 #include "editor/workflow/ThemesFolder.h"
+#include "ui/files/WholeFileWriter.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/ThemeJson.h"
+
+#include "support/StreamThatStopsShort.h"
 
 using namespace workflowtest;
 using kestrix::ui::theme::Palette;
@@ -100,6 +103,22 @@ TEST_F (WorkflowFixture, TheTemplateIsWrittenOnlyIntoANewThemesFolder)
     EXPECT_FALSE (templateFile.exists());
     ASSERT_EQ (revealedFolders.size(), 1u);
     EXPECT_EQ (revealedFolders[0], themes);
+}
+
+TEST_F (WorkflowFixture, ATemplateCutShortIsNotLeftAndTheEditorSaysWhy)
+{
+    kestrix::ui::files::setStreamOpenerForTests ([] (const juce::File& temporary)
+                                                 { return std::make_unique<testsupport::StreamThatStopsShort> (temporary, 100); });
+    editor->revealThemesFolder();
+    kestrix::ui::files::setStreamOpenerForTests ({});
+
+    ASSERT_EQ (revealedFolders.size(), 1u);
+    const auto themes = revealedFolders[0];
+    EXPECT_TRUE (themes.isDirectory());
+    EXPECT_TRUE (themes.findChildFiles (juce::File::findFilesAndDirectories, false).isEmpty()) << "neither the template nor a temporary";
+    EXPECT_TRUE (editor->getNoticeLabel().isVisible());
+    EXPECT_EQ (editor->getNoticeLabel().getText(),
+               juce::String ("Theme template not written: the disk is full or the file was cut short (") + kestrix::ui::theme::themeTemplateFileName + ")");
 }
 
 TEST_F (WorkflowFixture, RevealCreatesTheFolderWithItsTemplate)

@@ -34,6 +34,8 @@ public:
         { calls.add ("loaded " + id); };
         view->onClose = [this]
         { calls.add ("closed"); };
+        view->onPresetAuditioned = [this] (const juce::String& id)
+        { calls.add ("auditioned " + id); };
     }
 
     BrowseView::Impl& impl() { return view->getImpl(); }
@@ -122,6 +124,7 @@ TEST_F (BrowseViewTest, FailedLoadsApplyNothingCallNothingAndSaySo)
 
         list().mouseDown (mouseAt (list(), buttonOf (row)));
         EXPECT_EQ (list().auditionRow, -1) << name;
+        EXPECT_TRUE (calls.isEmpty()) << name << ": a failed audition is not reported";
         EXPECT_TRUE (processor.copyStateXml()->isEquivalentTo (before.get(), false)) << name;
 
         selectRow (rowOf ("a reese"));
@@ -142,11 +145,12 @@ TEST_F (BrowseViewTest, AuditionAppliesMarksDirtyAndKeepsNameSourceAndView)
     EXPECT_EQ (processor.getPresetName(), "my sound");
     EXPECT_EQ (processor.getPresetSource(), "user:/somewhere/my sound.xml");
     EXPECT_EQ (list().auditionRow, row);
-    EXPECT_TRUE (calls.isEmpty());
+    EXPECT_EQ (calls.joinIntoString (", "), "auditioned reese_classic.xml") << "reported, neither loaded nor closed";
 
     list().mouseDown (mouseAt (list(), buttonOf (row))); // applies again and clears the mark
     EXPECT_EQ (list().auditionRow, -1);
     EXPECT_TRUE (processor.presetDirty.load());
+    EXPECT_EQ (calls.size(), 2);
 }
 
 TEST_F (BrowseViewTest, CursorKeysMoveTheSelectionAndScrollItIntoView)
