@@ -59,3 +59,22 @@ TEST_P (StoredThemeTexts, OpenTheirThemeOrFallBackToDarkForGood)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, StoredThemeTexts, ::testing::Range<size_t> (0, themetest::themeTextCases().size()), caseName);
+
+TEST_F (EditorFixture, PaintsTheRefusedTransparentTemplateAsDarkWithItsNotice)
+{
+    store ("themeName", "custom");
+    store ("themeJson", themetest::transparentTemplate());
+    auto& opened = openEditor();
+    ASSERT_TRUE (opened.getNoticeLabel().isVisible());
+
+    const auto image = opened.createComponentSnapshot (opened.getLocalBounds(), true, 1.0f);
+    const auto folder = juce::File (KESTRIX_TEST_IMAGES_DIR).getChildFile ("editor");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto file = folder.getChildFile ("stored_transparent_theme_refused.png");
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
+
+    // Every pixel is drawn on the opaque "dark" ground, none left see-through.
+    EXPECT_EQ (image.getPixelAt (4, 4).getAlpha(), 255);
+}
