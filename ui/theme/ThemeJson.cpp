@@ -147,7 +147,7 @@ bool parseThemeJson (const juce::var& json, juce::String* error)
 
     if (const auto transparent = firstTooTransparentColour (json); transparent.isNotEmpty())
     {
-        setError (error, "Theme colour \"" + transparent + "\" must be at least half opaque (alpha 80 or more).");
+        setError (error, "Theme colour \"" + transparent + "\" must be at least half opaque (alpha 80 or above in \"#AARRGGBB\").");
         return false;
     }
 

@@ -205,7 +205,7 @@ TEST_F (ThemeJson, OnlyTheGroundPanelHairlineAndTextColoursMustStayHalfOpaque)
             EXPECT_EQ (hex (*entry.colour), hex (juce::Colour (0x7f123456)));
         else
         {
-            EXPECT_EQ (error, "Theme colour \"" + token + "\" must be at least half opaque (alpha 80 or more).");
+            EXPECT_EQ (error, "Theme colour \"" + token + "\" must be at least half opaque (alpha 80 or above in \"#AARRGGBB\").");
             EXPECT_EQ (themetest::paletteSnapshot(), before);
         }
     }
