@@ -651,31 +651,28 @@ void Editor::setShowTooltips (bool shouldShow)
 
 void Editor::applyThemeFromSettings()
 {
+    const bool isStoredCustomTheme = themeName == theme::customThemeId && settings != nullptr;
+    juce::String customThemeError;
+
     if (theme::applyBuiltInTheme (themeName))
     {
         if (themeName == theme::legacyUntitledThemeId)
             themeName = "velvetReactor";
     }
-    else
+    else if (!isStoredCustomTheme || !theme::parseThemeJsonText (settings->getValue (keys::themeJson), &customThemeError))
     {
-        if (themeName == theme::customThemeId && settings != nullptr)
-        {
-            juce::String error;
-
-            if (theme::parseThemeJsonText (settings->getValue (keys::themeJson), &error))
-            {
-                reThemeContent();
-                return;
-            }
-
-            showNotice ("Custom theme not applied: " + error);
-        }
-
         theme::applyBuiltInTheme (theme::darkThemeId);
         themeName = theme::darkThemeId;
     }
 
     reThemeContent();
+
+    if (customThemeError.isNotEmpty())
+    {
+        // Stored, so that a custom theme that failed is never read again at the next start.
+        store::writeValue (keys::themeName, themeName);
+        showNotice ("Custom theme not applied: " + customThemeError);
+    }
 }
 
 void Editor::reThemeContent()

@@ -65,6 +65,11 @@ public:
     bool queueAftertouch (float value);
     bool queueAllNotesOff();
 
+    // Ends every note the editor started, centres the pitch bend and clears the pressure at the
+    // next block, after the events already queued. Takes no slot in the queue, so it still works
+    // when the queue is full and the editor is going away.
+    void endEditorNotes() noexcept { editorNotesEndRequested.store (true); }
+
     // MIDI learn (message thread).
     void beginMidiLearn (const juce::String& parameterId);
     void cancelMidiLearn();
@@ -114,6 +119,7 @@ private:
     void handleNoteOn (int note, float velocity) noexcept;
     void handleNoteOff (int note) noexcept;
     void releaseAllNotes() noexcept;
+    void applyEditorNotesEnd() noexcept;
     void handleController (int controller, int value) noexcept;
     void applyMidiLearn (int controller, int value) noexcept;
     void applyVoiceCommand (const kestrix::VoiceCommand& command) noexcept;
@@ -154,6 +160,7 @@ private:
     size_t pendingNotifyCount = 0;
 
     kestrix::UiEventQueue uiEvents;
+    std::atomic<bool> editorNotesEndRequested { false };
     std::atomic<float> hostTempo { 0.0f };
 
     juce::CriticalSection presetLock;

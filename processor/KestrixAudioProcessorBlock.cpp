@@ -22,6 +22,9 @@ void KestrixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         releaseAllNotes();
 
     uiEvents.drain ([this] (const kestrix::UiEvent& event) { applyUiEvent (event); });
+    // After the drain: a note-on the editor queued before it asked must end too.
+    if (editorNotesEndRequested.exchange (false))
+        applyEditorNotesEnd();
     updateTempo();
 
     int renderedUpTo = 0;
@@ -112,6 +115,14 @@ void KestrixAudioProcessor::releaseAllNotes() noexcept
 {
     heldNotes.clear();
     engine.releaseAll();
+}
+
+void KestrixAudioProcessor::applyEditorNotesEnd() noexcept
+{
+    // What the play overlay's panic sends through the queue when there is room.
+    using Type = kestrix::UiEvent::Type;
+    for (const auto type : { Type::AllNotesOff, Type::PitchBend, Type::Aftertouch })
+        applyUiEvent ({ type, 0, 0.0f });
 }
 
 void KestrixAudioProcessor::updateTempo() noexcept

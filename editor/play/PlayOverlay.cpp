@@ -96,8 +96,11 @@ PlayOverlay::PlayOverlay (KestrixAudioProcessor& processorToPlay)
 
 PlayOverlay::~PlayOverlay()
 {
-    // Every note this overlay started ends before the controls go.
+    // Every note this overlay started ends before the controls go. What a full queue refused
+    // cannot wait for a tick that will never come: the processor ends the notes itself.
     panic();
+    if (pending.any())
+        processor.endEditorNotes();
 }
 
 void PlayOverlay::setEventSender (EventSender sender)

@@ -22,7 +22,8 @@ namespace kestrix::ui::widgets
 // queue. The overlay writes no parameter. Every note it starts is ended again: when PLAY stops,
 // when HOLD goes off, on PANIC, when it hides and when it goes. An event the full queue refuses
 // that must arrive (a note-off, all-notes-off, the last bend, mod or pressure value) is sent
-// again at the next tick, before anything new. Message thread only.
+// again at the next tick, before anything new; an overlay that goes with events still refused
+// asks the processor to end the notes at its next block instead. Message thread only.
 class PlayOverlay : public dovrel::widgets::SectionFrame,
                     private juce::Timer
 {

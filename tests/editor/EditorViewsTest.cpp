@@ -256,16 +256,18 @@ TEST_F (EditorFixture, StoredThemeIsAppliedAtOpening)
     {
         juce::var stored;
         const char* themeName;
+        juce::var storedAfter;
     };
 
+    // Only the theme commands write the key, and a custom theme that cannot be applied.
     const Case cases[] {
-        { juce::var(), "dark" },
-        { "dark", "dark" },
-        { "velvetReactor", "velvetReactor" },
-        { "untitled", "velvetReactor" },
-        { "noSuchTheme", "dark" },
-        { "Dark", "dark" },
-        { "custom", "dark" }, // with no stored JSON
+        { juce::var(), "dark", juce::var() },
+        { "dark", "dark", "dark" },
+        { "velvetReactor", "velvetReactor", "velvetReactor" },
+        { "untitled", "velvetReactor", "untitled" },
+        { "noSuchTheme", "dark", "noSuchTheme" },
+        { "Dark", "dark", "Dark" },
+        { "custom", "dark", "dark" }, // with no stored JSON
     };
 
     for (const auto& c : cases)
@@ -279,8 +281,7 @@ TEST_F (EditorFixture, StoredThemeIsAppliedAtOpening)
 
         auto& opened = openEditor();
         EXPECT_EQ (opened.getThemeName(), c.themeName);
-        // Only the theme commands write the key.
-        EXPECT_EQ (storedValue ("themeName"), c.stored.toString());
+        EXPECT_EQ (storedValue ("themeName"), c.storedAfter.toString());
 
         const auto* expected = kestrix::ui::theme::findBuiltInTheme (c.themeName);
         ASSERT_NE (expected, nullptr);
@@ -304,7 +305,7 @@ TEST_F (EditorFixture, StoredCustomThemeIsReadFromItsJsonAndABrokenOneFallsBackT
     store ("themeJson", R"({ "bg": { "ground": "#F00" } })");
     auto& opened = openEditor();
     EXPECT_EQ (opened.getThemeName(), "dark");
-    EXPECT_EQ (storedValue ("themeName"), "custom");
+    EXPECT_EQ (storedValue ("themeName"), "dark");
     EXPECT_TRUE (opened.getNoticeLabel().isVisible());
     EXPECT_TRUE (opened.getNoticeLabel().getText().contains ("ground")) << opened.getNoticeLabel().getText();
 }

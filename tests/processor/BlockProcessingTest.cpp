@@ -133,6 +133,28 @@ TEST_F (BlockProcessingTest, EditorEventsPlayFromTheNextBlock)
     EXPECT_EQ (peakOf (renderBlock (processor, 512)), 0.0f);
 }
 
+TEST_F (BlockProcessingTest, TheEditorsNotesEndWithoutASlotInTheQueueAfterWhatItQueued)
+{
+    ASSERT_TRUE (processor.queueNoteOn (60, 1.0f));
+    EXPECT_GT (peakOf (renderBlock (processor, 512)), 0.01f);
+
+    // The last note-on waits in a queue that then fills up: the all-notes-off is refused.
+    ASSERT_TRUE (processor.queueNoteOn (64, 1.0f));
+    while (processor.queueModWheel (0.0f))
+    {
+    }
+    EXPECT_FALSE (processor.queueAllNotesOff());
+    processor.endEditorNotes();
+
+    for (int block = 0; block < 200; ++block)
+        renderBlock (processor, 512);
+    EXPECT_EQ (peakOf (renderBlock (processor, 512)), 0.0f);
+
+    // Asked once, done once: the next note plays.
+    ASSERT_TRUE (processor.queueNoteOn (67, 1.0f));
+    EXPECT_GT (peakOf (renderBlock (processor, 512)), 0.01f);
+}
+
 TEST_F (BlockProcessingTest, TheMeterFollowsTheOutput)
 {
     EXPECT_FLOAT_EQ (processor.outputLevelDb.load(), -120.0f);

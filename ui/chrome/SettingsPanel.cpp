@@ -389,7 +389,10 @@ void SettingsPanel::resized()
 
 void SettingsPanel::paint (juce::Graphics& g)
 {
-    // Opaque: the ground colour fills the corners that the rounded panel surface leaves.
+    // Opaque, so nothing behind is painted first: black under a theme's translucent ground and
+    // panel colours keeps stale pixels from showing through, and the ground colour fills the
+    // corners that the rounded panel surface leaves.
+    g.fillAll (juce::Colours::black);
     g.fillAll (Palette::bgGround);
     drawSurface (g, getLocalBounds().toFloat(), SurfaceType::Panel, SurfaceState::Normal);
 

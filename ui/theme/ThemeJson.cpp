@@ -3,6 +3,9 @@
 #include "ui/theme/BuiltInThemes.h"
 #include "ui/theme/Palette.h"
 
+#include <algorithm>
+#include <array>
+
 namespace kestrix::ui::theme
 {
 
@@ -31,6 +34,11 @@ bool isHexColourText (const juce::String& text)
     return (digits.length() == 6 || digits.length() == 8) && digits.containsOnly ("0123456789abcdefABCDEF");
 }
 
+juce::String tokenOf (const PaletteEntry& entry)
+{
+    return juce::String (entry.group) + "." + entry.key;
+}
+
 // The group object's member, or nullptr when the group or the member is absent.
 const juce::var* presentMember (const juce::var& json, const char* group, const char* key)
 {
@@ -48,35 +56,38 @@ juce::String firstInvalidColour (const juce::var& json)
     for (const auto& entry : paletteEntries())
         if (const auto* member = presentMember (json, entry.group, entry.key))
             if (member->isObject() || member->isArray() || !isHexColourText (colourText (*member)))
-                return juce::String (entry.group) + "." + entry.key;
+                return tokenOf (entry);
     return {};
 }
 
 // Depth of the deepest object or array, counted without recursion so that hostile nesting
-// never reaches the recursive parser. Stops counting once the limit is passed.
+// never reaches the recursive parser. Strings are skipped by the framework's JSON reader's own
+// rules: either quote character opens one that only the same character closes, a backslash takes
+// the next character with it, and a string left open runs to the end of the text. Stops counting
+// once the limit is passed.
 int nestingDepth (const juce::String& text, int limit)
 {
     int depth = 0;
     int deepest = 0;
-    bool inString = false;
+    juce::juce_wchar openQuote = 0; // 0 outside a string
     bool escaped = false;
 
     for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
     {
         const auto c = *p;
-        if (inString)
+        if (openQuote != 0)
         {
             if (escaped)
                 escaped = false;
             else if (c == '\\')
                 escaped = true;
-            else if (c == '"')
-                inString = false;
+            else if (c == openQuote)
+                openQuote = 0;
             continue;
         }
 
-        if (c == '"')
-            inString = true;
+        if (c == '"' || c == '\'')
+            openQuote = c;
         else if (c == '{' || c == '[')
         {
             deepest = juce::jmax (deepest, ++depth);
@@ -87,6 +98,33 @@ int nestingDepth (const juce::String& text, int limit)
             depth = juce::jmax (0, depth - 1);
     }
     return deepest;
+}
+
+// The ground, panel, hairline and text colours: below half opacity they leave the editor, its
+// settings button included, all but invisible, with no way back but clicking blind.
+constexpr std::array<const char*, 7> legibleTokens { "bg.ground", "bg.surface", "bg.panel", "border.hair",
+                                                     "text.primary", "text.secondary", "control.text" };
+
+// Alpha 0.5 in 8 bits as the framework rounds it (127.5 gives 128).
+constexpr juce::uint8 minimumLegibleAlpha = 128;
+
+// The first of the legible tokens that the theme makes more transparent than alpha 0.5; empty
+// when there is none.
+juce::String firstTooTransparentColour (const juce::var& json)
+{
+    for (const auto& entry : paletteEntries())
+    {
+        const auto token = tokenOf (entry);
+        if (std::none_of (legibleTokens.begin(), legibleTokens.end(), [&token] (const char* legible)
+                          { return token == legible; }))
+            continue;
+
+        auto colour = juce::Colours::black; // opaque unless the theme gives a translucent colour
+        readThemeColour (json, entry.group, entry.key, colour);
+        if (colour.getAlpha() < minimumLegibleAlpha)
+            return token;
+    }
+    return {};
 }
 
 const juce::String sizeLimitText = "256 KiB";
@@ -104,6 +142,12 @@ bool parseThemeJson (const juce::var& json, juce::String* error)
     {
         setError (error,
                   "Theme colour \"" + invalid + "\" must be 6 or 8 hexadecimal digits after an optional \"#\".");
+        return false;
+    }
+
+    if (const auto transparent = firstTooTransparentColour (json); transparent.isNotEmpty())
+    {
+        setError (error, "Theme colour \"" + transparent + "\" must be at least half opaque (alpha 80 or above in \"#AARRGGBB\").");
         return false;
     }
 

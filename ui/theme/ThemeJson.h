@@ -16,12 +16,14 @@ constexpr int maxThemeJsonDepth = 8;
 inline constexpr const char* themeTemplateFileName = "custom-theme-template.json";
 
 // Applies a parsed theme: "dark" first, then every colour member present. Returns false with a
-// message in *error (when given) and leaves the palette unchanged when the value is no object or
-// a present colour member is not 6 or 8 hexadecimal digits after one optional "#".
+// message in *error (when given) and leaves the palette unchanged when the value is no object, a
+// present colour member is not 6 or 8 hexadecimal digits after one optional "#", or the theme
+// makes bg.ground, bg.surface, bg.panel, border.hair, text.primary, text.secondary or
+// control.text more transparent than alpha 0.5 (other colours may carry any alpha).
 bool parseThemeJson (const juce::var& json, juce::String* error = nullptr);
 
-// The same from text: text over maxThemeJsonBytes, nested deeper than maxThemeJsonDepth or that
-// does not parse is refused with a message saying why.
+// The same from text: text over maxThemeJsonBytes, nested deeper than maxThemeJsonDepth (counted
+// before the recursive parser sees it) or that does not parse is refused with a message saying why.
 bool parseThemeJsonText (const juce::String& text, juce::String* error = nullptr);
 
 // The same from a file, whose size is checked before it is read.

@@ -1,5 +1,9 @@
 #include "PlayTestSupport.h"
 
+#include "editor/Editor.h"
+#include "support/UniqueTemporaryFolder.h"
+#include "ui/settings/SettingsStore.h"
+
 using namespace playtest;
 
 namespace
@@ -24,6 +28,26 @@ protected:
         ASSERT_GT (peakAfter (0.2), 0.01f);
     }
 
+    // HOLD on with key 48 latched and key 60 still held down.
+    void latchOneKeyAndHoldAnother (PlayOverlay& played)
+    {
+        played.findTab ("HOLD")->setToggleState (true, juce::sendNotification);
+        played.getKeyboard().onNoteOn (48, 1.0f);
+        played.getKeyboard().onNoteOff (48);
+        played.getKeyboard().onNoteOn (60, 1.0f);
+        ASSERT_TRUE (played.isNoteHeld (48));
+        ASSERT_TRUE (played.isNoteHeld (60));
+        ASSERT_GT (peakAfter (0.2), 0.01f);
+    }
+
+    // Fills every slot of the processor's queue, as when the host stopped processing.
+    void fillQueue()
+    {
+        while (processor.queueModWheel (0.0f))
+        {
+        }
+    }
+
     // Leaves exactly one free slot in the processor's queue (it holds 255 events).
     void fillQueueButOne()
     {
@@ -35,6 +59,23 @@ protected:
         for (int i = 0; i < 254; ++i)
             ASSERT_TRUE (processor.queueModWheel (0.0f));
     }
+
+    // Read by a sender that the overlay also calls from its destructor, so it lives as long as
+    // the fixture.
+    bool queueRefuses = false;
+};
+
+// The editor's settings in a folder of their own while an editor is open.
+struct ScopedSettingsFolder
+{
+    ScopedSettingsFolder() { kestrix::ui::settings::redirectForTests (folder); }
+    ~ScopedSettingsFolder()
+    {
+        kestrix::ui::settings::redirectForTests (folder.getChildFile ("after"));
+        folder.deleteRecursively();
+    }
+
+    juce::File folder = testsupport::uniqueTemporaryFolder ("kestrix-hung-notes-test");
 };
 
 struct StopCase
@@ -157,9 +198,9 @@ TEST_F (HungNotesTest, AWheelReleasedOntoAFullQueueEndsAtBendZero)
 
 TEST_F (HungNotesTest, RefusedEventsKeepTheirOrderAndOnlyTheLastValue)
 {
-    bool full = true;
-    sender = [this, &full] (const UiEvent& event)
-    { return !full && passToQueue (event); };
+    queueRefuses = true;
+    sender = [this] (const UiEvent& event)
+    { return !queueRefuses && passToQueue (event); };
 
     overlay->getKeyboard().onNoteOn (50, 1.0f);
     overlay->getModSlider().setValue (0.3f, true);
@@ -169,8 +210,31 @@ TEST_F (HungNotesTest, RefusedEventsKeepTheirOrderAndOnlyTheLastValue)
     clickTab ("PANIC");
     EXPECT_TRUE (sent.empty());
 
-    full = false;
+    queueRefuses = false;
     tick();
     EXPECT_EQ (sentTexts(), (std::vector<std::string> { "off 50", "all off", "bend 0.00", "mod 0.60", "press 0.00" }));
     EXPECT_FALSE (overlay->hasPendingEvents());
+}
+
+TEST_F (HungNotesTest, GoingAwayOntoAFullQueueStillEndsEveryNote)
+{
+    for (const bool wholeEditor : { false, true })
+    {
+        SCOPED_TRACE (wholeEditor ? "editor deleted" : "overlay deleted");
+        TearDown();
+        SetUp();
+        ScopedSettingsFolder settingsFolder;
+        auto editor = wholeEditor ? std::make_unique<kestrix::ui::Editor> (processor) : nullptr;
+        auto& played = wholeEditor ? editor->getPlayOverlay() : *overlay;
+
+        latchOneKeyAndHoldAnother (played);
+        fillQueue();
+
+        if (wholeEditor)
+            editor.reset();
+        else
+            overlay.reset();
+
+        EXPECT_LT (peakAfter (3.0), silence);
+    }
 }

@@ -4,6 +4,7 @@
 #include "ui/files/WholeFileWriter.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/ThemeJson.h"
+#include "ui/theme/ThemeTextCases.h"
 
 #include "support/StreamThatStopsShort.h"
 
@@ -73,6 +74,37 @@ TEST_F (WorkflowFixture, AFileThatIsNoJsonObjectChangesNothing)
     editor->applyThemeFile (folder.getChildFile ("missing.json"));
     editor->applyThemeFile (folder);
     EXPECT_EQ (storedValue ("themeName"), "dark");
+}
+
+TEST_F (WorkflowFixture, ImportedThemeTextsGiveTheirPaletteOrANoticeThatNamesTheFault)
+{
+    for (const auto& c : themetest::themeTextCases())
+    {
+        SCOPED_TRACE (c.name);
+        editor->chooseBuiltInTheme ("dark");
+        const auto storedBefore = storedValue ("themeJson");
+        const auto groundBefore = Palette::bgGround;
+        const auto textBefore = Palette::textPrimary;
+        const auto file = writeFile (folder, "imported.json", c.text);
+
+        editor->applyThemeFile (file);
+
+        const auto& notice = editor->getNoticeLabel();
+        if (c.accepted)
+        {
+            EXPECT_EQ (editor->getThemeName(), "custom");
+            EXPECT_EQ (storedValue ("themeJson"), file.loadFileAsString());
+            continue;
+        }
+
+        EXPECT_EQ (editor->getThemeName(), "dark");
+        EXPECT_EQ (storedValue ("themeName"), "dark");
+        EXPECT_EQ (storedValue ("themeJson"), storedBefore);
+        EXPECT_EQ (Palette::bgGround, groundBefore);
+        EXPECT_EQ (Palette::textPrimary, textBefore);
+        EXPECT_TRUE (notice.isVisible());
+        EXPECT_TRUE (notice.getText().contains (c.messagePart)) << notice.getText();
+    }
 }
 
 TEST_F (WorkflowFixture, TheTemplateIsWrittenOnlyIntoANewThemesFolder)

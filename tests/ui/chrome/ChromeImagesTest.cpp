@@ -6,6 +6,7 @@
 #include "ui/chrome/SettingsPanel.h"
 #include "ui/chrome/StatusFooter.h"
 #include "ui/theme/Palette.h"
+#include "ui/theme/ThemeJson.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,43 @@ TEST_P (ThemedPictures, SettingsPanel)
 }
 
 INSTANTIATE_TEST_SUITE_P (Chrome, ThemedPictures, ::testing::Values ("dark", "light"));
+
+TEST (ChromePictures, SettingsPanelWithATranslucentThemeOverStalePixels)
+{
+    juce::String error;
+    ASSERT_TRUE (kestrix::ui::theme::parseThemeJsonText (chrometest::translucentPanelTheme, &error)) << error;
+    kestrix::ui::theme::syncLibraryTheme();
+    kestrix::ui::LookAndFeel lookAndFeel;
+    SettingsPanel panel;
+    panel.setBounds (0, 0, 420, 636);
+    panel.setScale (1.0f);
+    panel.setTooltipsEnabled (true);
+    panel.setCurrentTheme ("custom");
+    kestrix::ui::theme::applyThemeToTree (panel);
+    panel.setLookAndFeel (&lookAndFeel);
+
+    // What an earlier frame left where the opaque panel is painted: bright stripes and text.
+    juce::Image image (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::white);
+        g.setColour (juce::Colour (0xffff00ff));
+        for (int x = -panel.getHeight(); x < panel.getWidth(); x += 40)
+            g.drawLine ((float) x, (float) panel.getHeight(), (float) (x + panel.getHeight()), 0.0f, 12.0f);
+        g.setFont (48.0f);
+        g.drawText ("STALE", panel.getLocalBounds(), juce::Justification::centred);
+        panel.paintEntireComponent (g, true);
+    }
+    panel.setLookAndFeel (nullptr);
+
+    const auto folder = chrometest::imagesFolder();
+    folder.createDirectory();
+    const auto file = folder.getChildFile ("settings_panel_translucent_theme.png");
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
+    chrometest::ScopedTheme::apply ("dark");
+}
 
 TEST (ChromeThemeChange, RecoloursOpenEditorsAndLabels)
 {

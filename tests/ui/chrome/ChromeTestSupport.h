@@ -54,6 +54,9 @@ struct ScopedTheme
     }
 };
 
+// "dark" with its ground, surface and panel colours as translucent as a theme may make them.
+inline constexpr const char* translucentPanelTheme = R"({ "bg": { "ground": "#800B0B0A", "surface": "#80131617", "panel": "#80070808" } })";
+
 // The light theme the pictures use beside "dark": the first light record of the table.
 inline juce::String lightThemeId()
 {

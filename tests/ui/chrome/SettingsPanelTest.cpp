@@ -2,6 +2,7 @@
 
 #include "ui/chrome/SettingsPanel.h"
 #include "ui/theme/Palette.h"
+#include "ui/theme/ThemeJson.h"
 
 #include <gtest/gtest.h>
 
@@ -336,4 +337,35 @@ TEST_F (PanelFixture, OpaquePaintLeavesNoMarkerPixel)
                 markers += image.getPixelAt (x, y) == marker ? 1 : 0;
         EXPECT_EQ (markers, 0) << id;
     }
+}
+
+TEST_F (PanelFixture, AnOpaquePanelHidesWhatWasUnderItEvenWithTranslucentThemeColours)
+{
+    ASSERT_TRUE (panel.isOpaque());
+    juce::String error;
+    ASSERT_TRUE (kestrix::ui::theme::parseThemeJsonText (chrometest::translucentPanelTheme, &error)) << error;
+    kestrix::ui::theme::syncLibraryTheme();
+
+    // The framework paints an opaque component over whatever was there before, unerased.
+    const auto paintOver = [this] (juce::Colour stale)
+    {
+        juce::Image image (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true);
+        juce::Graphics g (image);
+        g.fillAll (stale);
+        panel.paintEntireComponent (g, true);
+        return image;
+    };
+    const auto overMagenta = paintOver (juce::Colour (0xffff00ff));
+    const auto overGreen = paintOver (juce::Colour (0xff00ff00));
+
+    int differing = 0, seeThrough = 0;
+    for (int y = 0; y < overMagenta.getHeight(); ++y)
+        for (int x = 0; x < overMagenta.getWidth(); ++x)
+        {
+            differing += overMagenta.getPixelAt (x, y) != overGreen.getPixelAt (x, y) ? 1 : 0;
+            seeThrough += overMagenta.getPixelAt (x, y).getAlpha() != 255 ? 1 : 0;
+        }
+    EXPECT_EQ (differing, 0);
+    EXPECT_EQ (seeThrough, 0);
+    chrometest::ScopedTheme::apply ("dark");
 }

@@ -1,8 +1,11 @@
 #include "ThemeTestSupport.h"
+#include "ThemeTextCases.h"
 
 #include "ui/theme/BuiltInThemes.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/ThemeJson.h"
+
+#include <functional>
 
 using namespace kestrix::ui::theme;
 using themetest::hex;
@@ -35,7 +38,7 @@ const JsonCase jsonCases[] = {
     { "name only", R"({ "name": "Mine" })", true, "" },
     { "argb with hash", R"({ "accent": { "primary": "#80FF0000" } })", true, "", { { &Palette::accentPrimary, 0x80ff0000 } } },
     { "rgb without hash", R"({ "accent": { "primary": "FF0000" } })", true, "", { { &Palette::accentPrimary, 0xffff0000 } } },
-    { "lower case", R"({ "bg": { "ground": "#0a0b0c", "panel": "00000000" } })", true, "", { { &Palette::bgGround, 0xff0a0b0c }, { &Palette::bgPanel, 0x00000000 } } },
+    { "lower case", R"({ "bg": { "ground": "#0a0b0c", "surface2": "00000000" } })", true, "", { { &Palette::bgGround, 0xff0a0b0c }, { &Palette::bgSurface2, 0x00000000 } } },
     { "number as digits", R"({ "text": { "primary": 123456 } })", true, "", { { &Palette::textPrimary, 0xff123456 } } },
     { "source and control groups",
       R"({ "source": { "dcw2": "#010203" }, "control": { "fillActive": "#040506", "value": "#070809" } })",
@@ -112,6 +115,63 @@ TEST_P (ThemeJsonTable, IsAcceptedOrRefusedAsAWhole)
 
 INSTANTIATE_TEST_SUITE_P (Cases, ThemeJsonTable, ::testing::Range<size_t> (0, std::size (jsonCases)), caseName);
 
+namespace
+{
+// Runs a call on a thread whose stack is far too small for the recursive parser to go deep on:
+// text that reached it past the depth cap crashes here instead of passing on a large stack.
+void runOnSmallStack (std::function<void()> call)
+{
+    struct Runner : juce::Thread
+    {
+        explicit Runner (std::function<void()> c) : juce::Thread ("small stack", 256 * 1024), call (std::move (c)) {}
+        void run() override { call(); }
+        std::function<void()> call;
+    };
+
+    Runner runner (std::move (call));
+    ASSERT_TRUE (runner.startThread());
+    ASSERT_TRUE (runner.waitForThreadToExit (-1));
+}
+
+class ThemeTextTable : public themetest::PaletteTest, public ::testing::WithParamInterface<size_t>
+{
+};
+
+std::string themeTextCaseName (const ::testing::TestParamInfo<size_t>& info)
+{
+    const auto name = juce::String (themetest::themeTextCases()[info.param].name).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ");
+    return (juce::String (info.param) + "_" + name.replaceCharacter (' ', '_')).toStdString();
+}
+} // namespace
+
+TEST_P (ThemeTextTable, GivesAPaletteOrANamedErrorWithoutDeepRecursion)
+{
+    const auto& c = themetest::themeTextCases()[GetParam()];
+    ASSERT_TRUE (applyBuiltInTheme (previousTheme));
+    const auto before = themetest::paletteSnapshot();
+
+    bool accepted = false;
+    juce::String error;
+    runOnSmallStack ([&]
+                     { accepted = parseThemeJsonText (c.text, &error); });
+    ASSERT_EQ (accepted, c.accepted) << error;
+
+    if (!accepted)
+    {
+        EXPECT_TRUE (error.contains (c.messagePart)) << error;
+        EXPECT_EQ (themetest::paletteSnapshot(), before) << "a refused theme must leave the palette alone";
+        return;
+    }
+
+    const auto parsed = themetest::paletteSnapshot();
+    ASSERT_TRUE (applyBuiltInTheme ("dark"));
+    for (const auto& [entry, argb] : c.colours)
+        *entry = juce::Colour (argb);
+    EXPECT_EQ (parsed, themetest::paletteSnapshot());
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, ThemeTextTable, ::testing::Range<size_t> (0, themetest::themeTextCases().size()), themeTextCaseName);
+
 using ThemeJson = themetest::PaletteTest;
 
 TEST_F (ThemeJson, ColourMessageNamesTheTokenAndSaysWhatIsWanted)
@@ -119,6 +179,36 @@ TEST_F (ThemeJson, ColourMessageNamesTheTokenAndSaysWhatIsWanted)
     juce::String error;
     EXPECT_FALSE (parseThemeJsonText (R"({ "accent": { "primary": "##FF0000" } })", &error));
     EXPECT_EQ (error, "Theme colour \"accent.primary\" must be 6 or 8 hexadecimal digits after an optional \"#\".");
+}
+
+TEST_F (ThemeJson, OnlyTheGroundPanelHairlineAndTextColoursMustStayHalfOpaque)
+{
+    const juce::StringArray legible { "bg.ground", "bg.surface", "bg.panel", "border.hair", "text.primary", "text.secondary", "control.text" };
+
+    for (const auto& entry : paletteEntries())
+    {
+        const auto token = juce::String (entry.group) + "." + entry.key;
+        SCOPED_TRACE (token);
+        const auto themeWith = [&entry] (const char* colour)
+        { return juce::String ("{ \"") + entry.group + "\": { \"" + entry.key + "\": \"" + colour + "\" } }"; };
+
+        juce::String error;
+        EXPECT_TRUE (parseThemeJsonText (themeWith ("#80123456"), &error)) << error;
+        EXPECT_EQ (hex (*entry.colour), hex (juce::Colour (0x80123456)));
+
+        ASSERT_TRUE (applyBuiltInTheme (previousTheme));
+        const auto before = themetest::paletteSnapshot();
+        const bool accepted = parseThemeJsonText (themeWith ("#7F123456"), &error);
+        EXPECT_EQ (accepted, !legible.contains (token));
+
+        if (accepted)
+            EXPECT_EQ (hex (*entry.colour), hex (juce::Colour (0x7f123456)));
+        else
+        {
+            EXPECT_EQ (error, "Theme colour \"" + token + "\" must be at least half opaque (alpha 80 or above in \"#AARRGGBB\").");
+            EXPECT_EQ (themetest::paletteSnapshot(), before);
+        }
+    }
 }
 
 TEST_F (ThemeJson, RefusesHostileNestingWithoutRecursing)
