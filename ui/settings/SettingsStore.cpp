@@ -148,6 +148,13 @@ juce::Result SettingsStore::writeToDisk()
 
 juce::Result SettingsStore::keepUnreadableFileAside()
 {
+    // Gone since it was read (another store kept it aside): nothing is left to keep.
+    if (!file.existsAsFile())
+    {
+        unreadableOnDisk = false;
+        return juce::Result::ok();
+    }
+
     // rename() replaces an older copy in one step.
     const auto aside = file.getSiblingFile (file.getFileName() + ".unreadable");
     if (std::rename (file.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) != 0)
