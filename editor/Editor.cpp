@@ -749,6 +749,12 @@ void Editor::timerCallback()
 
     if (noticeTicksLeft > 0 && --noticeTicksLeft == 0)
         noticeLabel.setVisible (false);
+
+    // The settings store's word on a file it could not read or write, each once, when no other
+    // notice is showing.
+    if (noticeTicksLeft == 0)
+        if (const auto notice = store::sharedStore().takeNotice(); notice.isNotEmpty())
+            showNotice (notice);
 }
 
 void Editor::takeOverRestoredPreset()

@@ -1,7 +1,12 @@
 #include "SettingsStore.h"
 
+#include "ui/files/WholeFileWriter.h"
+
 #include <juce_events/juce_events.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 
 namespace kestrix::ui::settings
@@ -23,72 +28,155 @@ juce::PropertiesFile::Options storeOptions()
     return options;
 }
 
-juce::StringPairArray readFromDisk (const juce::File& file)
+SettingsMap toMap (const juce::StringPairArray& keys)
 {
-    auto options = storeOptions();
-    options.doNotSave = true;
-    juce::PropertiesFile onDisk (file, options);
-    return onDisk.getAllProperties();
+    SettingsMap map;
+    for (int i = 0; i < keys.size(); ++i)
+        map.insert_or_assign (keys.getAllKeys()[i], keys.getAllValues()[i]);
+    return map;
 }
 
-// A properties file that merges with the file on disk before each save: the keys this process
-// changed since its last load or save win, every other key takes the value on disk. Every
-// writer goes through propertyChanged (setValue, removeValue, clear), so the framework's own
-// writers get the same treatment as ours.
-class MergingPropertiesFile : public juce::PropertiesFile
+} // namespace
+
+SettingsStore::SettingsStore (const juce::File& settingsFile)
+    : juce::PropertiesFile (juce::File(), storeOptions())
+    , file (settingsFile)
 {
-public:
-    explicit MergingPropertiesFile (const juce::File& settingsFile)
-        : juce::PropertiesFile (settingsFile, storeOptions())
-        , synced (getAllProperties())
+    const juce::ScopedLock storeLock (getLock());
+    takeIn (readSettingsFile (file));
+}
+
+SettingsStore::~SettingsStore()
+{
+    saveIfNeeded();
+}
+
+void SettingsStore::mergeFromDisk()
+{
+    const juce::ScopedLock storeLock (getLock());
+
+    if (stampOf (file) != lastStamp)
+        takeIn (readSettingsFile (file));
+}
+
+bool SettingsStore::save()
+{
+    const juce::ScopedLock storeLock (getLock());
+    mergeFromDisk();
+
+    const auto written = writeToDisk();
+    unsaved = written.failed();
+
+    // Once per run of failures: every later change would say the same.
+    if (written.failed() && !lastWriteFailed)
+        notices.add ("Settings cannot be saved: " + written.getErrorMessage());
+
+    lastWriteFailed = written.failed();
+    return written.wasOk();
+}
+
+bool SettingsStore::saveIfNeeded()
+{
+    const juce::ScopedLock storeLock (getLock());
+    return !unsaved || save();
+}
+
+juce::String SettingsStore::takeNotice()
+{
+    const juce::ScopedLock storeLock (getLock());
+
+    if (notices.isEmpty())
+        return {};
+
+    const auto notice = notices[0];
+    notices.remove (0);
+    return notice;
+}
+
+void SettingsStore::propertyChanged()
+{
+    const juce::ScopedLock storeLock (getLock());
+    unsaved = true;
+    save();
+    sendChangeMessage();
+}
+
+void SettingsStore::takeIn (SettingsRead read)
+{
+    lastStamp = read.stamp;
+    unreadableOnDisk = read.outcome == SettingsRead::Outcome::unreadable;
+
+    // Without a settings document there is nothing to take in: the keys in memory stand.
+    if (read.outcome != SettingsRead::Outcome::document)
+        return;
+
+    // The keys this process changed or removed since the last document win; every other key
+    // takes the file's value.
+    const auto inMemory = toMap (getAllProperties());
+    auto merged = read.keys;
+
+    for (const auto& [key, value] : inMemory)
+        if (const auto before = synced.find (key); before == synced.end() || before->second != value)
+            merged.insert_or_assign (key, value);
+
+    for (const auto& entry : synced)
+        if (inMemory.count (entry.first) == 0)
+            merged.erase (entry.first);
+
+    synced = std::move (read.keys);
+    replaceKeysInMemory (merged);
+}
+
+juce::Result SettingsStore::writeToDisk()
+{
+    const auto folder = file.getParentDirectory();
+    if (folder.createDirectory().failed())
+        return juce::Result::fail ("its folder " + folder.getFullPathName() + " cannot be created");
+
+    if (unreadableOnDisk)
+        if (auto kept = keepUnreadableFileAside(); kept.failed())
+            return kept;
+
+    const auto bytes = settingsFileBytes (getAllProperties());
+    if (auto replaced = files::replaceFileWhole (file, bytes.getData(), bytes.getSize()); replaced.failed())
+        return replaced;
+
+    lastStamp = stampOf (file);
+    synced = toMap (getAllProperties());
+    return juce::Result::ok();
+}
+
+juce::Result SettingsStore::keepUnreadableFileAside()
+{
+    // Gone since it was read (another store kept it aside): nothing is left to keep.
+    if (!file.existsAsFile())
     {
+        unreadableOnDisk = false;
+        return juce::Result::ok();
     }
 
-    ~MergingPropertiesFile() override
-    {
-        // A change made while saving was off would otherwise be written back unmerged by the
-        // base destructor.
-        if (needsToBeSaved())
-            mergeAndSave();
-    }
+    // rename() replaces an older copy in one step.
+    const auto aside = file.getSiblingFile (file.getFileName() + ".unreadable");
+    if (std::rename (file.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) != 0)
+        return juce::Result::fail ("the unreadable file cannot be kept aside (" + juce::String (std::strerror (errno)).toLowerCase() + ")");
 
-    // Takes in what other processes wrote, keeping this process's unsaved changes.
-    void mergeFromDisk()
-    {
-        const juce::ScopedLock storeLock (getLock());
-        auto merged = readFromDisk (getFile());
-        const auto& current = getAllProperties();
+    unreadableOnDisk = false;
+    lastStamp = {};
+    notices.add ("Settings could not be read: the file was kept as " + aside.getFileName());
+    return juce::Result::ok();
+}
 
-        for (auto& key : current.getAllKeys())
-            if (!synced.containsKey (key) || synced[key] != current[key])
-                merged.set (key, current[key]);
+void SettingsStore::replaceKeysInMemory (const SettingsMap& keys)
+{
+    // addMap takes the keys in one pass; set() would search every key for each.
+    juce::StringPairArray fresh (getAllProperties().getIgnoresCase());
+    fresh.addMap (keys);
+    getAllProperties() = fresh;
+}
 
-        for (auto& key : synced.getAllKeys())
-            if (!current.containsKey (key))
-                merged.remove (juce::StringRef (key));
-
-        getAllProperties() = merged;
-        synced = merged;
-    }
-
-protected:
-    void propertyChanged() override
-    {
-        const juce::ScopedLock storeLock (getLock());
-        mergeAndSave();
-        sendChangeMessage();
-    }
-
-private:
-    void mergeAndSave()
-    {
-        mergeFromDisk();
-        setNeedsToBeSaved (true);
-        save();
-    }
-
-    juce::StringPairArray synced;
-};
+//==============================================================================
+namespace
+{
 
 // Deleted with the framework's other shutdown objects, so the store never outlives the message
 // manager its timer and change broadcaster belong to.
@@ -100,7 +188,7 @@ struct StoreHolder : private juce::DeletedAtShutdown
     }
     ~StoreHolder() override;
 
-    MergingPropertiesFile store;
+    SettingsStore store;
 };
 
 std::mutex storeMutex;
@@ -121,7 +209,9 @@ juce::File userApplicationDataFolder()
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
 }
 
-MergingPropertiesFile& store()
+} // namespace
+
+SettingsStore& sharedStore()
 {
     const std::lock_guard<std::mutex> lock (storeMutex);
 
@@ -131,19 +221,12 @@ MergingPropertiesFile& store()
     return holder->store;
 }
 
-} // namespace
-
-juce::PropertiesFile& sharedStore()
-{
-    return store();
-}
-
 void writeValue (const juce::String& key, const juce::var& value)
 {
-    auto& file = store();
-    const juce::ScopedLock storeLock (file.getLock());
-    file.mergeFromDisk();
-    file.setValue (key, value);
+    auto& store = sharedStore();
+    const juce::ScopedLock storeLock (store.getLock());
+    store.mergeFromDisk();
+    store.setValue (key, value);
 }
 
 juce::File applicationDataFolder()

@@ -1,0 +1,139 @@
+#include "ui/settings/SettingsFile.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <filesystem>
+
+namespace
+{
+namespace settings = kestrix::ui::settings;
+using Outcome = settings::SettingsRead::Outcome;
+
+class SettingsFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE (folder.getFile().createDirectory()); }
+
+    juce::File file() const { return folder.getFile().getChildFile ("Kestrix.settings"); }
+
+    // The framework's properties file over the test file, saving at once.
+    std::unique_ptr<juce::PropertiesFile> frameworkFile() const
+    {
+        juce::PropertiesFile::Options options;
+        options.millisecondsBeforeSaving = 0;
+        options.storageFormat = juce::PropertiesFile::storeAsXML;
+        return std::make_unique<juce::PropertiesFile> (file(), options);
+    }
+
+    juce::TemporaryFile folder { "", juce::TemporaryFile::useHiddenFile };
+};
+
+// Values of every kind the store holds: numbers, flags, paths, a device setup as XML, text that
+// needs escaping and text that only looks like XML.
+const std::pair<const char*, const char*> mixedKeys[] {
+    { "displayScale", "1.25" },
+    { "showTooltips", "0" },
+    { "themeJson", "{ \"bg\": { \"ground\": \"#102030\" }, \"note\": \"a < b & c > d\" }" },
+    { "lastStateFile", "/home/user/Gr\xc3\xbcn & \"Blau\".xml" },
+    { "audioSetup", "<DEVICESETUP deviceType=\"ALSA\" audioOutputDeviceName=\"default\"/>" },
+    { "filterState", "  <not xml" },
+    { "multiLine", "one\r\ntwo\ttabbed" },
+    { "empty", "" },
+    { "fav_init_clean.xml", "1" },
+};
+
+TEST_F (SettingsFileTest, WritesTheFrameworksDocumentByteForByteAndReadsItBack)
+{
+    auto framework = frameworkFile();
+    for (const auto& [key, value] : mixedKeys)
+        framework->setValue (key, juce::String::fromUTF8 (value));
+    ASSERT_TRUE (framework->saveIfNeeded());
+
+    juce::MemoryBlock frameworkBytes;
+    ASSERT_TRUE (file().loadFileAsData (frameworkBytes));
+    EXPECT_EQ (settings::settingsFileBytes (framework->getAllProperties()), frameworkBytes);
+
+    const auto read = settings::readSettingsFile (file());
+    ASSERT_EQ (read.outcome, Outcome::document);
+    const auto reader = frameworkFile();
+    const auto& expected = reader->getAllProperties();
+    ASSERT_EQ ((int) read.keys.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ (read.keys.at (expected.getAllKeys()[i]), expected.getAllValues()[i]) << expected.getAllKeys()[i];
+}
+
+TEST_F (SettingsFileTest, TellsADocumentFromEverythingElse)
+{
+    const auto validDocument = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES><VALUE name=\"a\" val=\"1\"/></PROPERTIES>";
+    const auto padded = juce::String (validDocument).replace ("val=\"1\"", "val=\"" + juce::String::repeatedString ("x", (int) settings::maxSettingsFileBytes) + "\"");
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File&)> put;
+        Outcome expected;
+    };
+    const Case cases[] {
+        { "missing", [] (const juce::File&) {}, Outcome::missing },
+        { "a folder", [] (const juce::File& f)
+          { f.createDirectory(); },
+          Outcome::folder },
+        { "0 bytes", [] (const juce::File& f)
+          { f.create(); },
+          Outcome::unreadable },
+        { "the XML header alone", [] (const juce::File& f)
+          { f.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n"); },
+          Outcome::unreadable },
+        { "garbage", [] (const juce::File& f)
+          { f.replaceWithText ("\x01\x02 not a settings file at all"); },
+          Outcome::unreadable },
+        { "cut short", [&] (const juce::File& f)
+          { f.replaceWithText (juce::String (validDocument).dropLastCharacters (20)); },
+          Outcome::unreadable },
+        { "another root", [] (const juce::File& f)
+          { f.replaceWithText ("<PARAMS><PARAM id=\"a\" value=\"1\"/></PARAMS>"); },
+          Outcome::unreadable },
+        { "a document over the size cap", [&] (const juce::File& f)
+          { f.replaceWithText (padded); },
+          Outcome::unreadable },
+        { "a document", [&] (const juce::File& f)
+          { f.replaceWithText (validDocument); },
+          Outcome::document },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::filesystem::remove_all (file().getFullPathName().toStdString());
+        c.put (file());
+
+        const auto read = settings::readSettingsFile (file());
+        EXPECT_EQ (read.outcome, c.expected);
+        EXPECT_EQ (read.keys.empty(), c.expected != Outcome::document);
+        EXPECT_EQ (read.stamp, settings::stampOf (file()));
+    }
+}
+
+TEST_F (SettingsFileTest, TheStampChangesWithEveryWriteOfTheFile)
+{
+    ASSERT_TRUE (file().replaceWithText ("<PROPERTIES/>"));
+    const auto first = settings::stampOf (file());
+    EXPECT_TRUE (first.exists);
+    EXPECT_EQ (settings::stampOf (file()), first);
+
+    // A replacement of the same size within the same clock tick still shows.
+    ASSERT_TRUE (file().replaceWithText ("<PROPERTIES/>"));
+    EXPECT_NE (settings::stampOf (file()), first);
+
+    // So does an edit in place.
+    const auto replaced = settings::stampOf (file());
+    std::filesystem::resize_file (file().getFullPathName().toStdString(), 5);
+    EXPECT_NE (settings::stampOf (file()), replaced);
+
+    ASSERT_TRUE (file().deleteFile());
+    EXPECT_FALSE (settings::stampOf (file()).exists);
+}
+
+} // namespace

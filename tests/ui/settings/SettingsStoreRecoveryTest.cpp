@@ -1,0 +1,350 @@
+#include "ui/files/WholeFileWriter.h"
+#include "ui/settings/SettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include "support/StreamThatStopsShort.h"
+
+#include <filesystem>
+#include <functional>
+#include <unistd.h>
+
+namespace
+{
+namespace settings = kestrix::ui::settings;
+namespace files = kestrix::ui::files;
+using settings::SettingsStore;
+
+// What the user had set before the file went wrong: a theme, tooltips off, a favourite and the
+// standalone window's device setup (a value stored as XML).
+const std::pair<const char*, const char*> earlierKeys[] {
+    { "themeName", "velvetReactor" },
+    { "showTooltips", "0" },
+    { "fav_init_clean.xml", "1" },
+    { "audioSetup", "<DEVICESETUP deviceType=\"ALSA\"/>" },
+};
+
+class SettingsStoreRecoveryTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        files::setStreamOpenerForTests ({});
+        std::filesystem::remove_all (folder.getFile().getFullPathName().toStdString());
+    }
+
+    juce::File settingsFile() const { return folder.getFile().getChildFile ("Kestrix").getChildFile ("Kestrix.settings"); }
+    juce::File keptAside() const { return settingsFile().getSiblingFile ("Kestrix.settings.unreadable"); }
+
+    static void setEarlierKeys (SettingsStore& store)
+    {
+        for (const auto& [key, value] : earlierKeys)
+            store.setValue (key, value);
+    }
+
+    // What a fresh reader (another process, or the next start) finds in the file.
+    juce::StringPairArray onDisk() const
+    {
+        juce::PropertiesFile::Options options;
+        options.doNotSave = true;
+        options.storageFormat = juce::PropertiesFile::storeAsXML;
+        return juce::PropertiesFile (settingsFile(), options).getAllProperties();
+    }
+
+    static void expectEarlierKeysIn (const juce::StringPairArray& keys, const char* where)
+    {
+        for (const auto& [key, value] : earlierKeys)
+            EXPECT_EQ (keys.getValue (key, "(missing)"), value) << key << " " << where;
+    }
+
+    static juce::MemoryBlock bytesOf (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        return bytes;
+    }
+
+    // Files beside the settings file other than the file kept aside: what a write must not leave.
+    juce::Array<juce::File> strayFiles() const
+    {
+        auto all = settingsFile().getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false);
+        all.removeFirstMatchingValue (settingsFile());
+        all.removeFirstMatchingValue (keptAside());
+        return all;
+    }
+
+    void removeEverything() const
+    {
+        std::filesystem::remove_all (settingsFile().getParentDirectory().getFullPathName().toStdString());
+    }
+
+    juce::TemporaryFile folder { "", juce::TemporaryFile::useHiddenFile };
+};
+
+juce::MemoryBlock randomBytes (int count)
+{
+    juce::Random random (25);
+    juce::MemoryBlock bytes ((size_t) count);
+    random.fillBitsRandomly (bytes.getData(), bytes.getSize());
+    return bytes;
+}
+
+// A settings document, valid but bigger than any settings file of ours.
+juce::String documentOverTheSizeCap()
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"themeName\" val=\"" + juce::String::repeatedString ("x", (int) settings::maxSettingsFileBytes) + "\"/>\n</PROPERTIES>\n";
+}
+
+void cutInPlace (const juce::File& file, std::uintmax_t size)
+{
+    std::filesystem::resize_file (file.getFullPathName().toStdString(), size);
+}
+
+TEST_F (SettingsStoreRecoveryTest, EveryEarlierKeySurvivesWhateverIsOnDiskAtAChange)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File&)> putOnDisk;
+        bool unreadable;  // the bytes are kept aside
+        bool fileInPlace; // a file, not a folder, stands at the settings path
+    };
+    const Case cases[] {
+        { "garbage", [] (const juce::File& f)
+          { f.replaceWithData (randomBytes (3000).getData(), 3000); },
+          true, true },
+        { "an empty file", [] (const juce::File& f)
+          { f.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n"); },
+          true, true },
+        { "0 bytes", [] (const juce::File& f)
+          { cutInPlace (f, 0); },
+          true, true },
+        { "truncated XML", [] (const juce::File& f)
+          { cutInPlace (f, 100); },
+          true, true },
+        { "XML of another root", [] (const juce::File& f)
+          { f.replaceWithText ("<PARAMS><PARAM id=\"cutoff\" value=\"0.5\"/></PARAMS>"); },
+          true, true },
+        { "a directory", [] (const juce::File& f)
+          { f.deleteFile(); f.createDirectory(); },
+          false, false },
+        { "a file over the size cap", [] (const juce::File& f)
+          { f.replaceWithText (documentOverTheSizeCap()); },
+          true, true },
+        { "a file written by another store", [] (const juce::File& f)
+          { SettingsStore (f).setValue ("fav_acid_line.xml", "1"); },
+          false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        removeEverything();
+        SettingsStore store (settingsFile());
+        setEarlierKeys (store);
+
+        c.putOnDisk (settingsFile());
+        const auto damaged = bytesOf (settingsFile());
+        store.setValue ("displayScale", "1.25");
+
+        expectEarlierKeysIn (store.getAllProperties(), "in memory");
+        EXPECT_EQ (store.getValue ("displayScale"), "1.25");
+
+        if (c.fileInPlace)
+        {
+            EXPECT_EQ (store.takeNotice().contains ("kept as Kestrix.settings.unreadable"), c.unreadable);
+        }
+        else
+        {
+            // Nothing can be written until the folder goes; then everything is.
+            EXPECT_TRUE (store.takeNotice().contains ("a folder stands where the file should be"));
+            EXPECT_TRUE (settingsFile().isDirectory());
+            ASSERT_TRUE (settingsFile().deleteRecursively());
+            EXPECT_TRUE (store.saveIfNeeded());
+        }
+
+        const auto saved = onDisk();
+        expectEarlierKeysIn (saved, "on disk");
+        EXPECT_EQ (saved["displayScale"], "1.25");
+        EXPECT_EQ (store.takeNotice(), juce::String());
+
+        if (c.unreadable)
+            EXPECT_TRUE (bytesOf (keptAside()) == damaged);
+        else
+            EXPECT_FALSE (keptAside().exists());
+
+        // A later change neither keeps the (now good) file aside nor loses the other store's key.
+        store.setValue ("displayScale", "1.5");
+        EXPECT_EQ (onDisk()["displayScale"], "1.5");
+        if (c.unreadable)
+            EXPECT_TRUE (bytesOf (keptAside()) == damaged);
+        if (std::string (c.name) == "a file written by another store")
+            EXPECT_EQ (onDisk()["fav_acid_line.xml"], "1");
+
+        EXPECT_TRUE (strayFiles().isEmpty());
+    }
+}
+
+TEST_F (SettingsStoreRecoveryTest, AnUnreadableFileAtStartIsKeptAsideAtTheFirstWriteReplacingAnOlderCopy)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String content;
+    };
+    const Case cases[] {
+        { "cut short", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"themeName\" val=\"velvetRe" },
+        { "over the size cap", documentOverTheSizeCap() },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        removeEverything();
+        ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
+        ASSERT_TRUE (keptAside().replaceWithText ("an older unreadable file"));
+        ASSERT_TRUE (settingsFile().replaceWithText (c.content));
+        const auto unreadable = bytesOf (settingsFile());
+
+        {
+            // Opened and closed without a change: the file is left as it is.
+            SettingsStore store (settingsFile());
+            EXPECT_EQ (store.getAllProperties().size(), 0);
+        }
+        EXPECT_TRUE (bytesOf (settingsFile()) == unreadable);
+
+        SettingsStore store (settingsFile());
+        store.setValue ("showTooltips", "0");
+
+        EXPECT_TRUE (bytesOf (keptAside()) == unreadable);
+        EXPECT_EQ (onDisk()["showTooltips"], "0");
+        EXPECT_TRUE (store.takeNotice().startsWith ("Settings could not be read"));
+        EXPECT_EQ (store.takeNotice(), juce::String());
+    }
+}
+
+TEST_F (SettingsStoreRecoveryTest, AShortWriteLeavesTheOldFileByteForByteAndIsTriedAgain)
+{
+    SettingsStore store (settingsFile());
+    setEarlierKeys (store);
+    const auto before = bytesOf (settingsFile());
+    ASSERT_GT (before.getSize(), 100u);
+
+    files::setStreamOpenerForTests ([] (const juce::File& temporary)
+                                    { return std::make_unique<testsupport::StreamThatStopsShort> (temporary, 100); });
+    store.setValue ("fav_acid_line.xml", "1");
+    store.setValue ("displayScale", "0.75");
+
+    EXPECT_TRUE (bytesOf (settingsFile()) == before);
+    EXPECT_TRUE (strayFiles().isEmpty());
+    EXPECT_EQ (store.getValue ("fav_acid_line.xml"), "1");
+    EXPECT_EQ (store.takeNotice(), "Settings cannot be saved: the disk is full or the file was cut short");
+    EXPECT_EQ (store.takeNotice(), juce::String());
+
+    files::setStreamOpenerForTests ({});
+    store.setValue ("themeName", "arcticDusk");
+
+    const auto saved = onDisk();
+    EXPECT_EQ (saved["fav_acid_line.xml"], "1");
+    EXPECT_EQ (saved["displayScale"], "0.75");
+    EXPECT_EQ (saved["themeName"], "arcticDusk");
+    EXPECT_EQ (saved["audioSetup"], "<DEVICESETUP deviceType=\"ALSA\"/>");
+}
+
+// Makes the settings folder unwritable for as long as it lives. Permission bits do not stop
+// root (as these tests run in CI), so for root the writer's stream cannot be opened instead,
+// which is what a read-only folder does to it.
+class UnwritableFolder
+{
+public:
+    explicit UnwritableFolder (const juce::File& folderToLock)
+        : folder (folderToLock)
+    {
+        if (runsAsRoot)
+            files::setStreamOpenerForTests ([] (const juce::File&)
+                                            { return std::unique_ptr<juce::OutputStream>(); });
+        else
+            folder.setReadOnly (true);
+    }
+
+    ~UnwritableFolder()
+    {
+        if (runsAsRoot)
+            files::setStreamOpenerForTests ({});
+        else
+            folder.setReadOnly (false);
+    }
+
+    const bool runsAsRoot = geteuid() == 0;
+
+private:
+    juce::File folder;
+};
+
+TEST_F (SettingsStoreRecoveryTest, AReadOnlyFolderKeepsTheChangeInMemoryAndSaysSoOnce)
+{
+    SettingsStore store (settingsFile());
+    setEarlierKeys (store);
+
+    {
+        const UnwritableFolder unwritable (settingsFile().getParentDirectory());
+        SCOPED_TRACE (unwritable.runsAsRoot ? "as root: the stream cannot be opened" : "folder mode 0555");
+
+        EXPECT_NO_THROW (store.setValue ("themeName", "arcticDusk"));
+        EXPECT_NO_THROW (store.setValue ("fav_acid_line.xml", "1"));
+        EXPECT_FALSE (store.saveIfNeeded());
+
+        EXPECT_EQ (store.getValue ("themeName"), "arcticDusk");
+        EXPECT_EQ (store.getValue ("fav_acid_line.xml"), "1");
+        EXPECT_EQ (onDisk()["themeName"], "velvetReactor");
+        EXPECT_TRUE (store.takeNotice().startsWith ("Settings cannot be saved: "));
+        EXPECT_EQ (store.takeNotice(), juce::String());
+        EXPECT_TRUE (strayFiles().isEmpty());
+    }
+
+    EXPECT_TRUE (store.saveIfNeeded());
+    EXPECT_EQ (onDisk()["themeName"], "arcticDusk");
+    EXPECT_EQ (onDisk()["fav_acid_line.xml"], "1");
+
+    // A later failure is reported again.
+    const UnwritableFolder unwritable (settingsFile().getParentDirectory());
+    store.setValue ("showTooltips", "1");
+    EXPECT_TRUE (store.takeNotice().startsWith ("Settings cannot be saved: "));
+}
+
+TEST_F (SettingsStoreRecoveryTest, TwoStoresOnOneFileKeepEachOthersKeysAndTheLastChangeWins)
+{
+    SettingsStore first (settingsFile());
+    SettingsStore second (settingsFile());
+
+    for (int i = 0; i < 100; ++i)
+    {
+        first.setValue ("first" + juce::String (i), i);
+        first.setValue ("lastWriter", "first " + juce::String (i));
+        second.setValue ("second" + juce::String (i), i);
+        second.setValue ("lastWriter", "second " + juce::String (i));
+    }
+
+    // A removal is a change as well: the other store does not bring the key back.
+    first.removeValue ("second7");
+    second.setValue ("second50", "changed");
+    first.mergeFromDisk();
+
+    const auto saved = onDisk();
+    for (const auto* keys : std::initializer_list<const juce::StringPairArray*> { &saved, &first.getAllProperties(), &second.getAllProperties() })
+    {
+        EXPECT_EQ (keys->size(), 200);
+        for (int i = 0; i < 100; ++i)
+        {
+            const auto n = juce::String (i);
+            EXPECT_EQ ((*keys)["first" + n], n);
+            if (i != 7 && i != 50)
+                EXPECT_EQ ((*keys)["second" + n], n);
+        }
+        EXPECT_FALSE (keys->containsKey ("second7"));
+        EXPECT_EQ ((*keys)["second50"], "changed");
+        EXPECT_EQ ((*keys)["lastWriter"], "second 99");
+    }
+}
+
+} // namespace
