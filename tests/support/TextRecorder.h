@@ -49,13 +49,13 @@ public:
 
     void fillRect (const juce::Rectangle<int>& area, bool replaceExistingContents) override
     {
-        filled (area.toFloat().transformedBy (deviceTransform()));
+        filled (rectanglePath (area.toFloat()));
         juce::LowLevelGraphicsSoftwareRenderer::fillRect (area, replaceExistingContents);
     }
 
     void fillRect (const juce::Rectangle<float>& area) override
     {
-        filled (area.transformedBy (deviceTransform()));
+        filled (rectanglePath (area));
         juce::LowLevelGraphicsSoftwareRenderer::fillRect (area);
     }
 
@@ -67,8 +67,9 @@ public:
 
     void fillPath (const juce::Path& path, const juce::AffineTransform& transform) override
     {
-        // A rounded panel hides what lies inside it away from its corners.
-        filled (path.getBoundsTransformed (transform.followedBy (deviceTransform())).reduced (4.0f));
+        auto inDevice = path;
+        inDevice.applyTransform (transform.followedBy (deviceTransform()));
+        filled (inDevice);
         juce::LowLevelGraphicsSoftwareRenderer::fillPath (path, transform);
     }
 
@@ -150,18 +151,35 @@ private:
         return stack->transform.getTransform().translated (layerOrigin());
     }
 
-    // An opaque fill, outside any translucent layer, hides the texts drawn before it beneath it.
-    void filled (juce::Rectangle<float> deviceArea)
+    [[nodiscard]] juce::Path rectanglePath (juce::Rectangle<float> area) const
+    {
+        juce::Path path;
+        path.addRectangle (area);
+        path.applyTransform (deviceTransform());
+        return path;
+    }
+
+    // An opaque fill, outside any translucent layer, hides the texts drawn before it that lie
+    // wholly inside it (a panel over a card; not a stroke, whose outline only passes by).
+    void filled (const juce::Path& deviceShape)
     {
         otherDrawing();
         const auto& fill = stack->fillType;
         if (!layerOrigins.empty() || !fill.isColour() || !fill.colour.isOpaque() || stack->clip == nullptr)
             return;
 
-        const auto hidden = deviceArea.getIntersection (stack->clip->getClipBounds().toFloat());
-        texts.erase (std::remove_if (texts.begin(), texts.end(), [&hidden] (const DrawnText& text)
-                                     { return hidden.contains (text.ink); }),
-                     texts.end());
+        const auto clip = stack->clip->getClipBounds().toFloat();
+        const auto covers = [&deviceShape, &clip] (const DrawnText& text)
+        {
+            const auto ink = text.ink;
+            if (!clip.contains (ink) || !deviceShape.getBounds().contains (ink))
+                return false;
+            for (const auto point : { ink.getTopLeft(), ink.getTopRight(), ink.getBottomLeft(), ink.getBottomRight(), ink.getCentre() })
+                if (!deviceShape.contains (point))
+                    return false;
+            return true;
+        };
+        texts.erase (std::remove_if (texts.begin(), texts.end(), covers), texts.end());
     }
 
     void otherDrawing()
