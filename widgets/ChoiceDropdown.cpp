@@ -1,7 +1,5 @@
 #include "widgets/ChoiceDropdown.h"
 
-#include "widgets/TextRoles.h"
-
 #include <cmath>
 
 namespace dovrel::widgets
@@ -79,14 +77,27 @@ bool ChoiceDropdown::isCompact() const
 
 int ChoiceDropdown::getPreferredWidth() const
 {
-    const auto compact = isCompact();
-    const auto font = roleFont (compact ? captionRole : fieldRole);
+    // The look and feel decides where the text sits and in which font it is drawn: a probe box
+    // like this one, wide enough, shows both, so the items are measured as they will be drawn.
+    constexpr int probeWidth = 1000;
+    auto& lookAndFeel = comboBox.getLookAndFeel();
+    juce::ComboBox probeBox;
+    probeBox.setLookAndFeel (&lookAndFeel);
+    probeBox.getProperties() = comboBox.getProperties();
+    probeBox.setSize (probeWidth, comboBox.getHeight());
 
+    juce::Label probeText;
+    lookAndFeel.positionComboBoxText (probeBox, probeText);
+    const auto textArea = lookAndFeel.getLabelBorderSize (probeText).subtractedFrom (probeText.getBounds());
+    probeBox.setLookAndFeel (nullptr);
+
+    const auto font = probeText.getFont();
     int widest = 0;
     for (int i = 0; i < comboBox.getNumItems(); ++i)
         widest = juce::jmax (widest, (int) std::ceil (font.getStringWidthFloat (comboBox.getItemText (i))));
 
-    return compact ? juce::jmax (56, 28 + widest) : juce::jmax (88, 42 + widest);
+    const auto margins = probeWidth - textArea.getWidth();
+    return isCompact() ? juce::jmax (56, margins + widest) : juce::jmax (88, margins + widest);
 }
 
 HeaderChoice::HeaderChoice (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId,

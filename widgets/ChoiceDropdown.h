@@ -33,7 +33,8 @@ public:
     void setCompact (bool shouldBeCompact);
     [[nodiscard]] bool isCompact() const;
 
-    // Wide enough for the widest item plus the arrow and margins.
+    // Wide enough for the widest item, measured in the font the look and feel draws it in, plus
+    // the arrow and margins.
     [[nodiscard]] int getPreferredWidth() const;
 
 private:

@@ -2,6 +2,8 @@
 
 #include "widgets/TextRoles.h"
 
+#include <cmath>
+
 namespace dovrel::widgets
 {
 namespace
@@ -18,6 +20,33 @@ int pitchClass (int note) noexcept
     return ((note % 12) + 12) % 12;
 }
 
+// Octave labels must read at 3 : 1 against their key, as large text does by WCAG 2.
+constexpr float kLabelContrast = 3.0f;
+
+float relativeLuminance (juce::Colour colour) noexcept
+{
+    const auto linear = [] (float channel)
+    { return channel <= 0.03928f ? channel / 12.92f : std::pow ((channel + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * linear (colour.getFloatRed()) + 0.7152f * linear (colour.getFloatGreen())
+           + 0.0722f * linear (colour.getFloatBlue());
+}
+
+// The colour itself when it reads on the background, otherwise the smallest mix of it towards
+// black or white that does: the label keeps the theme's hue as far as it can.
+juce::Colour readableOn (juce::Colour colour, juce::Colour background)
+{
+    for (float amount = 0.0f; amount <= 1.0f; amount += 0.05f)
+        for (const auto target : { juce::Colours::black, juce::Colours::white })
+        {
+            const auto candidate = colour.interpolatedWith (target, amount);
+            if (contrastRatio (candidate, background) >= kLabelContrast)
+                return candidate;
+        }
+    return contrastRatio (juce::Colours::black, background) > contrastRatio (juce::Colours::white, background)
+               ? juce::Colours::black
+               : juce::Colours::white;
+}
+
 // The inset ring that shows a marked key.
 juce::Rectangle<float> markedOutline (juce::Rectangle<float> key)
 {
@@ -25,6 +54,12 @@ juce::Rectangle<float> markedOutline (juce::Rectangle<float> key)
              juce::jmax (key.getWidth() - 3.0f, 0.0f), juce::jmax (key.getHeight() - 3.0f, 0.0f) };
 }
 } // namespace
+
+float contrastRatio (juce::Colour a, juce::Colour b) noexcept
+{
+    const auto la = relativeLuminance (a), lb = relativeLuminance (b);
+    return (juce::jmax (la, lb) + 0.05f) / (juce::jmin (la, lb) + 0.05f);
+}
 
 PianoKeyboard::PianoKeyboard()
 {
@@ -320,20 +355,40 @@ void PianoKeyboard::paint (juce::Graphics& g)
             paintBlackKey (g, theme, note);
 }
 
+juce::Colour PianoKeyboard::whiteKeyColour (const Theme& theme, int note) const
+{
+    const auto white = theme.colour (ColourToken::textPrimary)
+                           .withAlpha (0.92f)
+                           .overlaidWith (theme.colour (ColourToken::surfaceRaised).withAlpha (0.06f));
+    return keyFill (theme, note, isOutOfScale (note) ? white.withAlpha (0.28f) : white, 0.06f);
+}
+
+juce::Colour PianoKeyboard::getWhiteKeyFill (int note) const
+{
+    const auto& theme = Theme::current();
+    const auto panel = juce::Colours::black.overlaidWith (theme.colour (ColourToken::surfacePanel));
+    return panel.overlaidWith (whiteKeyColour (theme, note));
+}
+
+juce::Colour PianoKeyboard::getOctaveLabelColour (int note) const
+{
+    const auto& theme = Theme::current();
+    if (pressed[(size_t) note])
+        return readableOn (theme.colour (ColourToken::accentPrimaryText), getWhiteKeyFill (note));
+
+    const auto label = readableOn (theme.colour (ColourToken::accentPrimary), getWhiteKeyFill (note));
+    return label.withAlpha (isOutOfScale (note) ? 0.5f : 1.0f);
+}
+
 void PianoKeyboard::paintWhiteKey (juce::Graphics& g, const Theme& theme, int note) const
 {
     const auto k = whiteKeyWidth();
     const auto key = juce::Rectangle<float> ((float) whiteIndex (note) * k + 1.0f, 1.0f, juce::jmax (k - 2.0f, 0.0f),
                                              juce::jmax ((float) getHeight() - 2.0f, 0.0f));
     const auto isPressed = pressed[(size_t) note];
-    const auto outOfScale = isOutOfScale (note);
 
-    const auto white = theme.colour (ColourToken::textPrimary)
-                           .withAlpha (0.92f)
-                           .overlaidWith (theme.colour (ColourToken::surfaceRaised).withAlpha (0.06f));
-    g.setColour (keyFill (theme, note, outOfScale ? white.withAlpha (0.28f) : white, 0.06f));
+    g.setColour (whiteKeyColour (theme, note));
     g.fillRoundedRectangle (key, kCornerRadius);
-
     if (glow[(size_t) note] > 0.0f && ! isPressed)
     {
         g.setColour (theme.colour (ColourToken::accentPrimary).withAlpha (glow[(size_t) note] * 0.55f));
@@ -353,19 +408,14 @@ void PianoKeyboard::paintWhiteKey (juce::Graphics& g, const Theme& theme, int no
     g.drawRoundedRectangle (key, kCornerRadius, 1.0f);
 
     if (pitchClass (note) == 0)
-        paintOctaveLabel (g, theme, note, key);
+        paintOctaveLabel (g, note, key);
 }
 
-void PianoKeyboard::paintOctaveLabel (juce::Graphics& g, const Theme& theme, int note,
-                                      juce::Rectangle<float> key) const
+void PianoKeyboard::paintOctaveLabel (juce::Graphics& g, int note, juce::Rectangle<float> key) const
 {
     const auto labelHeight = juce::jmin ((float) juce::jmax (20, (int) (key.getHeight() * 0.32f)), key.getHeight());
     const auto area = key.withTop (key.getBottom() - labelHeight).reduced (0.0f, 2.0f);
-
-    const auto colour = pressed[(size_t) note]
-                            ? theme.colour (ColourToken::accentPrimaryText)
-                            : theme.colour (ColourToken::accentPrimary).withAlpha (isOutOfScale (note) ? 0.5f : 1.0f);
-    drawRoleText (g, valueRole, "C" + juce::String (note / 12 - 1), area.toNearestInt(), colour,
+    drawRoleText (g, valueRole, "C" + juce::String (note / 12 - 1), area.toNearestInt(), getOctaveLabelColour (note),
                   juce::Justification::centred);
 }
 

@@ -10,6 +10,9 @@
 namespace dovrel::widgets
 {
 
+// The WCAG 2 contrast ratio of two opaque colours, 1 to 21.
+[[nodiscard]] float contrastRatio (juce::Colour a, juce::Colour b) noexcept;
+
 // An on-screen keyboard for auditioning. The mouse plays one key at a time (dragging plays
 // legato, note-off before note-on) with a velocity from how far down the key was hit; the owner
 // can show keys as pressed or outlined and dim the keys outside a scale. A pressed key lights a
@@ -51,6 +54,12 @@ public:
     // 0.2 at the bottom row to 1 at the top: the further down a key is hit, the louder.
     [[nodiscard]] float velocityForY (float y) const;
 
+    // A white key's fill as it shows over the keyboard's panel, and the colour of its octave label:
+    // the theme's accent, moved towards black or white as far as it takes to read at 3 : 1 on
+    // the key (half opaque on a key out of the scale).
+    [[nodiscard]] juce::Colour getWhiteKeyFill (int note) const;
+    [[nodiscard]] juce::Colour getOctaveLabelColour (int note) const;
+
     void mouseMove (const juce::MouseEvent& event) override;
     void mouseExit (const juce::MouseEvent& event) override;
     void mouseDown (const juce::MouseEvent& event) override;
@@ -78,7 +87,8 @@ private:
 
     void paintWhiteKey (juce::Graphics& g, const Theme& theme, int note) const;
     void paintBlackKey (juce::Graphics& g, const Theme& theme, int note) const;
-    void paintOctaveLabel (juce::Graphics& g, const Theme& theme, int note, juce::Rectangle<float> key) const;
+    void paintOctaveLabel (juce::Graphics& g, int note, juce::Rectangle<float> key) const;
+    [[nodiscard]] juce::Colour whiteKeyColour (const Theme& theme, int note) const;
     [[nodiscard]] juce::Colour keyFill (const Theme& theme, int note, juce::Colour base, float brighten) const;
 
     int lowest = 36;

@@ -251,6 +251,8 @@ void FilterResponseStrip::paint (juce::Graphics& g)
     }
 
     const juce::Rectangle<float> handleBox = juce::Rectangle<float> (12.0f, 12.0f).withCentre (handle);
+    // The handle's 2 px outline reaches 1 px beyond its box.
+    const auto handleInk = handleBox.expanded (1.0f);
     const std::array<std::pair<float, const char*>, 5> labels { { { 20.0f, "20" }, { 100.0f, "100" }, { 1000.0f, "1k" }, { 10000.0f, "10k" }, { 20000.0f, "20k" } } };
     const auto labelBox = [&] (size_t i)
     {
@@ -260,8 +262,10 @@ void FilterResponseStrip::paint (juce::Graphics& g)
             box.setX (x);
         else if (i == labels.size() - 1)
             box.setX (x - 32.0f);
-        if (box.intersects (handleBox))
-            box.translate (0.0f, -12.0f);
+        // A label under the handle moves up: by 12 px, or as far as it takes to clear the
+        // handle's outline when that reaches lower.
+        if (box.intersects (handleInk))
+            box.setY (juce::jmin (box.getY() - 12.0f, handleInk.getY() - box.getHeight()));
         return box;
     };
 

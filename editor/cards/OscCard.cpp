@@ -55,7 +55,9 @@ juce::String OscCard::formatLevel (double decibels)
 {
     if (decibels <= silentLevel)
         return unicodeMinusInfinity();
-    return canonical::formatSignedNumber (decibels, 1, false, true) + " dB";
+    // Two-digit levels drop the decimal: "−60.0 dB" is wider than the 44 px knob.
+    const auto decimals = std::abs (decibels) >= 10.0 ? 0 : 1;
+    return canonical::formatSignedNumber (decibels, decimals, false, true) + " dB";
 }
 
 juce::String OscCard::formatSemitones (double semitones)
@@ -259,14 +261,16 @@ void OscCard::refreshModulationBadge()
 
     const auto id = badgeSourceIdFor (chosen->sourceName);
     const auto label = badgeLabelFor (*chosen);
-    if (id != badgeSourceId || label != badgeLabel)
+    const auto changed = id != badgeSourceId || label != badgeLabel;
+    if (changed)
     {
         badge->setSource (id, label, false);
         badgeSourceId = id;
         badgeLabel = label;
     }
 
-    if (!badge->isVisible())
+    // A new label may need another width.
+    if (changed || !badge->isVisible())
     {
         badge->setVisible (true);
         resized();
@@ -283,7 +287,7 @@ void OscCard::resized()
     if (badge->isVisible())
     {
         title->setBounds (20, 8, 82, 22);
-        badge->setBounds (110, 12, 74, 22);
+        badge->setBounds (110, 12, badgeWidth(), 22);
     }
     else
     {
@@ -314,6 +318,13 @@ void OscCard::resized()
     fineChip->setBounds (column.getX(), block.getBottom() - 44, column.getWidth(), 44);
     rest.removeFromRight (juce::jmin (8, rest.getWidth()));
     knobRow->setBounds (rest);
+}
+
+int OscCard::badgeWidth() const
+{
+    // The badge grows to the right into the gap before the DCW ENV column when its label needs it.
+    constexpr int narrowest = 74, widest = 118;
+    return juce::jlimit (narrowest, widest, badge->getWidthForLabel());
 }
 
 void OscCard::paint (juce::Graphics& g)

@@ -82,6 +82,7 @@ private:
 
     void timerCallback() override;
     void writeWave (int wave);
+    [[nodiscard]] int badgeWidth() const;
     void setUpKnob (dovrel::widgets::Knob& knob, const juce::String& caption, const juce::String& tooltip,
                     const juce::String& parameterId, int destination);
 

@@ -86,6 +86,11 @@ void EffectCard::resized()
     layOutControls (area);
 }
 
+void EffectCard::lookAndFeelChanged()
+{
+    resized();
+}
+
 void EffectCard::layOutControls (juce::Rectangle<int> area)
 {
     const auto numKnobs = (int) knobs.size();
@@ -112,7 +117,7 @@ void EffectCard::layOutControls (juce::Rectangle<int> area)
             std::vector<juce::Component*> fieldComponents;
             for (auto& field : fields)
                 fieldComponents.push_back (field.get());
-            placeInRow (fieldComponents, fieldRow, bandFieldWidth, knobGap);
+            placeInRow (fieldComponents, fieldRow, bandFieldWidthFor (columnWidth), knobGap);
 
             area.removeFromTop (fieldGap);
             layOutKnobRow (area, knobRowWidth (numKnobs), numKnobs);
@@ -123,6 +128,22 @@ void EffectCard::layOutControls (juce::Rectangle<int> area)
             layOutKnobRow (area, knobRowWidth (numKnobs), numKnobs);
             break;
     }
+}
+
+int EffectCard::bandFieldWidthFor (int columnWidth) const
+{
+    // Each field is as wide as its longest choice needs, never narrower than the knob below it,
+    // and all of them share the column.
+    const auto numFields = (int) dropdowns.size();
+    if (numFields == 0)
+        return bandFieldWidth;
+
+    int widest = bandFieldWidth;
+    for (const auto& dropdown : dropdowns)
+        widest = juce::jmax (widest, dropdown->getPreferredWidth());
+
+    const auto share = (columnWidth - (numFields - 1) * knobGap) / numFields;
+    return juce::jmax (bandFieldWidth, juce::jmin (widest, share));
 }
 
 void EffectCard::layOutKnobRow (juce::Rectangle<int>& area, int rowWidth, int numKnobs)

@@ -59,6 +59,8 @@ public:
     ~EffectCard() override;
 
     void resized() override;
+    // The band fields' widths follow the font the look and feel draws their choices in.
+    void lookAndFeelChanged() override;
 
     [[nodiscard]] const EffectCardDescription& getCardDescription() const noexcept { return description; }
     [[nodiscard]] PanelEnableButton& getEnableButton() noexcept { return *enableButton; }
@@ -97,6 +99,7 @@ private:
     void addKnobs (KestrixAudioProcessor& processor);
     void layOutControls (juce::Rectangle<int> area);
     void layOutKnobRow (juce::Rectangle<int>& area, int rowWidth, int numKnobs);
+    [[nodiscard]] int bandFieldWidthFor (int columnWidth) const;
     [[nodiscard]] std::vector<juce::Component*> knobComponents (int numKnobs) const;
 
     juce::AudioProcessorValueTreeState& parameters;

@@ -320,6 +320,13 @@ void SourceChip::paint (juce::Graphics& g)
     canonical::drawRoleText (g, kLabelRole, label.toUpperCase(), textArea, labelColour(), juce::Justification::centredLeft);
 }
 
+int SourceChip::getWidthForLabel() const
+{
+    const auto labelWidth = canonical::fontForRole (kLabelRole).getStringWidthFloat (canonical::roleText (kLabelRole, label.toUpperCase()));
+    const auto rightReserve = draggable ? kRightReserve : kEdgeInset;
+    return (int) std::ceil (kEdgeInset + kDotColumn + labelWidth + rightReserve);
+}
+
 // A disabled chip fades its marks as the other controls do; the surface alone would leave them bright.
 juce::Colour SourceChip::labelColour() const
 {

@@ -92,6 +92,9 @@ public:
     // The dot's colour, from the id and the palette as it is now.
     [[nodiscard]] juce::Colour getDotColour() const { return sourceColourForId (sourceId); }
 
+    // The width that shows the whole label beside the dot (and the grip when draggable).
+    [[nodiscard]] int getWidthForLabel() const;
+
     static constexpr int defaultWidth = 156;
     static constexpr int defaultHeight = 44;
 

@@ -1,26 +1,44 @@
 #include "WidgetTestSupport.h"
 
 #include "widgets/ChoiceDropdown.h"
-#include "widgets/TextRoles.h"
 
 using dovrel::widgets::ChoiceDropdown;
 using dovrel::widgets::HeaderChoice;
-namespace widgets = dovrel::widgets;
 
 namespace
 {
-int textWidth (int role, const juce::String& text)
+// Places and sizes drop-down text as the editor's look and feel does, each kind of box in a font
+// of its own that the widget library knows nothing about.
+class TextPlacingLookAndFeel : public juce::LookAndFeel_V4
 {
-    return (int) std::ceil (widgets::roleFont (role).getStringWidthFloat (text));
+public:
+    static juce::Font compactFont() { return juce::Font (12.0f, juce::Font::bold).withExtraKerningFactor (0.12f); }
+    static juce::Font fieldFont() { return juce::Font (15.0f, juce::Font::italic); }
+
+    void positionComboBoxText (juce::ComboBox& box, juce::Label& label) override
+    {
+        const auto compact = static_cast<bool> (box.getProperties()[ChoiceDropdown::compactPropertyKey]);
+        label.setBounds (compact ? 4 : 8, 1, box.getWidth() - (compact ? 14 : 30), box.getHeight() - 2);
+        label.setFont (compact ? compactFont() : fieldFont());
+    }
+};
+
+int textWidth (const juce::Font& font, const juce::String& text)
+{
+    return (int) std::ceil (font.getStringWidthFloat (text));
 }
 
 // An unbound drop-down whose one item is wide enough that the measurement decides the width.
 int preferredWidthFor (const juce::String& item, bool compact)
 {
+    TextPlacingLookAndFeel lookAndFeel;
     ChoiceDropdown dropdown ("Mode");
+    dropdown.setLookAndFeel (&lookAndFeel);
     dropdown.addItem (item, 1);
     dropdown.setCompact (compact);
-    return dropdown.getPreferredWidth();
+    const auto width = dropdown.getPreferredWidth();
+    dropdown.setLookAndFeel (nullptr);
+    return width;
 }
 } // namespace
 
@@ -102,22 +120,39 @@ TEST (ChoiceDropdown, PreferredWidthHasAFloorAndOtherwiseFollowsTheWidestItem)
         { "", false, 88 },
         { "A", true, 56 },
         { "A", false, 88 },
-        { wide, true, 28 + textWidth (widgets::captionRole, wide) },
-        { wide, false, 42 + textWidth (widgets::fieldRole, wide) },
+        // The look and feel's label insets (4 and 10, 8 and 22) and the label's own 5 px borders.
+        { wide, true, 24 + textWidth (TextPlacingLookAndFeel::compactFont(), wide) },
+        { wide, false, 40 + textWidth (TextPlacingLookAndFeel::fieldFont(), wide) },
     };
 
     for (const auto& row : rows)
         EXPECT_EQ (preferredWidthFor (row.item, row.compact), row.expected) << row.item << (row.compact ? " compact" : "");
 
-    EXPECT_GT (textWidth (widgets::captionRole, wide), 28) << "the wide item must beat the floor";
+    EXPECT_GT (textWidth (TextPlacingLookAndFeel::compactFont(), wide), 56) << "the wide item must beat the floor";
 }
 
-TEST (ChoiceDropdown, PreferredWidthMeasuresItemsAsStored)
+TEST (ChoiceDropdown, PreferredWidthMeasuresItemsAsStoredInTheFontTheyAreDrawnIn)
 {
-    ChoiceDropdown dropdown ("Mode");
-    dropdown.addItem ("mmmmmmmmmmmmmmmmmmmm", 1);
-    dropdown.setCompact (true);
-    EXPECT_EQ (dropdown.getPreferredWidth(), 28 + textWidth (widgets::captionRole, "mmmmmmmmmmmmmmmmmmmm"));
+    const juce::String item ("mmmmmmmmmmmmmmmmmmmm");
+    EXPECT_EQ (preferredWidthFor (item, true), 24 + textWidth (TextPlacingLookAndFeel::compactFont(), item));
+
+    // At its preferred width the drop-down's label shows the widest item whole in its own font.
+    for (const auto compact : { true, false })
+    {
+        TextPlacingLookAndFeel lookAndFeel;
+        ChoiceDropdown dropdown ("Mode");
+        dropdown.setLookAndFeel (&lookAndFeel);
+        dropdown.addItem ("FOLLOW", 1);
+        dropdown.addItem (item, 2);
+        dropdown.setCompact (compact);
+        dropdown.setSize (dropdown.getPreferredWidth(), 44);
+
+        auto* label = dynamic_cast<juce::Label*> (dropdown.getComboBox().getChildComponent (0));
+        ASSERT_NE (label, nullptr);
+        const auto textArea = lookAndFeel.getLabelBorderSize (*label).subtractedFrom (label->getLocalBounds());
+        EXPECT_LE (label->getFont().getStringWidthFloat (item), (float) textArea.getWidth()) << (compact ? "compact" : "field");
+        dropdown.setLookAndFeel (nullptr);
+    }
 }
 
 TEST (HeaderChoice, IsACompactBoundDropdown)

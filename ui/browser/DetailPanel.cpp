@@ -122,7 +122,7 @@ void DetailPanel::paintHeading (juce::Graphics& g) const
 
     g.setColour (Palette::textSecondary);
     g.setFont (canonical::fontForRole (3));
-    g.drawFittedText (entry->description, { 24, 122, contentWidth, 44 }, juce::Justification::topLeft, 2);
+    g.drawFittedText (entry->description, { 24, 122, contentWidth, 44 }, juce::Justification::topLeft, 3);
 }
 
 void DetailPanel::paintChipRow (juce::Graphics& g) const

@@ -47,6 +47,12 @@ void paintChevron (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Colou
     g.strokePath (chevron, juce::PathStrokeType (1.5f));
 }
 
+// The width a text needs in a role's font, as the role shows it, rounded up.
+int measuredWidth (int role, const juce::String& text)
+{
+    return (int) std::ceil (fontForRole (role).getStringWidthFloat (roleText (role, text)));
+}
+
 juce::Rectangle<int> buttonBand (juce::Rectangle<int> bounds)
 {
     const auto height = juce::jlimit (0, bandHeight, bounds.getHeight() - bandTop);
@@ -141,21 +147,41 @@ void PresetNavStrip::resized()
         renameEditor->setBounds (nameArea);
 }
 
+PresetNavStrip::TextBoxes PresetNavStrip::getTextBoxes() const
+{
+    const auto area = getNameArea();
+    const auto counterWidth = measuredWidth (counterRole, getCounterText());
+    const auto markWidth = dirty ? measuredWidth (nameRole, dirtyMarker) : 0;
+    const auto nameWidth = measuredWidth (nameRole, name);
+
+    // The counter and the mark keep their room; the name gives way.
+    const auto nameRoom = juce::jmax (0, area.getWidth() - markWidth - gap - counterWidth);
+
+    TextBoxes boxes;
+    boxes.name = area.withWidth (juce::jmin (nameWidth, nameRoom));
+    boxes.mark = area.withLeft (boxes.name.getRight()).withWidth (juce::jmin (markWidth, area.getRight() - boxes.name.getRight()));
+    boxes.counter = area.withLeft (boxes.mark.getRight() + juce::jmin (gap, area.getRight() - boxes.mark.getRight()));
+    boxes.nameShortened = nameWidth > boxes.name.getWidth();
+    return boxes;
+}
+
+juce::String PresetNavStrip::getTooltip()
+{
+    const auto hint = SettableTooltipClient::getTooltip();
+    return getTextBoxes().nameShortened ? name + "\n" + hint : hint;
+}
+
 void PresetNavStrip::paint (juce::Graphics& g)
 {
     if (renameEditor != nullptr)
         return;
 
-    const auto area = getNameArea();
-    const auto shownName = getShownName();
-    const auto nameWidth = (int) std::ceil (fontForRole (nameRole).getStringWidthFloat (roleText (nameRole, shownName)));
-    const auto nameBox = area.withWidth (juce::jmin (nameWidth, area.getWidth()));
-    drawRoleText (g, nameRole, shownName, nameBox, Palette::textPrimary, juce::Justification::centredLeft);
-
-    const auto counterX = nameBox.getRight() + juce::jmin (gap, area.getRight() - nameBox.getRight());
-    const auto counterBox = area.withLeft (counterX);
-    if (!counterBox.isEmpty())
-        drawRoleText (g, counterRole, getCounterText(), counterBox, Palette::textTertiary, juce::Justification::centredLeft);
+    const auto boxes = getTextBoxes();
+    drawRoleText (g, nameRole, name, boxes.name, Palette::textPrimary, juce::Justification::centredLeft);
+    if (dirty && !boxes.mark.isEmpty())
+        drawRoleText (g, nameRole, dirtyMarker, boxes.mark, Palette::textPrimary, juce::Justification::centredLeft);
+    if (!boxes.counter.isEmpty())
+        drawRoleText (g, counterRole, getCounterText(), boxes.counter, Palette::textTertiary, juce::Justification::centredLeft);
 }
 
 PresetNavStrip::PressAction PresetNavStrip::pressActionAt (juce::Point<int> point, bool rightButton) const

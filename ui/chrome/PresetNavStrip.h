@@ -54,7 +54,7 @@ public:
 
     // The preset's name without any marker; the unsaved-changes marker is set apart.
     void setPresetName (const juce::String& newName);
-    // While dirty the name is measured and drawn with " *" after it.
+    // While dirty the name is followed by " *".
     void setDirty (bool shouldShowDirty);
     void setPresetPosition (int newPosition, int newCount);
 
@@ -69,6 +69,19 @@ public:
 
     // The band that holds the name and the counter, and the rename editor while it exists.
     [[nodiscard]] juce::Rectangle<int> getNameArea() const;
+
+    // Where the name, the unsaved-changes mark and the counter are drawn in the name area: the
+    // mark follows the name and the counter follows 8 px later; a name too long for what the
+    // two leave is shortened with an ellipsis.
+    struct TextBoxes
+    {
+        juce::Rectangle<int> name, mark, counter;
+        bool nameShortened = false;
+    };
+    [[nodiscard]] TextBoxes getTextBoxes() const;
+
+    // The usage hint, after the whole name while the name is shown shortened.
+    juce::String getTooltip() override;
 
     // Renaming: begin opens the inline editor on the name; commit takes the trimmed text (blank
     // or unchanged text reports nothing); cancel keeps the old name. Commit and cancel hide the

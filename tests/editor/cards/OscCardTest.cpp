@@ -3,6 +3,7 @@
 #include "dsp/PdOscillator.h"
 #include "dsp/PdWaveform.h"
 #include "editor/cards/OscCard.h"
+#include "ui/primitives/Typography.h"
 
 #include <cmath>
 
@@ -78,8 +79,38 @@ TEST_F (OscCardTest, ChildrenSitAtTheirPlacesWithoutOverlaps)
     route (tree, 2, 5, 8, 0.35f);
     card.refreshModulationBadge();
     EXPECT_EQ (card.getTitle().getBounds(), juce::Rectangle<int> (20, 8, 82, 22));
-    EXPECT_EQ (card.getBadge().getBounds(), juce::Rectangle<int> (110, 12, 74, 22));
+    // The badge keeps its place and grows to the right as far as its label needs.
+    const auto badge = card.getBadge().getBounds();
+    EXPECT_EQ (badge.withWidth (74), juce::Rectangle<int> (110, 12, 74, 22));
+    EXPECT_GE (badge.getWidth(), card.getBadge().getWidthForLabel());
     expectNoOverlaps (card);
+}
+
+TEST_F (OscCardTest, BadgeShowsEveryLabelWholeAtFullAmountsWithoutReachingTheDcwColumn)
+{
+    OscCard card (processor, 1);
+    card.setBounds (0, 0, 420, 312);
+    auto& badge = card.getBadge();
+    const auto* sources = dynamic_cast<juce::AudioParameterChoice*> (tree.getParameter ("mod2Source"));
+    ASSERT_NE (sources, nullptr);
+
+    const auto labelFont = kestrix::ui::primitives::canonical::fontForRole (8);
+    for (int source = 1; source < sources->choices.size(); ++source)
+        for (const auto amount : { -1.0f, 1.0f })
+        {
+            route (tree, 2, source, 8, amount);
+            card.refreshModulationBadge();
+            const auto label = badge.getLabel();
+            SCOPED_TRACE (label.toStdString());
+            ASSERT_TRUE (badge.isVisible());
+            EXPECT_TRUE (label.endsWith ("100")) << "the amount is shown whole";
+
+            // The text room: the badge less its 8 px edges and the 18 px dot column.
+            const auto room = (float) badge.getWidth() - 8.0f - 18.0f - 8.0f;
+            EXPECT_LE (labelFont.getStringWidthFloat (label.toUpperCase()), room);
+            EXPECT_LE (badge.getRight(), card.getDcwEnvelope().getX() - 4);
+            EXPECT_FALSE (badge.getBounds().intersects (card.getTitle().getBounds()));
+        }
 }
 
 TEST_F (OscCardTest, RadioGroupsComeFromOneCounter)
@@ -102,6 +133,8 @@ TEST_F (OscCardTest, KnobAndChipTexts)
     const Case cases[] { { OscCard::formatPercent, 0.35, "35%" },
                          { OscCard::formatLevel, -6.0, minus + "6.0 dB" },
                          { OscCard::formatLevel, 0.0, "0.0 dB" },
+                         { OscCard::formatLevel, -10.0, minus + "10 dB" },
+                         { OscCard::formatLevel, -60.0, minus + "60 dB" },
                          { OscCard::formatLevel, -90.0, minus + juce::String::fromUTF8 ("\xe2\x88\x9e") + " dB" },
                          { OscCard::formatSemitones, 7.0, "+7 st" },
                          { OscCard::formatSemitones, -12.0, "-12 st" },

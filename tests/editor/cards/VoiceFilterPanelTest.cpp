@@ -3,6 +3,7 @@
 #include "dsp/VoiceFilterModels.h"
 #include "dsp/VoiceFilterResponse.h"
 #include "editor/cards/VoiceFilterPanel.h"
+#include "support/TextRecorder.h"
 
 #include <cmath>
 
@@ -225,6 +226,47 @@ TEST_F (VoiceFilterPanelTest, HandleAndEnvelopeDrags)
     pressAndDrag (strip, strip.envelopePoints()[1], { { 10.0f, 10.0f } });
     EXPECT_EQ (activity.totalWrites(), 0);
     EXPECT_EQ (activity.totalBegins(), 0);
+}
+
+TEST_F (VoiceFilterPanelTest, FrequencyLabelsStayClearOfTheCutoffHandle)
+{
+    struct Case
+    {
+        float cutoffHz, resonance;
+        const char* label;
+    };
+    // The handle at the plot's bottom corner (20 kHz without resonance, the defaults' corner),
+    // a little above it, and on a middle label.
+    const Case cases[] { { 20000.0f, 0.0f, "20K" }, { 20000.0f, 0.1f, "20K" }, { 1000.0f, 0.0f, "1K" }, { 1000.0f, 0.05f, "1K" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.label) + " at resonance " + juce::String (c.resonance));
+        FilterResponseStrip strip (tree, &processor);
+        strip.setBounds (0, 0, 300, 140);
+        setValue (tree, "filterCutoff", c.cutoffHz);
+        tree.getParameter ("filterReso")->setValueNotifyingHost (c.resonance);
+        strip.rebuildIfChanged();
+
+        juce::Image image (juce::Image::ARGB, strip.getWidth(), strip.getHeight(), true);
+        testsupport::TextRecordingContext context (image);
+        {
+            juce::Graphics g (context);
+            strip.paint (g);
+        }
+
+        // The handle's 12 px disc and its 2 px outline.
+        const auto handle = juce::Rectangle<float> (14.0f, 14.0f).withCentre (strip.cutoffHandlePosition());
+        int found = 0;
+        for (const auto& text : context.getTexts())
+            if (text.text == c.label)
+            {
+                ++found;
+                EXPECT_FALSE (text.ink.intersects (handle)) << text.describe() << ", handle " << handle.toString();
+                EXPECT_TRUE (strip.getLocalBounds().toFloat().contains (text.ink)) << text.describe();
+            }
+        EXPECT_EQ (found, 1);
+    }
 }
 
 TEST_F (VoiceFilterPanelTest, EmptyPlotAndMissingParametersGrabNothing)

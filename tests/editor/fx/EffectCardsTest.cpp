@@ -292,7 +292,7 @@ TEST_F (EffectCardTest, FieldsAndKnobsSitWhereTheSlideOutsRowsPutThem)
         std::vector<std::string> bounds;
     };
     const Row rows[] {
-        { "MultibandDriveCard", 412, 248, { "field 54 54 44 66", "field 106 54 44 66", "field 158 54 44 66", "LOW 54 136 44 96", "MID 106 136 44 96", "HIGH 158 136 44 96", "X-LOW 210 136 44 96", "X-HI 262 136 44 96", "MIX 314 136 44 96" } },
+        { "MultibandDriveCard", 412, 248, { "field 54 54 62 66", "field 124 54 62 66", "field 194 54 62 66", "LOW 54 136 44 96", "MID 106 136 44 96", "HIGH 158 136 44 96", "X-LOW 210 136 44 96", "X-HI 262 136 44 96", "MIX 314 136 44 96" } },
         { "ModFxCard", 412, 248, { "field 16 54 380 66", "RATE 106 136 44 96", "DEPTH 158 136 44 96", "FDBK 210 136 44 96", "MIX 262 136 44 96" } },
         { "PostEqCard", 412, 248, { "TILT 132 54 44 96", "NOTCH 184 54 44 96", "DEPTH 236 54 44 96" } },
         // The MASTER row is 30 px shorter: the knob row is centred on the 66 px left under the field.
@@ -301,7 +301,7 @@ TEST_F (EffectCardTest, FieldsAndKnobsSitWhereTheSlideOutsRowsPutThem)
         { "BitCrushCard", 412, 218, { "field 16 54 380 66", "BITS 106 121 44 96", "RATE 158 121 44 96", "JITT 210 121 44 96", "MIX 262 121 44 96" } },
         // Too narrow for the row: the last knobs shrink first, down to nothing.
         { "ReverbCard", 200, 218, { "PRE 16 54 44 96", "BW 68 54 44 96", "DECAY 120 54 44 96", "DAMP 172 54 12 96", "MIX 184 54 0 96" } },
-        { "MultibandDriveCard", 250, 248, { "field 16 54 44 66", "field 68 54 44 66", "field 120 54 44 66", "LOW 16 136 44 96", "MID 68 136 44 96", "HIGH 120 136 44 96", "X-LOW 172 136 44 96", "X-HI 224 136 10 96", "MIX 234 136 0 96" } },
+        { "MultibandDriveCard", 250, 248, { "field 16 54 62 66", "field 86 54 62 66", "field 156 54 62 66", "LOW 16 136 44 96", "MID 68 136 44 96", "HIGH 120 136 44 96", "X-LOW 172 136 44 96", "X-HI 224 136 10 96", "MIX 234 136 0 96" } },
         { "PostEqCard", 100, 248, { "TILT 16 54 44 96", "NOTCH 68 54 16 96", "DEPTH 84 54 0 96" } },
     };
 
@@ -316,6 +316,37 @@ TEST_F (EffectCardTest, FieldsAndKnobsSitWhereTheSlideOutsRowsPutThem)
                 EXPECT_EQ (boundsOf (*card), row.bounds);
                 EXPECT_EQ (card->getEnableButton().getBounds(), juce::Rectangle<int> (row.width - 20 - 36, 12, 36, 22));
             }
+    }
+}
+
+TEST_F (EffectCardTest, BandModeFieldsShowEveryChoiceWholeSideBySide)
+{
+    for (const auto width : { 412, 250 })
+    {
+        SCOPED_TRACE (width);
+        kestrix::ui::widgets::MultibandDriveCard card (processor.parameters, processor);
+        card.setBounds (0, 0, width, 248);
+        ASSERT_EQ (card.getNumFields(), 3);
+
+        for (int index = 0; index < card.getNumFields(); ++index)
+        {
+            const auto field = card.getField (index).getBounds();
+            EXPECT_GE (field.getWidth(), 44);
+            EXPECT_LE (field.getRight(), width - 16);
+            if (index > 0)
+                EXPECT_EQ (field.getX(), card.getField (index - 1).getRight() + 8);
+
+            // The text box and font the look and feel gave the drop-down's label.
+            auto& combo = card.getDropdown (index).getComboBox();
+            auto* label = dynamic_cast<juce::Label*> (combo.getChildComponent (0));
+            ASSERT_NE (label, nullptr);
+            const auto textArea = lookAndFeel.getLabelBorderSize (*label).subtractedFrom (label->getLocalBounds());
+            for (int item = 0; item < combo.getNumItems(); ++item)
+            {
+                const auto text = combo.getItemText (item);
+                EXPECT_LE (label->getFont().getStringWidthFloat (text), (float) textArea.getWidth()) << text;
+            }
+        }
     }
 }
 

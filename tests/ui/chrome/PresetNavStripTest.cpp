@@ -1,6 +1,7 @@
 #include "ChromeTestSupport.h"
 
 #include "ui/chrome/PresetNavStrip.h"
+#include "ui/primitives/Typography.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,53 @@ TEST (PresetNavStripLayout, ChildrenAndNameAreaInTheHeaderAndAlone)
     PresetNavStrip fresh;
     EXPECT_EQ (fresh.getWidth(), 312);
     EXPECT_EQ (fresh.getHeight(), 44);
+}
+
+TEST (PresetNavStripLayout, CounterAndMarkKeepTheirRoomAndALongNameGivesWay)
+{
+    using kestrix::ui::primitives::canonical::fontForRole;
+    using kestrix::ui::primitives::canonical::roleText;
+    const auto widthIn = [] (int role, const juce::String& text)
+    { return (int) std::ceil (fontForRole (role).getStringWidthFloat (roleText (role, text))); };
+    const auto hint = juce::String::fromUTF8 ("Click name to rename \xc2\xb7 right-click for Save / Load / Reveal folder");
+
+    struct Case
+    {
+        const char* name;
+        bool dirty;
+        int width;
+        bool shortened;
+    };
+    const Case cases[] {
+        { "Bass Impact", false, 420, false },
+        { "Bass Impact", true, 420, false },
+        { "Midnight Reese Cathedral Extended Version 2", true, 420, true },
+        { "Midnight Reese Cathedral Extended Version 2", false, 420, true },
+        { "Midnight Reese Cathedral Extended Version 2 with a Long Tail Pad", true, 312, true },
+        { "Bass Impact", true, 312, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.name) + (c.dirty ? " *" : "") + " in " + juce::String (c.width));
+        PresetNavStrip strip;
+        strip.setBounds (0, 0, c.width, 72);
+        strip.setPresetName (c.name);
+        strip.setDirty (c.dirty);
+        strip.setPresetPosition (7, 68);
+
+        const auto area = strip.getNameArea();
+        const auto boxes = strip.getTextBoxes();
+        EXPECT_EQ (boxes.nameShortened, c.shortened);
+        EXPECT_EQ (boxes.name.getX(), area.getX());
+        EXPECT_EQ (boxes.name.getWidth(), c.shortened ? boxes.name.getWidth() : widthIn (2, c.name));
+        EXPECT_EQ (boxes.mark.getX(), boxes.name.getRight());
+        EXPECT_EQ (boxes.mark.getWidth(), c.dirty ? widthIn (2, " *") : 0);
+        EXPECT_EQ (boxes.counter.getX(), boxes.mark.getRight() + 8);
+        EXPECT_GE (boxes.counter.getWidth(), widthIn (7, "07 / 68")) << "the counter is shown whole";
+        EXPECT_LE (boxes.counter.getRight(), area.getRight());
+        EXPECT_EQ (strip.getTooltip(), c.shortened ? juce::String (c.name) + "\n" + hint : hint);
+    }
 }
 
 TEST (PresetNavStripLayout, RenameEditorTakesTheNameArea)
