@@ -26,21 +26,40 @@ float heldOutput (int mode, float driveDecibels, float u)
     return y;
 }
 
-// What a multiband drive settles to for an input held at u, its low band driven on the diode and
-// the others in diode mode at 0 dB: the crossovers hand a held input to the low band alone.
-float heldMultibandOutput (float driveDecibels, float u)
+// A multiband drive at 88.2 kHz with an input held at u, its low band driven on the diode and the
+// others in diode mode at 0 dB, beside its two crossovers run alone: its last output, and what the
+// drive stage's curve makes of the low band the crossovers hand it, with the two other bands
+// passed as they are.
+struct HeldMultiband
 {
-    kestrix::dsp::MultibandDrive drive;
-    drive.prepare (88200.0);
+    float output, throughStage;
+};
+
+HeldMultiband heldMultibandOutput (float driveDecibels, float u)
+{
+    using kestrix::dsp::DriveStage;
+    using kestrix::dsp::MultibandDrive;
+    constexpr double rate = 88200.0;
+    MultibandDrive drive;
+    drive.prepare (rate);
     drive.setEnabled (true);
     drive.setMix (1.0f);
-    for (int band = 0; band < kestrix::dsp::MultibandDrive::numBands; ++band)
-        drive.setBandMode (band, kestrix::dsp::DriveStage::diodeMode);
-    drive.setBandDrive (kestrix::dsp::MultibandDrive::lowBand, driveDecibels);
-    auto y = 0.0f;
+    for (int band = 0; band < MultibandDrive::numBands; ++band)
+        drive.setBandMode (band, DriveStage::diodeMode);
+    drive.setBandDrive (MultibandDrive::lowBand, driveDecibels);
+    kestrix::dsp::LinkwitzRileySplit lowSplit { 200.0f }, highSplit { 2200.0f };
+    lowSplit.prepare (rate);
+    highSplit.prepare (rate);
+
+    auto output = 0.0f;
+    kestrix::dsp::LinkwitzRileySplit::Bands lowAndRest {}, midAndHigh {};
     for (int n = 0; n < 8820; ++n)
-        y = drive.process<kestrix::dsp::FastMath> (u);
-    return y;
+    {
+        output = drive.process<kestrix::dsp::FastMath> (u);
+        lowAndRest = lowSplit.split (u);
+        midAndHigh = highSplit.split (lowAndRest.high);
+    }
+    return { output, heldOutput (DriveStage::diodeMode, driveDecibels, lowAndRest.low) + midAndHigh.low + midAndHigh.high };
 }
 
 class DriveCardTest : public CardFixture
@@ -79,8 +98,9 @@ TEST_F (DriveCardTest, CurveIsWhatTheDriveStagePlaysForHeldInputs)
 }
 
 // The diode curve is one curve wherever it plays or shows: on the thumbnail's own inputs the
-// multiband drive's diode bands (their lanes, in the fast form) give what the drive stage gives,
-// and the thumbnail draws it scaled so that its larger end fills the frame.
+// multiband drive's diode bands (their lanes, in the fast form) give what the drive stage gives
+// for what their crossovers hand them, and the thumbnail draws the stage's curve scaled so that
+// its larger end fills the frame.
 TEST_F (DriveCardTest, DiodeBandsAndThumbnailFollowTheDriveStagesCurve)
 {
     DriveThumbnail thumbnail (tree);
@@ -99,7 +119,8 @@ TEST_F (DriveCardTest, DiodeBandsAndThumbnailFollowTheDriveStagesCurve)
         {
             const auto u = (float) i / 95.0f * 2.0f - 1.0f;
             const auto stage = heldOutput (diode, db, u);
-            EXPECT_NEAR (heldMultibandOutput (db, u), stage, 2.0e-6f + 2.0e-5f * std::abs (stage)) << "band at " << db << " dB, u " << u;
+            const auto band = heldMultibandOutput (db, u);
+            EXPECT_NEAR (band.output, band.throughStage, 2.0e-6f + 2.0e-5f * std::abs (band.throughStage)) << "band at " << db << " dB, u " << u;
             EXPECT_NEAR (points[(size_t) i].y, mid - amp * juce::jlimit (-1.0f, 1.0f, stage * frameScale), 1.0e-3f) << "thumbnail at " << db << " dB, u " << u;
         }
     }
