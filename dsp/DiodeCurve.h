@@ -19,6 +19,14 @@ namespace kestrix::dsp
 // solution, where starting from t itself would move at most 26 mV per step and never saturate.
 // x is the input, a the drive gain (> 1). Never an open-ended loop.
 //
+// The equation is scaled around to play beside the soft and fold shapes. Its slope at rest is
+// 1 / 7.44, and it bends near t = 0.17: taken as it stands it passed small signals 17.5 dB down
+// and bit long before the other shapes. So its rest point (the root at t = 0, 4 mV below zero,
+// where the 0.7 leaves the pair) is taken from the output, which then passes small signals at
+// unity gain and holds no offset of its own, and the target grows as a^1.5 x / 3: with the auto
+// make-up the curve then plays within 2 dB of the soft shape from 0 to 24 dB of drive, bending
+// as gently at light drive and saturating as hard at full drive, where it peaks just below it.
+//
 // At y0 the exponentials are known without computing them: with u = t / (0.2 sqrt 0.7) and
 // r = sqrt (u^2 + 1), e^(y0 / 26 mV) is sqrt 0.7 (u + r), so f (y0) = y0 and, with
 // s = 2 sqrt 0.7 r 0.1 / 26 mV, the derivatives at y0 are 1 + s, then s u / r, s and s u / r
@@ -42,19 +50,27 @@ constexpr float slopeScale = 3.8461537f;           // 0.1 / 26 mV
 constexpr float logRootOfAsymmetry = -0.17833747f; // ln sqrt 0.7
 constexpr float inverseSinhScale = 5.9761430f;     // 1 / (0.2 sqrt 0.7)
 constexpr float startSlopeScale = 6.4358464f;      // 2 sqrt 0.7 x 0.1 / 26 mV
+// The root at t = 0, in units of 26 mV: the curve's rest point, which the output leaves out.
+constexpr float restPoint = -0.15435598f;
+// The target is inputScale a^1.5 x, and the output unityOutputScale / a^1.5 times the root's
+// distance from rest in units of 26 mV: 26 mV f' (rest) / inputScale, with f' (rest) = 7.4376971,
+// so that small signals pass at unity gain.
+constexpr float inputScale = 1.0f / 3.0f;
+constexpr float unityOutputScale = 0.58014037f;
 
 // The fast form's correction: y / 26 mV = b - z (1 + c2 z + c3 z^2 + c4 z^3) for the start
 // b = y0 / 26 mV, with q = 1 / (1 + s), z = b q, c2 = v / 2, c3 = 2 c2^2 - w / 6 and
 // c4 = 5 c2^3 - 5 c2 w / 6 + v / 24, where v = startSlopeScale u q and w = s q, so that
-// v / 24 = c2 / 12.
+// v / 24 = c2 / 12. The result is taken from the rest point: the start's distance from it,
+// found beside the start itself, leaves the correction's last subtraction where it was.
 struct CorrectionConstants
 {
     fastmath::FloatLanes one, halfStartSlope, sixth, fiveSixths, five, twelfth;
 };
 
 // Always inline, since a call would make the caller spill every register it holds.
-[[nodiscard, gnu::always_inline]] inline fastmath::FloatLanes corrected (fastmath::FloatLanes start, fastmath::FloatLanes u, fastmath::FloatLanes s,
-                                                                         fastmath::FloatLanes q, const CorrectionConstants& k) noexcept
+[[nodiscard, gnu::always_inline]] inline fastmath::FloatLanes correctedFromRest (fastmath::FloatLanes start, fastmath::FloatLanes startFromRest, fastmath::FloatLanes u,
+                                                                                 fastmath::FloatLanes s, fastmath::FloatLanes q, const CorrectionConstants& k) noexcept
 {
     const auto w = s * q;
     const auto c2 = k.halfStartSlope * u * q;
@@ -64,7 +80,7 @@ struct CorrectionConstants
     const auto z = start * q;
     const auto z2 = z * z;
     const auto polynomial = (k.one + c2 * z) + z2 * (c3 + c4 * z);
-    return start - z * polynomial;
+    return startFromRest - z * polynomial;
 }
 } // namespace diodecurve
 
@@ -77,9 +93,6 @@ constexpr FloatLanes lanesOf (float value) noexcept
     return FloatLanes { value, value, value, value };
 }
 
-// The curve's own output factor (0.9 x 26 mV), which unscaledCurves() leaves to its caller.
-inline constexpr float curveOutputFactor = 0.9f * diodecurve::thermalVoltage;
-
 // Every constant of the lanes' curve, four lanes each. The start's logarithm: ln m = f P (f) with
 // P's coefficients from the constant term up, and ln 2 in two parts so that e ln 2 is exact.
 struct LaneConstants
@@ -88,12 +101,11 @@ struct LaneConstants
     FloatLanes inverseSinhScale = lanesOf (diodecurve::inverseSinhScale);
     FloatLanes startSlopeScale = lanesOf (diodecurve::startSlopeScale);
     FloatLanes logRootOfAsymmetry = lanesOf (diodecurve::logRootOfAsymmetry);
-    FloatLanes outputScale = lanesOf (curveOutputFactor);
+    FloatLanes logRootOfAsymmetryFromRest = lanesOf (diodecurve::logRootOfAsymmetry - diodecurve::restPoint);
     FloatLanes signBit = lanesOf (-0.0f);
     FloatLanes logTerms[6] = { lanesOf (1.00001442f), lanesOf (-0.499844044f), lanesOf (0.33224234f), lanesOf (-0.254872978f), lanesOf (0.223252654f), lanesOf (-0.142301932f) };
     FloatLanes logOfTwoHigh = lanesOf (0.693359375f), logOfTwoLow = lanesOf (2.12194440e-4f);
 };
-
 inline constexpr LaneConstants laneConstants {};
 
 [[nodiscard]] inline const LaneConstants& constants() noexcept
@@ -160,10 +172,10 @@ inline __m128 startAsinh (__m128 x, __m128 r) noexcept
     return _mm_or_ps (startLog (_mm_add_ps (absolute (x), r)), signOf (x));
 }
 
-// curves() before the last multiplication: each lane's target is replaced by what the curve
-// multiplies by its output scale times curveOutputFactor, so that a caller may keep that factor in
-// the scales it holds. Each register reads the constants anew, so that the compiler keeps none of
-// them in a register (and spills it) from one register's curve to the next.
+// curves() before the last multiplication: each lane's target is replaced by the root's distance
+// from rest in units of 26 mV, which the curve multiplies by its output scale. Each register reads
+// the constants anew, so that the compiler keeps none of them in a register (and spills it) from
+// one register's curve to the next.
 template <size_t numRegisters>
 void unscaledCurves (__m128 (&values)[numRegisters]) noexcept
 {
@@ -176,44 +188,54 @@ void unscaledCurves (__m128 (&values)[numRegisters]) noexcept
         const auto root = (FloatLanes) _mm_sqrt_ps ((__m128) (u * u + one));
         const auto s = k.startSlopeScale * root;
         const auto q = one / (s + one);
-        const auto start = k.logRootOfAsymmetry + (FloatLanes) startAsinh ((__m128) u, (__m128) root);
-        values[r] = (__m128) diodecurve::corrected (start, u, s, q, k.correction);
+        const auto asinh = (FloatLanes) startAsinh ((__m128) u, (__m128) root);
+        const auto start = k.logRootOfAsymmetry + asinh;
+        const auto startFromRest = k.logRootOfAsymmetryFromRest + asinh;
+        values[r] = (__m128) diodecurve::correctedFromRest (start, startFromRest, u, s, q, k.correction);
     }
 }
 
-// diodeCurve (x, a) of every lane of several registers, given each lane's target 0.5 a x and
-// output scale 2 / max (a, 1). The targets are replaced by the curve's values.
+// diodeCurve (x, a) of every lane of several registers, given each lane's target and output
+// scale (targetFactors() and outputScales() of its gain). The targets are replaced by the curve's
+// values.
 template <size_t numRegisters>
 void curves (__m128 (&values)[numRegisters], const __m128 (&scales)[numRegisters]) noexcept
 {
     unscaledCurves (values);
-    const auto& k = constants();
     for (size_t r = 0; r < numRegisters; ++r)
-        values[r] = _mm_mul_ps (_mm_mul_ps (scales[r], (__m128) k.outputScale), values[r]);
+        values[r] = _mm_mul_ps (scales[r], values[r]);
 }
 
-// The target and the output scale of diodeCurve (x, a), four lanes at a time.
-inline __m128 targets (__m128 x, __m128 a) noexcept
+// a^1.5 of gains a held at 1 or more: the target grows by it and the output scale shrinks by it.
+inline __m128 gainPowers (__m128 a) noexcept
 {
-    return _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (0.5f), a), x);
+    const auto held = _mm_max_ps (a, _mm_set1_ps (1.0f));
+    return _mm_mul_ps (held, _mm_sqrt_ps (held));
+}
+
+// What diodeCurve (x, a) multiplies x by for its target, and the root's distance from rest for
+// its output, four lanes at a time.
+inline __m128 targetFactors (__m128 a) noexcept
+{
+    return _mm_mul_ps (_mm_set1_ps (diodecurve::inputScale), gainPowers (a));
 }
 
 inline __m128 outputScales (__m128 a) noexcept
 {
-    return _mm_div_ps (_mm_set1_ps (2.0f), _mm_max_ps (a, _mm_set1_ps (1.0f)));
+    return _mm_div_ps (_mm_set1_ps (diodecurve::unityOutputScale), gainPowers (a));
 }
 } // namespace diodelanes
 
 // The diode curve of input x at drive gain a (> 1). ExactMath takes the two Newton steps with the
-// standard functions; FastMath is the lanes' one correction in one lane, so that every lane gives the float the scalar form
-// gives.
+// standard functions; FastMath is the lanes' one correction in one lane, so that every lane gives
+// the float the scalar form gives.
 template <typename Math>
 [[nodiscard]] float diodeCurve (float x, float a) noexcept
 {
     if constexpr (std::is_same_v<Math, FastMath>)
     {
         const auto gain = _mm_set_ss (a);
-        __m128 values[1] = { diodelanes::targets (_mm_set_ss (x), gain) };
+        __m128 values[1] = { _mm_mul_ps (diodelanes::targetFactors (gain), _mm_set_ss (x)) };
         const __m128 scales[1] = { diodelanes::outputScales (gain) };
         diodelanes::curves (values, scales);
         return _mm_cvtss_f32 (values[0]);
@@ -221,7 +243,9 @@ template <typename Math>
     else
     {
         using namespace diodecurve;
-        const auto target = 0.5f * a * x;
+        const auto held = std::max (a, 1.0f);
+        const auto power = held * std::sqrt (held);
+        const auto target = inputScale * power * x;
         const auto u = target * inverseSinhScale;
         const auto r = std::sqrt (u * u + 1.0f);
         const auto s = startSlopeScale * r;
@@ -230,30 +254,44 @@ template <typename Math>
         const auto e = Math::exp (std::clamp (inverseThermalVoltage * y, -largestExponent, largestExponent));
         const auto e2 = e * e;
         y -= ((e2 - 0.7f) * 0.1f + (y - target) * e) / ((e2 + 0.7f) * slopeScale + e);
-        return 2.0f / std::max (a, 1.0f) * y * 0.9f;
+        return unityOutputScale / power * (inverseThermalVoltage * y - restPoint);
     }
 }
 
-// The fast form's diodeCurve (x, a) of every lane, given 0.5 a and the output scales of the
-// gains a times curveOutputFactor, which a caller may keep while the gains hold: gains a > 1, or
-// any in lanes whose values are not used. curves() takes that product at each call; kept, it is
-// the same float.
-[[nodiscard]] inline __m128 diodeCurveLanes (__m128 x, __m128 halfGains, __m128 curveScales) noexcept
+// The fast form's diodeCurve (x, a) of every lane, given the target factors and output scales of
+// the gains a (diodeCurveTargetFactors(), diodeCurveScales()), which a caller may keep while the
+// gains hold.
+[[nodiscard]] inline __m128 diodeCurveLanes (__m128 x, __m128 targetFactors, __m128 curveScales) noexcept
 {
-    __m128 values[1] = { _mm_mul_ps (halfGains, x) };
+    __m128 values[1] = { _mm_mul_ps (targetFactors, x) };
     diodelanes::unscaledCurves (values);
     return _mm_mul_ps (curveScales, values[0]);
 }
 
-// The factors diodeCurveLanes() takes for the output scales of gains a.
+[[nodiscard]] inline __m128 diodeCurveTargetFactors (__m128 a) noexcept
+{
+    return diodelanes::targetFactors (a);
+}
+
 [[nodiscard]] inline __m128 diodeCurveScales (__m128 a) noexcept
 {
-    return _mm_mul_ps (diodelanes::outputScales (a), _mm_set1_ps (diodelanes::curveOutputFactor));
+    return diodelanes::outputScales (a);
+}
+
+// The same for one gain, as a caller keeps it in one lane of its own.
+[[nodiscard]] inline float diodeCurveTargetFactor (float a) noexcept
+{
+    return _mm_cvtss_f32 (diodeCurveTargetFactors (_mm_set_ss (a)));
+}
+
+[[nodiscard]] inline float diodeCurveScale (float a) noexcept
+{
+    return _mm_cvtss_f32 (diodeCurveScales (_mm_set_ss (a)));
 }
 
 [[nodiscard]] inline __m128 diodeCurveLanes (__m128 x, __m128 a) noexcept
 {
-    return diodeCurveLanes (x, _mm_mul_ps (_mm_set1_ps (0.5f), a), diodeCurveScales (a));
+    return diodeCurveLanes (x, diodeCurveTargetFactors (a), diodeCurveScales (a));
 }
 
 // diodeCurve (x0, a0) and diodeCurve (x1, a1). With FastMath the two run in two lanes of one

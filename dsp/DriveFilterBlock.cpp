@@ -103,7 +103,7 @@ void DriveFilterBlock::setDrive (float shaperGain, float outputGain, float mix) 
     driveOutputGain = outputGain;
     driveMix = mix;
     const auto gains = _mm_set1_ps (shaperGain);
-    halfDriveGains = _mm_mul_ps (_mm_set1_ps (0.5f), gains);
+    diodeTargetFactors = diodeCurveTargetFactors (gains);
     diodeCurveScales = kestrix::dsp::diodeCurveScales (gains);
     driveOutputGains = _mm_set1_ps (outputGain);
     driveMixes = _mm_set1_ps (mix);
@@ -229,6 +229,14 @@ StereoSample DriveFilterBlock::runFilters (Slot& slot, StereoSample x, float fil
     return { x.left + filterMix * (y[0] - x.left), x.right + filterMix * (y[1] - x.right) };
 }
 
+// The fast form's diode curves of both sides at the gain setDrive() gave every drive stage, from
+// the factors it kept: the floats diodeCurvePair() gives, without working the factors out anew.
+std::array<float, 2> DriveFilterBlock::diodeCurvesAtDriveGain (StereoSample x) const noexcept
+{
+    const auto curves = diodeCurveLanes (_mm_setr_ps (x.left, x.right, 0.0f, 0.0f), diodeTargetFactors, diodeCurveScales);
+    return { _mm_cvtss_f32 (curves), _mm_cvtss_f32 (_mm_shuffle_ps (curves, curves, _MM_SHUFFLE (1, 1, 1, 1))) };
+}
+
 // The drive of both sides, with the two diode curves (the costliest step) side by side.
 template <typename Math>
 StereoSample DriveFilterBlock::runDrives (Slot& slot, StereoSample x) noexcept
@@ -237,7 +245,11 @@ StereoSample DriveFilterBlock::runDrives (Slot& slot, StereoSample x) noexcept
     if (!left.playsDiodeCurveAlone() || !right.playsDiodeCurveAlone())
         return { runDrive<Math> (left, x.left), runDrive<Math> (right, x.right) };
 
-    const auto curves = diodeCurvePair<Math> (x.left, x.right, left.getGain(), right.getGain());
+    std::array<float, 2> curves;
+    if constexpr (std::is_same_v<Math, FastMath>)
+        curves = diodeCurvesAtDriveGain (x);
+    else
+        curves = diodeCurvePair<Math> (x.left, x.right, left.getGain(), right.getGain());
     left.takeInput (x.left);
     right.takeInput (x.right);
     return { x.left + driveMix * (curves[0] * driveOutputGain - x.left), x.right + driveMix * (curves[1] * driveOutputGain - x.right) };
@@ -307,7 +319,7 @@ StereoSample DriveFilterBlock::diodeIntoPhaseModels (StereoSample input, float f
     auto& [leftDrive, rightDrive] = slot.drives;
     // Every drive stage holds the gain setDrive() gave them all.
     const auto x = (FloatLanes) lanesOf (input);
-    const auto curves = (FloatLanes) diodeCurveLanes ((__m128) x, halfDriveGains, diodeCurveScales);
+    const auto curves = (FloatLanes) diodeCurveLanes ((__m128) x, diodeTargetFactors, diodeCurveScales);
     leftDrive.takeInput (input.left);
     rightDrive.takeInput (input.right);
     const auto driven = x + (FloatLanes) driveMixes * (curves * (FloatLanes) driveOutputGains - x);

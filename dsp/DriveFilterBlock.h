@@ -126,6 +126,7 @@ private:
     [[nodiscard]] static StereoSample runFilters (Slot& slot, StereoSample x, float filterMix) noexcept;
     template <typename Math>
     [[nodiscard]] StereoSample runDrives (Slot& slot, StereoSample x) noexcept;
+    [[nodiscard]] std::array<float, 2> diodeCurvesAtDriveGain (StereoSample x) const noexcept;
     template <typename Math>
     [[nodiscard]] StereoSample runOrderBothSides (Slot& slot, StereoSample x, float filterMix) noexcept;
     [[nodiscard]] static bool passOn (Slot& slot, const FilterSettings& settings) noexcept;
@@ -139,10 +140,11 @@ private:
     int position = driveBeforeFilter, previousPosition = driveBeforeFilter;
     int fadeLength = 1, fadeRemaining = 0;
     float driveOutputGain = 1.0f, driveMix = 1.0f;
-    // Half the drive gain and the diode curve's output scale for it (see diodeCurveScales()), in
-    // four lanes each: taken once per setDrive() instead of at every sample; the output gain and
-    // the mix spread across the lanes there too.
-    __m128 halfDriveGains = _mm_set1_ps (0.5f), diodeCurveScales = _mm_set1_ps (2.0f * diodelanes::curveOutputFactor);
+    // The diode curve's target factor and output scale for the drive gain (see
+    // diodeCurveTargetFactors() and diodeCurveScales()), in four lanes each: taken once per
+    // setDrive() instead of at every sample; the output gain and the mix spread across the lanes
+    // there too.
+    __m128 diodeTargetFactors = _mm_set1_ps (diodecurve::inputScale), diodeCurveScales = _mm_set1_ps (diodecurve::unityOutputScale);
     __m128 driveOutputGains = _mm_set1_ps (1.0f), driveMixes = _mm_set1_ps (1.0f);
     // playsDiodeIntoPhaseModels() held when last asked, and nothing that could change it ran since:
     // modes, gains, order and slots change only through the calls that leave it, and nothing fades

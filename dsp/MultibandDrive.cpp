@@ -90,8 +90,8 @@ void MultibandDrive::setBandDrive (int band, float driveDecibels) noexcept
     giveSidesBack();
     const auto gain = DriveStage::gainForDrive (driveDecibels);
     bands[(size_t) band].setGain (gain);
-    setBandLanes (diodeTargetFactors, band, 0.5f * gain);
-    setBandLanes (diodeOutputScales, band, 2.0f / std::max (gain, 1.0f) * diodelanes::curveOutputFactor);
+    setBandLanes (diodeTargetFactors, band, diodeCurveTargetFactor (gain));
+    setBandLanes (diodeOutputScales, band, diodeCurveScale (gain));
     refreshDiodeLanes();
 }
 

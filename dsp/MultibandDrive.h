@@ -31,10 +31,12 @@ struct MultibandDriveMembers
     int samplesUntilFadesEnd = 0;
     // The dry / driven mix in every lane, as the sides' lanes take it.
     alignas (16) std::array<float, 4> mixLanes { 1.0f, 1.0f, 1.0f, 1.0f };
-    // Each band's half drive gain and diode output scale 2 / max (gain, 1) x curveOutputFactor,
-    // as the diode curve's lanes take them, in the lanes mid, high, low, low (see MultibandDrive::SidesLanes).
-    alignas (16) std::array<float, 4> diodeTargetFactors { 0.5f, 0.5f, 0.5f, 0.5f };
-    static constexpr float unityOutputScale = 2.0f * diodelanes::curveOutputFactor;
+    // Each band's diode target factor and output scale (diodeCurveTargetFactor() and
+    // diodeCurveScale() of its gain), as the diode curve's lanes take them, in the lanes mid, high,
+    // low, low (see MultibandDrive::SidesLanes).
+    static constexpr float unityTargetFactor = diodecurve::inputScale;
+    alignas (16) std::array<float, 4> diodeTargetFactors { unityTargetFactor, unityTargetFactor, unityTargetFactor, unityTargetFactor };
+    static constexpr float unityOutputScale = diodecurve::unityOutputScale;
     alignas (16) std::array<float, 4> diodeOutputScales { unityOutputScale, unityOutputScale, unityOutputScale, unityOutputScale };
     // All bits set in the lanes of bands at 0 dB, lanes as above.
     alignas (16) std::array<std::int32_t, 4> undrivenLanes {};

@@ -7,6 +7,7 @@
 #include "ui/theme/Palette.h"
 #include "ui/theme/ThemeWalk.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kestrix::ui::widgets
@@ -64,14 +65,31 @@ int DriveThumbnail::driveMode() const
     return juce::jlimit (0, 2, (int) std::round (value));
 }
 
+namespace
+{
+using kestrix::dsp::DriveStage;
+using kestrix::dsp::driveOutputForHeldInput;
+
+// The soft curve tanh (g u) / g and the diode curve, which saturate far below 1 once driven, are
+// drawn scaled so that their larger end fills the frame: the soft one at u = 1, the diode one at
+// u = -1, where the weaker side of the pair reaches further. The fold curve fills it as it is.
+float frameScale (int shapeMode, float gain)
+{
+    if (gain <= unityGainLimit)
+        return 1.0f;
+    switch (shapeMode)
+    {
+        case DriveStage::softMode: return gain / std::tanh (gain);
+        case DriveStage::diodeMode: return 1.0f / std::max (std::abs (driveOutputForHeldInput (shapeMode, gain, 1.0f)), std::abs (driveOutputForHeldInput (shapeMode, gain, -1.0f)));
+        default: return 1.0f;
+    }
+}
+} // namespace
+
 float DriveThumbnail::curveValue (int shapeMode, float driveDb, float u)
 {
-    const auto gain = kestrix::dsp::DriveStage::gainForDrive (driveDb);
-    const auto output = kestrix::dsp::driveOutputForHeldInput (shapeMode, gain, u);
-    // The soft curve tanh(g u) / g is drawn scaled to fill the frame at u = 1.
-    if (shapeMode == kestrix::dsp::DriveStage::softMode && gain > unityGainLimit)
-        return output * gain / std::tanh (gain);
-    return output;
+    const auto gain = DriveStage::gainForDrive (driveDb);
+    return driveOutputForHeldInput (shapeMode, gain, u) * frameScale (shapeMode, gain);
 }
 
 std::vector<juce::Point<float>> DriveThumbnail::curvePoints() const

@@ -16,11 +16,10 @@ namespace kestrix::dsp
 {
 namespace
 {
-// The diode stage's equation y + 0.1 (e^(y / 26 mV) - 0.7 e^(-y / 26 mV)) = a x / 2 solved to the
-// last bit by bisection (its left side rises steadily), and scaled as the stage scales its output.
-double convergedDiodeOutput (double x, double a)
+// The root of the diode stage's equation y + 0.1 (e^(y / 26 mV) - 0.7 e^(-y / 26 mV)) = t, solved
+// to the last bit by bisection (its left side rises steadily).
+double convergedRoot (double target)
 {
-    const auto target = 0.5 * a * x;
     auto lo = -1.0, hi = 1.0;
     for (int i = 0; i < 100; ++i)
     {
@@ -29,7 +28,17 @@ double convergedDiodeOutput (double x, double a)
         const auto left = y + 0.1 * (std::exp (b) - 0.7 * std::exp (-b));
         (left > target ? hi : lo) = y;
     }
-    return 2.0 / a * 0.5 * (lo + hi) * 0.9;
+    return 0.5 * (lo + hi);
+}
+
+// The converged root for the target a^1.5 x / 3, taken from the rest point and scaled so that
+// small signals pass at unity gain, as the stage scales its output.
+double convergedDiodeOutput (double x, double a)
+{
+    const auto power = a * std::sqrt (a);
+    const auto rest = convergedRoot (0.0);
+    const auto slopeAtRest = 1.0 + 0.1 / 0.026 * (std::exp (rest / 0.026) + 0.7 * std::exp (-rest / 0.026));
+    return slopeAtRest * 3.0 / power * (convergedRoot (power * x / 3.0) - rest);
 }
 
 // The stage's first output for a constant input: the diode curve has no memory.
@@ -87,14 +96,16 @@ TEST (DiodeDrive, LoudInputsSaturateAtAFixedLevelPerSide)
     for (const auto& c : cases)
     {
         const auto a = DriveStage::gainForDrive (c.driveDecibels);
-        const auto positive = diodeOutput (c.input, c.driveDecibels) * a;
-        const auto negative = diodeOutput (-c.input, c.driveDecibels) * a;
+        const auto power = a * std::sqrt (a);
+        const auto positive = diodeOutput (c.input, c.driveDecibels) * power;
+        const auto negative = diodeOutput (-c.input, c.driveDecibels) * power;
         SCOPED_TRACE (testing::Message() << "input " << c.input << " at " << c.driveDecibels << " dB");
-        // Times the drive gain the output is 1.8 y, and the diode holds y near 26 mV x ln (10 t).
+        // Times a^1.5 the output is 0.58 times the root's distance from rest in units of 26 mV,
+        // which the diode holds near ln (10 t) for the target t = a^1.5 x / 3.
         EXPECT_GT (positive, 0.0f);
-        EXPECT_LT (positive, 0.45f);
+        EXPECT_LT (positive, 6.5f);
         EXPECT_LT (negative, 0.0f);
-        EXPECT_GT (negative, -0.45f);
+        EXPECT_GT (negative, -6.5f);
         EXPECT_GT (std::abs (negative), positive) << "the negative side, 0.7 times weaker, reaches further";
     }
 }
@@ -105,9 +116,10 @@ TEST (DiodeDrive, SmallInputsKeepTheirLinearGuessResult)
     for (const auto driveDecibels : { 1.0f, 12.0f, 24.0f })
     {
         const auto a = DriveStage::gainForDrive (driveDecibels);
+        const auto power = a * std::sqrt (a);
         for (const auto t : { -0.01f, -0.004f, 0.0f, 0.003f, 0.01f })
         {
-            const auto x = 2.0f * t / a;
+            const auto x = 3.0f * t / power;
             auto y = t;
             for (int step = 0; step < 2; ++step)
             {
@@ -115,7 +127,9 @@ TEST (DiodeDrive, SmallInputsKeepTheirLinearGuessResult)
                 const auto d = 0.7f / e;
                 y -= ((e - d) * 0.1f + (y - t)) / ((d + e) * 3.8461537f + 1.0f);
             }
-            EXPECT_NEAR (diodeOutput (x, driveDecibels), 2.0f / a * y * 0.9f, 1.0e-5f / a)
+            // 0.58014 / a^1.5 per 26 mV from rest (-4.0133 mV): 5.6 uV of the root.
+            const auto scale = 0.58014037f / power / 0.026f;
+            EXPECT_NEAR (diodeOutput (x, driveDecibels), scale * (y + 0.0040132555f), 5.6e-6f * scale)
                 << "target " << t << " at " << driveDecibels << " dB";
         }
     }

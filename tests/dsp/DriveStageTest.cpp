@@ -43,11 +43,13 @@ double foldClosedForm (double x, double previous, double a)
     return 0.7 * (std::cos (v) - std::cos (u)) / (u - v);
 }
 
-// Two Newton steps on y + 0.1 (e^(y / 26 mV) - 0.7 e^(-y / 26 mV)) = a x / 2, from the root of
-// the equation without its linear term.
+// Two Newton steps on y + 0.1 (e^(y / 26 mV) - 0.7 e^(-y / 26 mV)) = a^1.5 x / 3, from the root
+// of the equation without its linear term; the output is the distance from the rest point
+// (-4.0133 mV, the root at 0), times the slope there (7.4377) over the target's factor.
 double diodeClosedForm (double x, double a)
 {
-    const auto target = 0.5 * a * x;
+    const auto power = a * std::sqrt (a);
+    const auto target = power * x / 3.0;
     auto y = 0.026 * (0.5 * std::log (0.7) + std::asinh (target / (0.2 * std::sqrt (0.7))));
     for (int step = 0; step < 2; ++step)
     {
@@ -55,7 +57,7 @@ double diodeClosedForm (double x, double a)
         const auto d = 0.7 / e;
         y -= ((e - d) * 0.1 + (y - target)) / ((d + e) / 0.026 * 0.1 + 1.0);
     }
-    return 2.0 / a * y * 0.9;
+    return 7.4376971125 * 3.0 / power * (y + 0.0040132555);
 }
 
 TEST (DriveStage, ShapesFollowTheirClosedForms)

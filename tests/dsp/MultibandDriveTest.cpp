@@ -197,7 +197,7 @@ TEST (MultibandDrive, BandModesFollowTheMainDriveOrTakeTheirOwn)
 TEST (MultibandDrive, EveryModeAtFullDriveStaysFiniteAndBounded)
 {
     // A signal far louder than the voice makes, every band at +24 dB: each band's shaper
-    // passes at most its input (the diode about 0.9 of it), so the sum stays in proportion.
+    // passes no more than about its input, so the sum stays in proportion.
     constexpr float amplitude = 300.0f;
     for (const auto mode : { DriveStage::softMode, DriveStage::diodeMode, DriveStage::foldMode })
     {

@@ -1,4 +1,4 @@
-#include "ProcessorTestSupport.h"
+#include "PresetPhraseSupport.h"
 #include "presets/Catalogue.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +9,8 @@ namespace
 {
 using namespace kestrix::test;
 
-// What a listener hears when a factory preset plays a short phrase: C3, G3, C4 at velocity 100,
-// each held 0.4 s, then a second of release.
+// What a listener hears when a factory preset plays the phrase with each note held 0.4 s, then a
+// second of release.
 struct PhraseMeasure
 {
     bool finite = true;
@@ -18,39 +18,19 @@ struct PhraseMeasure
     float rmsWhileHeldDb = -200.0f;
 };
 
-PhraseMeasure playPhrase (KestrixAudioProcessor& processor, double sampleRate)
+PhraseMeasure measurePhrase (KestrixAudioProcessor& processor, double sampleRate)
 {
-    constexpr int blockSize = 256;
     const int noteLength = (int) (0.4 * sampleRate);
-    const int notes[] { 48, 55, 60 };
     const int heldLength = noteLength * 3;
-    const int total = heldLength + (int) sampleRate;
 
     PhraseMeasure measure;
     double heldEnergy = 0.0;
-    for (int start = 0; start < total; start += blockSize)
-    {
-        juce::MidiBuffer midi;
-        for (int n = 0; n < 3; ++n)
-        {
-            const int on = n * noteLength, off = on + noteLength;
-            if (on >= start && on < start + blockSize)
-                midi.addEvent (juce::MidiMessage::noteOn (1, notes[n], (juce::uint8) 100), on - start);
-            if (off >= start && off < start + blockSize)
-                midi.addEvent (juce::MidiMessage::noteOff (1, notes[n]), off - start);
-        }
-
-        const auto block = renderBlock (processor, blockSize, midi);
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < blockSize; ++i)
-            {
-                const float x = block.getSample (channel, i);
-                measure.finite = measure.finite && std::isfinite (x);
-                measure.peak = std::max (measure.peak, std::abs (x));
-                if (start + i < heldLength)
-                    heldEnergy += (double) x * x;
-            }
-    }
+    playPhrase (processor, 256, noteLength, heldLength + (int) sampleRate, [&] (int sample, float x)
+                {
+                    measure.finite = measure.finite && std::isfinite (x);
+                    measure.peak = std::max (measure.peak, std::abs (x));
+                    if (sample < heldLength)
+                        heldEnergy += (double) x * x; });
     measure.rmsWhileHeldDb = (float) (10.0 * std::log10 (heldEnergy / (2.0 * heldLength) + 1e-30));
     return measure;
 }
@@ -64,12 +44,9 @@ TEST (FactoryPresetSound, EveryPresetPlaysAudiblyWithoutClipping)
     {
         SCOPED_TRACE (entry->xml);
         KestrixAudioProcessor processor;
-        const auto preset = kestrix::presets::getEmbeddedPresetXml (entry->xml.toRawUTF8());
-        ASSERT_NE (preset, nullptr);
-        ASSERT_TRUE (processor.applyPresetXml (*preset));
-        processor.prepareToPlay (48000.0, 256);
+        ASSERT_TRUE (applyFactoryPreset (processor, entry->xml.toRawUTF8(), 48000.0, 256));
 
-        const auto measure = playPhrase (processor, 48000.0);
+        const auto measure = measurePhrase (processor, 48000.0);
         EXPECT_TRUE (measure.finite);
         EXPECT_GT (measure.rmsWhileHeldDb, -40.0f);
         EXPECT_LE (measure.peak, 1.0f);

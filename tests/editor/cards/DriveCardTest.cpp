@@ -1,8 +1,10 @@
 #include "CardTestSupport.h"
 
 #include "dsp/DriveStage.h"
+#include "dsp/MultibandDrive.h"
 #include "editor/cards/DriveCard.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace cardtest;
@@ -22,6 +24,42 @@ float heldOutput (int mode, float driveDecibels, float u)
     for (int n = 0; n < 8; ++n)
         y = stage.process (u);
     return y;
+}
+
+// A multiband drive at 88.2 kHz with an input held at u, its low band driven on the diode and the
+// others in diode mode at 0 dB, beside its two crossovers run alone: its last output, and what the
+// drive stage's curve makes of the low band the crossovers hand it, with the two other bands
+// passed as they are.
+struct HeldMultiband
+{
+    float output, throughStage;
+};
+
+HeldMultiband heldMultibandOutput (float driveDecibels, float u)
+{
+    using kestrix::dsp::DriveStage;
+    using kestrix::dsp::MultibandDrive;
+    constexpr double rate = 88200.0;
+    MultibandDrive drive;
+    drive.prepare (rate);
+    drive.setEnabled (true);
+    drive.setMix (1.0f);
+    for (int band = 0; band < MultibandDrive::numBands; ++band)
+        drive.setBandMode (band, DriveStage::diodeMode);
+    drive.setBandDrive (MultibandDrive::lowBand, driveDecibels);
+    kestrix::dsp::LinkwitzRileySplit lowSplit { 200.0f }, highSplit { 2200.0f };
+    lowSplit.prepare (rate);
+    highSplit.prepare (rate);
+
+    auto output = 0.0f;
+    kestrix::dsp::LinkwitzRileySplit::Bands lowAndRest {}, midAndHigh {};
+    for (int n = 0; n < 8820; ++n)
+    {
+        output = drive.process<kestrix::dsp::FastMath> (u);
+        lowAndRest = lowSplit.split (u);
+        midAndHigh = highSplit.split (lowAndRest.high);
+    }
+    return { output, heldOutput (DriveStage::diodeMode, driveDecibels, lowAndRest.low) + midAndHigh.low + midAndHigh.high };
 }
 
 class DriveCardTest : public CardFixture
@@ -49,12 +87,43 @@ TEST_F (DriveCardTest, CurveIsWhatTheDriveStagePlaysForHeldInputs)
                 auto expected = heldOutput (mode, db, u);
                 if (mode == 0 && db > 0.0f)
                     expected *= gain / std::tanh (gain);
+                if (mode == 1 && db > 0.0f)
+                    expected /= std::max (std::abs (heldOutput (mode, db, 1.0f)), std::abs (heldOutput (mode, db, -1.0f)));
                 EXPECT_NEAR (points[(size_t) i].y, mid - amp * juce::jlimit (-1.0f, 1.0f, expected), 1.0e-3f)
                     << "mode " << mode << " at " << db << " dB, u " << u;
                 if (db == 0.0f)
                     EXPECT_NEAR (points[(size_t) i].y, mid - amp * u, 1.0e-4f) << "no drive is the diagonal, mode " << mode;
             }
         }
+}
+
+// The diode curve is one curve wherever it plays or shows: on the thumbnail's own inputs the
+// multiband drive's diode bands (their lanes, in the fast form) give what the drive stage gives
+// for what their crossovers hand them, and the thumbnail draws the stage's curve scaled so that
+// its larger end fills the frame.
+TEST_F (DriveCardTest, DiodeBandsAndThumbnailFollowTheDriveStagesCurve)
+{
+    DriveThumbnail thumbnail (tree);
+    thumbnail.setBounds (0, 0, 172, 126);
+    const auto ih = 126.0f - 8.0f, mid = 4.0f + ih * 0.5f, amp = ih * 0.45f;
+    constexpr int diode = kestrix::dsp::DriveStage::diodeMode;
+    setValue (tree, "driveMode", (float) diode);
+
+    for (const auto db : { 0.5f, 6.0f, 12.0f, 24.0f })
+    {
+        setValue (tree, "drive", db);
+        const auto points = thumbnail.curvePoints();
+        ASSERT_EQ (points.size(), (size_t) DriveThumbnail::numPoints);
+        const auto frameScale = 1.0f / std::max (std::abs (heldOutput (diode, db, 1.0f)), std::abs (heldOutput (diode, db, -1.0f)));
+        for (int i = 0; i < DriveThumbnail::numPoints; ++i)
+        {
+            const auto u = (float) i / 95.0f * 2.0f - 1.0f;
+            const auto stage = heldOutput (diode, db, u);
+            const auto band = heldMultibandOutput (db, u);
+            EXPECT_NEAR (band.output, band.throughStage, 2.0e-6f + 2.0e-5f * std::abs (band.throughStage)) << "band at " << db << " dB, u " << u;
+            EXPECT_NEAR (points[(size_t) i].y, mid - amp * juce::jlimit (-1.0f, 1.0f, stage * frameScale), 1.0e-3f) << "thumbnail at " << db << " dB, u " << u;
+        }
+    }
 }
 
 TEST_F (DriveCardTest, TypedValues)
