@@ -28,13 +28,13 @@ float semitoneRatio (float semitones) noexcept
     return std::exp2 (semitones / 12.0f);
 }
 
-// Always inlined: the filter envelope's sweep takes it on most samples, through a cache that
-// receives it as a function.
+// A function object, not a function: the filter envelope's sweep takes it on most samples,
+// through a cache that receives it by type, so the call is direct and inlined when optimising.
+// (A function forced inline cannot also be passed by its address: -O1 refuses that.)
 template <typename Math>
-[[gnu::always_inline]] inline float semitoneRatioWith (float semitones) noexcept
-{
+constexpr auto semitoneRatioWith = [] (float semitones) noexcept {
     return Math::exp2 (semitones / 12.0f);
-}
+};
 
 float centsRatio (float cents) noexcept
 {

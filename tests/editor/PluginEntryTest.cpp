@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "support/OpenedEditor.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
@@ -11,7 +12,7 @@ TEST_F (EditorFixture, ProcessorsFromTheEntryPointOpenTheEditor)
     ASSERT_NE (dynamic_cast<KestrixAudioProcessor*> (plugin.get()), nullptr);
     ASSERT_TRUE (plugin->hasEditor());
 
-    std::unique_ptr<juce::AudioProcessorEditor> opened (plugin->createEditorIfNeeded());
+    auto opened = testsupport::openEditorOf (*plugin);
     auto* kestrixEditor = dynamic_cast<kestrix::ui::Editor*> (opened.get());
     ASSERT_NE (kestrixEditor, nullptr);
     EXPECT_EQ (plugin->getActiveEditor(), opened.get());

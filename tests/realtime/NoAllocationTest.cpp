@@ -11,6 +11,15 @@
 // Proves that block processing never allocates. This program takes over the C allocator (and with
 // it operator new, std::malloc and the framework's heap blocks): every allocation made on a thread
 // while that thread is marked as the audio thread is counted.
+//
+// AddressSanitizer brings an allocator of its own: its operator new never reaches malloc, and
+// whatever it hands out must go back to it. In such a build nothing is replaced and the tests skip.
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool countsAllocations = false;
+#else
+constexpr bool countsAllocations = true;
+#endif
 
 namespace
 {
@@ -24,6 +33,7 @@ void noteAllocation() noexcept
 }
 } // namespace
 
+#if !defined(__SANITIZE_ADDRESS__)
 extern "C"
 {
     void* __libc_malloc (std::size_t);
@@ -74,6 +84,7 @@ extern "C"
         __libc_free (pointer);
     }
 }
+#endif
 
 namespace
 {
@@ -102,6 +113,12 @@ protected:
             setParameter (processor, id, value);
 
         processor.prepareToPlay (48000.0, blockSize);
+    }
+
+    void SetUp() override
+    {
+        if (!countsAllocations)
+            GTEST_SKIP() << "AddressSanitizer's allocator takes the place of the counting one";
     }
 
     // One block as the host's audio thread would process it; the MIDI is built beforehand.

@@ -29,54 +29,42 @@ juce::Typeface::Ptr createTypeface (const char* data, int size)
     return juce::Typeface::createSystemTypefaceFor (data, static_cast<size_t> (size));
 }
 
-// Book, book italic, semibold, bold (ExtraBold) and the Display cut as the wide book and wide
-// bold faces.
-template <int index>
-juce::Typeface::Ptr typefaceAt();
-
-template <>
-juce::Typeface::Ptr typefaceAt<typefaceBook>()
+// The embedded faces, made together on first use. The framework deletes this holder at shutdown,
+// while its leak counters still run: faces held by plain statics would outlive them and be
+// reported as leaked glyphs and paths at every exit.
+class EmbeddedTypefaces : private juce::DeletedAtShutdown
 {
-    static const auto face = createTypeface (BinaryData::InterRegular_otf, BinaryData::InterRegular_otfSize);
-    return face;
-}
+public:
+    EmbeddedTypefaces()
+        : faces { {
+              // Book, book italic, semibold, bold (ExtraBold) and the Display cut as the wide book
+              // and wide bold faces.
+              createTypeface (BinaryData::InterRegular_otf, BinaryData::InterRegular_otfSize),
+              createTypeface (BinaryData::InterItalic_otf, BinaryData::InterItalic_otfSize),
+              createTypeface (BinaryData::InterSemiBold_otf, BinaryData::InterSemiBold_otfSize),
+              createTypeface (BinaryData::InterExtraBold_otf, BinaryData::InterExtraBold_otfSize),
+              createTypeface (BinaryData::InterDisplayRegular_otf, BinaryData::InterDisplayRegular_otfSize),
+              createTypeface (BinaryData::InterDisplayExtraBold_otf, BinaryData::InterDisplayExtraBold_otfSize),
+          } }
+    {
+    }
 
-template <>
-juce::Typeface::Ptr typefaceAt<typefaceBookItalic>()
-{
-    static const auto face = createTypeface (BinaryData::InterItalic_otf, BinaryData::InterItalic_otfSize);
-    return face;
-}
+    ~EmbeddedTypefaces() override { clearSingletonInstance(); }
 
-template <>
-juce::Typeface::Ptr typefaceAt<typefaceSemibold>()
-{
-    static const auto face = createTypeface (BinaryData::InterSemiBold_otf, BinaryData::InterSemiBold_otfSize);
-    return face;
-}
+    [[nodiscard]] juce::Typeface::Ptr at (int index) const
+    {
+        if (index < 0 || index >= numEmbeddedTypefaces)
+            return {};
+        return faces[static_cast<size_t> (index)];
+    }
 
-template <>
-juce::Typeface::Ptr typefaceAt<typefaceBold>()
-{
-    static const auto face = createTypeface (BinaryData::InterExtraBold_otf, BinaryData::InterExtraBold_otfSize);
-    return face;
-}
+    JUCE_DECLARE_SINGLETON (EmbeddedTypefaces, false)
 
-template <>
-juce::Typeface::Ptr typefaceAt<typefaceWideBook>()
-{
-    static const auto face =
-        createTypeface (BinaryData::InterDisplayRegular_otf, BinaryData::InterDisplayRegular_otfSize);
-    return face;
-}
+private:
+    const std::array<juce::Typeface::Ptr, numEmbeddedTypefaces> faces;
+};
 
-template <>
-juce::Typeface::Ptr typefaceAt<typefaceWideBold>()
-{
-    static const auto face =
-        createTypeface (BinaryData::InterDisplayExtraBold_otf, BinaryData::InterDisplayExtraBold_otfSize);
-    return face;
-}
+JUCE_IMPLEMENT_SINGLETON (EmbeddedTypefaces)
 } // namespace
 
 const FontRole& fontRoleSpec (int role)
@@ -88,16 +76,7 @@ const FontRole& fontRoleSpec (int role)
 
 juce::Typeface::Ptr embeddedTypeface (int index)
 {
-    switch (index)
-    {
-        case typefaceBook: return typefaceAt<typefaceBook>();
-        case typefaceBookItalic: return typefaceAt<typefaceBookItalic>();
-        case typefaceSemibold: return typefaceAt<typefaceSemibold>();
-        case typefaceBold: return typefaceAt<typefaceBold>();
-        case typefaceWideBook: return typefaceAt<typefaceWideBook>();
-        case typefaceWideBold: return typefaceAt<typefaceWideBold>();
-        default: return {};
-    }
+    return EmbeddedTypefaces::getInstance()->at (index);
 }
 
 juce::Font makeRoleFont (const FontRole& spec, juce::Typeface::Ptr typeface)

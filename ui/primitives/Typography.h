@@ -32,8 +32,8 @@ constexpr int numEmbeddedTypefaces = 6;
 // The record of a role; any number outside 0 to 9 gives role 3's record.
 [[nodiscard]] const FontRole& fontRoleSpec (int role);
 
-// Embedded typeface 0 to 5, created once on first use and kept until the program ends; an empty
-// reference for any other index or when the data cannot be made into a typeface.
+// Embedded typeface 0 to 5, created once on first use and kept until the framework shuts down; an
+// empty reference for any other index or when the data cannot be made into a typeface.
 [[nodiscard]] juce::Typeface::Ptr embeddedTypeface (int index);
 
 // A font of the typeface at the record's size, or of the record's fallback family and style when

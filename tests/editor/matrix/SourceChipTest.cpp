@@ -163,7 +163,8 @@ TEST (SourceChip, AssignMenuModel)
                                            "116 Reese beat", "117 Reese spread", "118 Phase mix", "119 Phase notch",
                                            "120 Feedback" }));
 
-    for (juce::PopupMenu::MenuItemIterator it (chip.buildAssignMenu()); it.next();)
+    const auto menu = chip.buildAssignMenu();
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
     {
         EXPECT_TRUE (it.getItem().isEnabled);
         EXPECT_FALSE (it.getItem().isTicked);

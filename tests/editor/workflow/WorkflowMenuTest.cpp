@@ -51,13 +51,17 @@ TEST_F (WorkflowFixture, MenuActionsRunWithoutShowingTheMenu)
 
 TEST_F (WorkflowFixture, MenuActionsDoNothingOnceTheEditorIsGone)
 {
-    const auto menu = openMenu();
+    // Only the actions outlive the editor: a menu refers to the editor's look and feel.
+    std::vector<std::function<void()>> actions;
+    for (juce::PopupMenu::MenuItemIterator it (openMenu(), true); it.next();)
+        if (it.getItem().action != nullptr)
+            actions.push_back (it.getItem().action);
+    shownMenu = {};
     editor.reset();
 
     HostRecorder recorder (processor);
-    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
-        if (it.getItem().action != nullptr)
-            it.getItem().action();
+    for (const auto& action : actions)
+        action();
 
     EXPECT_TRUE (recorder.calls.empty());
 }

@@ -143,6 +143,8 @@ public:
 
     void TearDown() override
     {
+        // The shown menu refers to the editor's look and feel: it goes first.
+        shownMenu = {};
         editor.reset();
         kestrix::ui::workflow::seams() = {};
         kestrix::ui::theme::applyBuiltInTheme (kestrix::ui::theme::darkThemeId);

@@ -2,6 +2,7 @@
 
 #include "editor/Editor.h"
 #include "processor/KestrixAudioProcessor.h"
+#include "support/OpenedEditor.h"
 #include "ui/settings/SettingsStore.h"
 
 #include <gtest/gtest.h>
@@ -232,7 +233,7 @@ TEST_F (InProcessEditorTest, OpensAndClosesManyTimesWhileTheAudioThreadRenders)
     for (int round = 0; round < 12; ++round)
     {
         SCOPED_TRACE (round);
-        std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
+        auto editor = testsupport::openEditorOf (*processor);
         ASSERT_NE (dynamic_cast<kestrix::ui::Editor*> (editor.get()), nullptr);
         editor->setVisible (true);
         runMessageLoop (40 + 10 * (round % 4));
@@ -252,7 +253,7 @@ TEST_F (InProcessEditorTest, DeletedWithACorrectionTheTimerAndParameterCallsPend
     for (int round = 0; round < 6; ++round)
     {
         SCOPED_TRACE (round);
-        std::unique_ptr<juce::AudioProcessorEditor> opened (processor->createEditorIfNeeded());
+        auto opened = testsupport::openEditorOf (*processor);
         auto* editor = dynamic_cast<kestrix::ui::Editor*> (opened.get());
         ASSERT_NE (editor, nullptr);
         runMessageLoop (60); // the 20 Hz timer has fired and is due again
@@ -282,7 +283,7 @@ TEST_F (InProcessEditorTest, DeletedWithACorrectionTheTimerAndParameterCallsPend
 
 TEST_F (InProcessEditorTest, AZeroSizeFromTheHostStoresNothingAndPostsNoCorrection)
 {
-    std::unique_ptr<juce::AudioProcessorEditor> opened (processor->createEditorIfNeeded());
+    auto opened = testsupport::openEditorOf (*processor);
     auto* editor = dynamic_cast<kestrix::ui::Editor*> (opened.get());
     ASSERT_NE (editor, nullptr);
     editor->setDisplayScale (1.25f);
