@@ -169,7 +169,8 @@ TEST_F (SettingsStoreRecoveryTest, EveryEarlierKeySurvivesWhateverIsOnDiskAtACha
         EXPECT_EQ (store.takeNotice(), juce::String());
 
         if (c.unreadable)
-            EXPECT_TRUE (bytesOf (keptAside()) == damaged);
+            // As text: the framework's comparison hands two empty blocks' null data to memcmp.
+            EXPECT_EQ (bytesOf (keptAside()).toBase64Encoding(), damaged.toBase64Encoding());
         else
             EXPECT_FALSE (keptAside().exists());
 
@@ -177,7 +178,8 @@ TEST_F (SettingsStoreRecoveryTest, EveryEarlierKeySurvivesWhateverIsOnDiskAtACha
         store.setValue ("displayScale", "1.5");
         EXPECT_EQ (onDisk()["displayScale"], "1.5");
         if (c.unreadable)
-            EXPECT_TRUE (bytesOf (keptAside()) == damaged);
+            // As text: the framework's comparison hands two empty blocks' null data to memcmp.
+            EXPECT_EQ (bytesOf (keptAside()).toBase64Encoding(), damaged.toBase64Encoding());
         if (std::string (c.name) == "a file written by another store")
             EXPECT_EQ (onDisk()["fav_acid_line.xml"], "1");
 
