@@ -580,28 +580,10 @@ void Editor::showView (View view)
             break;
     }
 
-    switch (view)
-    {
-        case View::Canvas:
-            // Focus comes back to the editor, so the shortcuts work again without a click.
-            grabKeyboardFocus();
-            break;
-        case View::Browse:
-            browseView->grabKeyboardFocus();
-            break;
-        case View::Settings:
-            settingsPanel.grabKeyboardFocus();
-            break;
-        case View::Matrix:
-            matrixSlideOut.grabKeyboardFocus();
-            break;
-        case View::Play:
-            playOverlay.grabKeyboardFocus();
-            break;
-        case View::Fx:
-            fxSlideOut.grabKeyboardFocus();
-            break;
-    }
+    // Focus comes back to the editor on the canvas, so the shortcuts work again without a click.
+    // A component that is not on screen (an editor no window holds yet) takes no focus.
+    if (auto* focusTarget = viewFocusTarget (view); focusTarget->isShowing())
+        focusTarget->grabKeyboardFocus();
 
     currentView = static_cast<int> (view);
     settingsPanel.setBounds (layout::settingsPanel);
@@ -626,6 +608,20 @@ void Editor::applyViewVisibility (View view)
     footer.setMatrixOpen (view == View::Matrix);
     footer.setPlayOpen (view == View::Play);
     footer.setFxOpen (view == View::Fx);
+}
+
+juce::Component* Editor::viewFocusTarget (View view) noexcept
+{
+    switch (view)
+    {
+        case View::Browse: return browseView.get();
+        case View::Settings: return &settingsPanel;
+        case View::Matrix: return &matrixSlideOut;
+        case View::Play: return &playOverlay;
+        case View::Fx: return &fxSlideOut;
+        case View::Canvas: break;
+    }
+    return this;
 }
 
 void Editor::toggleView (View view)

@@ -165,6 +165,9 @@ public:
     [[nodiscard]] const SnapScaleConstrainer& getScaleConstrainer() const noexcept { return constrainer; }
 
 private:
+    // The component that takes the keyboard focus when the view is shown.
+    juce::Component* viewFocusTarget (View view) noexcept;
+
     void addViews();
     void connectPanelCallbacks();
     void connectChromeCallbacks();

@@ -127,7 +127,8 @@ void PerformanceControl::mouseExit (const juce::MouseEvent&)
 
 void PerformanceControl::mouseDown (const juce::MouseEvent& event)
 {
-    grabKeyboardFocus();
+    if (isShowing())
+        grabKeyboardFocus();
     dragging = true;
 
     if (onGestureStart)

@@ -266,7 +266,8 @@ void PianoKeyboard::releaseNote (int note)
 
 void PianoKeyboard::mouseDown (const juce::MouseEvent& event)
 {
-    grabKeyboardFocus();
+    if (isShowing())
+        grabKeyboardFocus();
     pressNote (noteAt (event.position.x, event.position.y), velocityForY (event.position.y));
 }
 

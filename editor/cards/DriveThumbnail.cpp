@@ -216,7 +216,8 @@ void DriveThumbnail::mouseDoubleClick (const juce::MouseEvent&)
     { if (self != nullptr) self->cancelValueEdit(); };
 
     addAndMakeVisible (editor);
-    editor.grabKeyboardFocus();
+    if (editor.isShowing())
+        editor.grabKeyboardFocus();
 }
 
 float DriveThumbnail::parseDriveText (const juce::String& text, float minimum, float maximum)

@@ -206,7 +206,8 @@ void SourceChip::mouseExit (const juce::MouseEvent&)
 
 void SourceChip::mouseDown (const juce::MouseEvent&)
 {
-    grabKeyboardFocus();
+    if (isShowing())
+        grabKeyboardFocus();
     dragStarted = false;
     pressed = true;
     repaint();
