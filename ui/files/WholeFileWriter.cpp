@@ -76,9 +76,16 @@ juce::Result replaceFileWhole (const juce::File& target, const void* data, size_
     if (temporary.getSize() != (juce::int64) numBytes)
         return removeAndFail (temporary, "the disk is full or the file was cut short");
 
-    // rename() replaces the target in one step; the framework's move deletes it first.
-    if (std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
-        return removeAndFail (temporary, lastSystemError());
+    if (auto renamed = renameOver (temporary, target); renamed.failed())
+        return removeAndFail (temporary, renamed.getErrorMessage());
+
+    return juce::Result::ok();
+}
+
+juce::Result renameOver (const juce::File& from, const juce::File& to)
+{
+    if (std::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) != 0)
+        return juce::Result::fail (lastSystemError());
 
     return juce::Result::ok();
 }

@@ -19,6 +19,10 @@ namespace kestrix::ui::files
 // The same with the text as UTF-8, without a byte-order mark.
 [[nodiscard]] juce::Result replaceFileWhole (const juce::File& target, const juce::String& text);
 
+// Renames `from` over `to` in one step (rename(): an existing `to` is replaced, never deleted
+// first, as the framework's move does). A failed result says why in the system's words.
+[[nodiscard]] juce::Result renameOver (const juce::File& from, const juce::File& to);
+
 // The hidden temporary file's name for a target named `fileName` ("Name.ext"): "." + "Name" +
 // "_temp" + 8 hex digits + ".ext". Names of this shape beside a target are ours to clean up.
 constexpr int temporaryNameExtraBytes = 1 + 5 + 8;

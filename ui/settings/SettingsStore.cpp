@@ -4,9 +4,6 @@
 
 #include <juce_events/juce_events.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <mutex>
 
 namespace kestrix::ui::settings
@@ -155,10 +152,10 @@ juce::Result SettingsStore::keepUnreadableFileAside()
         return juce::Result::ok();
     }
 
-    // rename() replaces an older copy in one step.
+    // Replaces an older copy in one step.
     const auto aside = file.getSiblingFile (file.getFileName() + ".unreadable");
-    if (std::rename (file.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) != 0)
-        return juce::Result::fail ("the unreadable file cannot be kept aside (" + juce::String (std::strerror (errno)).toLowerCase() + ")");
+    if (auto renamed = files::renameOver (file, aside); renamed.failed())
+        return juce::Result::fail ("the unreadable file cannot be kept aside (" + renamed.getErrorMessage() + ")");
 
     unreadableOnDisk = false;
     lastStamp = {};
