@@ -1,7 +1,9 @@
 // Pictures of the places where texts used to be cut, at the smallest and largest scale steps,
-// for a person to look at: build/test-images/text-fit/.
+// for a person to look at (build/test-images/text-fit/), each checked for the texts it must show.
 
 #include "EditorTestSupport.h"
+
+#include "support/PaintedInk.h"
 
 #include "editor/cards/OscCard.h"
 #include "editor/cards/VoiceFilterPanel.h"
@@ -42,16 +44,29 @@ class TextFitImages : public EditorFixture
 {
 protected:
     // Paints the editor and saves the part that a component covers.
-    void savePicture (juce::Component& component, const juce::String& name)
+    juce::Image savePicture (juce::Component& component, const juce::String& name)
     {
         const auto area = editor->getLocalArea (&component, component.getLocalBounds());
-        ASSERT_FALSE (area.isEmpty()) << name;
+        EXPECT_FALSE (area.isEmpty()) << name;
         const auto image = editor->createComponentSnapshot (area, true, 1.0f);
         const auto file = imageFolder().getChildFile (name + "-" + juce::String (juce::roundToInt (editor->getDisplayScale() * 100.0f)) + ".png");
         file.deleteFile();
         juce::FileOutputStream stream (file);
-        ASSERT_TRUE (stream.openedOk()) << file.getFullPathName();
+        EXPECT_TRUE (stream.openedOk()) << file.getFullPathName();
         EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
+        return image;
+    }
+
+    // A box of a part of the pictured component, in the picture's pixels.
+    juce::Rectangle<int> inPicture (juce::Component& pictured, juce::Component& part, juce::Rectangle<int> box) const
+    {
+        return editor->getLocalArea (&part, box) - editor->getLocalArea (&pictured, pictured.getLocalBounds()).getPosition();
+    }
+
+    // The strongest ink of a box against the colour at its top-left corner.
+    static float inkContrast (const juce::Image& image, juce::Rectangle<int> box)
+    {
+        return paintedink::inkContrast (image, box, image.getPixelAt (box.getX(), box.getY()));
     }
 };
 
@@ -81,8 +96,19 @@ TEST_F (TextFitImages, PaintsThePlacesThatHoldLongTextsAtTheSmallestAndLargestSc
     {
         opened.setDisplayScale (scale);
         opened.showView (View::Canvas);
-        savePicture (opened.getHeader().getPresetNavStrip(), "preset-strip-long-dirty-name");
-        savePicture (*oscCard, "osc-card-badge-plus-100");
+        SCOPED_TRACE (scale);
+        auto& strip = opened.getHeader().getPresetNavStrip();
+        const auto stripImage = savePicture (strip, "preset-strip-long-dirty-name");
+        const auto boxes = strip.getTextBoxes();
+        EXPECT_TRUE (boxes.nameShortened);
+        for (const auto& box : { boxes.name, boxes.mark, boxes.counter })
+            EXPECT_GE (inkContrast (stripImage, inPicture (strip, strip, box)), 3.0f) << "the shortened name, the dirty mark and the counter all read";
+
+        const auto cardImage = savePicture (*oscCard, "osc-card-badge-plus-100");
+        auto& badge = oscCard->getBadge();
+        EXPECT_TRUE (oscCard->getLocalBounds().contains (badge.getBounds())) << "the badge sits whole on its card";
+        EXPECT_GE (inkContrast (cardImage, inPicture (*oscCard, badge, badge.getLocalBounds())), 3.0f) << "the badge's amount reads";
+
         savePicture (filterPanel->getResponseStrip(), "filter-response-cutoff-20k");
 
         opened.showView (View::Fx);
