@@ -34,7 +34,7 @@ struct ContrastPair
     float minimum;
 };
 
-constexpr std::array<ContrastPair, 10> contrastPairs { {
+constexpr std::array<ContrastPair, 11> contrastPairs { {
     { "text.primary", "bg.ground", minimumTextContrast },
     { "text.primary", "bg.surface", minimumTextContrast },
     { "text.primary", "bg.panel", minimumTextContrast },
@@ -44,6 +44,7 @@ constexpr std::array<ContrastPair, 10> contrastPairs { {
     { "control.text", "bg.ground", minimumTextContrast },
     { "control.text", "bg.surface", minimumTextContrast },
     { "control.text", "bg.panel", minimumTextContrast },
+    { "control.text", "control.fill", minimumTextContrast },
     { "semantic.warn", "bg.surface2", minimumNoticeContrast },
 } };
 
@@ -62,7 +63,8 @@ juce::Colour colourOf (const ThemeColours& colours, const juce::String& token)
     return juce::Colours::transparentBlack;
 }
 
-// The editor fills black before its ground, and paints surfaces and panels on that ground.
+// The editor fills black before its ground, and paints surfaces, panels and controls on that
+// ground.
 juce::Colour groundAsSeen (const ThemeColours& colours, const juce::String& token)
 {
     const auto ground = juce::Colours::black.overlaidWith (colourOf (colours, "bg.ground"));
