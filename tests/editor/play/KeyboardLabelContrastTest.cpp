@@ -25,6 +25,7 @@ struct ScopedTheme
         kestrix::ui::theme::syncLibraryTheme();
     }
 };
+
 // The octave label of a C key as painted: the key's colour in its label band and, of the
 // band's pixels, the one that stands out most from it (the core of a glyph's stroke). Painted at
 // twice the size, as on a high-density display: at 11 px the strokes of "C3" cover no pixel
