@@ -109,16 +109,32 @@ TEST_F (TextFitImages, PaintsThePlacesThatHoldLongTextsAtTheSmallestAndLargestSc
         EXPECT_TRUE (oscCard->getLocalBounds().contains (badge.getBounds())) << "the badge sits whole on its card";
         EXPECT_GE (inkContrast (cardImage, inPicture (*oscCard, badge, badge.getLocalBounds())), 3.0f) << "the badge's amount reads";
 
-        savePicture (filterPanel->getResponseStrip(), "filter-response-cutoff-20k");
+        auto& response = filterPanel->getResponseStrip();
+        const auto responseImage = savePicture (response, "filter-response-cutoff-20k");
+        const auto handle = juce::Rectangle<int> (15, 15).withCentre (response.cutoffHandlePosition().roundToInt());
+        EXPECT_GE (inkContrast (responseImage, inPicture (response, response, handle)), 3.0f) << "the cutoff handle shows at 20 kHz";
 
         opened.showView (View::Fx);
-        savePicture (opened.getFxSlideOut(), "fx-slide-out");
+        auto& fx = opened.getFxSlideOut();
+        const auto fxImage = savePicture (fx, "fx-slide-out");
+        EXPECT_GE (inkContrast (fxImage, inPicture (fx, fx.getTitleLabel(), fx.getTitleLabel().getLocalBounds())), 3.0f) << "the title reads";
+        const std::array<juce::Component*, 6> cards { &fx.getMultibandDriveCard(), &fx.getModFxCard(), &fx.getPostEqCard(),
+                                                      &fx.getDelayCard(), &fx.getReverbCard(), &fx.getBitCrushCard() };
+        for (auto* card : cards)
+        {
+            const auto titleBand = card->getLocalBounds().withHeight (juce::jmin (card->getHeight(), 48));
+            EXPECT_GE (inkContrast (fxImage, inPicture (fx, *card, titleBand)), 3.0f) << card->getTitle() << ": the card's title reads";
+        }
 
         opened.showView (View::Play);
+        auto& keyboard = opened.getPlayOverlay().getKeyboard();
         for (const auto* theme : { "dark", "ambrelEraDay" })
         {
             opened.chooseBuiltInTheme (theme);
-            savePicture (opened.getPlayOverlay().getKeyboard(), juce::String ("keyboard-") + theme);
+            const auto keyboardImage = savePicture (keyboard, juce::String ("keyboard-") + theme);
+            // Their contrast is measured at twice the size, where the strokes cover whole pixels.
+            for (auto note = keyboard.getLowestNote(); note < keyboard.getLowestNote() + keyboard.getKeyCount(); note += 12)
+                EXPECT_GE (inkContrast (keyboardImage, inPicture (keyboard, keyboard, paintedink::octaveLabelBand (keyboard, note))), 2.0f) << theme << ": the octave label of note " << note << " shows";
         }
         opened.chooseBuiltInTheme ("dark");
     }

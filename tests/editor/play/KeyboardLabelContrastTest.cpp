@@ -46,18 +46,7 @@ PaintedLabel paintedLabel (dovrel::widgets::PianoKeyboard& keyboard, int note)
         keyboard.paintEntireComponent (g, false);
     }
 
-    // The key's columns, found where the mouse would play it below the black keys, less its
-    // outline; the label's rows, the lowest third of the key above its darker bottom edge.
-    const auto bottomRow = keyboard.getHeight() - 3;
-    int left = -1, right = -1;
-    for (int x = 0; x < keyboard.getWidth(); ++x)
-        if (keyboard.noteAt ((float) x + 0.5f, (float) bottomRow) == note)
-        {
-            left = left < 0 ? x : left;
-            right = x;
-        }
-    const auto top = keyboard.getHeight() - juce::jmax (20, keyboard.getHeight() * 32 / 100);
-    const auto band = juce::Rectangle<int>::leftTopRightBottom (left + 2, top, right - 1, keyboard.getHeight() - 6) * pictureScale;
+    const auto band = paintedink::octaveLabelBand (keyboard, note) * pictureScale;
     EXPECT_FALSE (band.isEmpty()) << note;
 
     const auto key = image.getPixelAt (band.getX(), band.getY());
