@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 
+#include "support/PaintedInk.h"
 #include "ui/theme/ThemeTextCases.h"
 
 using editortest::EditorFixture;
@@ -60,21 +61,40 @@ TEST_P (StoredThemeTexts, OpenTheirThemeOrFallBackToDarkForGood)
 
 INSTANTIATE_TEST_SUITE_P (Cases, StoredThemeTexts, ::testing::Range<size_t> (0, themetest::themeTextCases().size()), caseName);
 
-TEST_F (EditorFixture, PaintsTheRefusedTransparentTemplateAsDarkWithItsNotice)
+TEST_F (EditorFixture, PaintsRefusedUnreadableThemesAsDarkWithTextThatStandsOut)
 {
-    store ("themeName", "custom");
-    store ("themeJson", themetest::transparentTemplate());
-    auto& opened = openEditor();
-    ASSERT_TRUE (opened.getNoticeLabel().isVisible());
+    const std::pair<const char*, juce::String> themes[] {
+        { "stored_transparent_theme_refused", themetest::transparentTemplate() },
+        { "stored_one_colour_theme_refused", themetest::oneColourTemplate ("#202020") },
+    };
+    for (const auto& [pictureName, text] : themes)
+    {
+        SCOPED_TRACE (pictureName);
+        editor.reset();
+        store ("themeName", "custom");
+        store ("themeJson", text);
+        auto& opened = openEditor();
+        const auto& notice = opened.getNoticeLabel();
+        ASSERT_TRUE (notice.isVisible());
 
-    const auto image = opened.createComponentSnapshot (opened.getLocalBounds(), true, 1.0f);
-    const auto folder = juce::File (KESTRIX_TEST_IMAGES_DIR).getChildFile ("editor");
-    ASSERT_TRUE (folder.createDirectory().wasOk());
-    const auto file = folder.getChildFile ("stored_transparent_theme_refused.png");
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
+        const auto image = opened.createComponentSnapshot (opened.getLocalBounds(), true, 1.0f);
+        const auto folder = juce::File (KESTRIX_TEST_IMAGES_DIR).getChildFile ("editor");
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+        const auto file = folder.getChildFile (juce::String (pictureName) + ".png");
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
 
-    // Every pixel is drawn on the opaque "dark" ground, none left see-through.
-    EXPECT_EQ (image.getPixelAt (4, 4).getAlpha(), 255);
+        EXPECT_EQ (image.getPixelAt (4, 4).getARGB(), darkGround());
+
+        // The notice's message and the preset's name read on what they are drawn on.
+        const auto noticeArea = opened.getLocalArea (&notice, notice.getLocalBounds());
+        const auto noticeGround = image.getPixelAt (noticeArea.getX() + 2, noticeArea.getY() + 2);
+        EXPECT_GE (paintedink::inkContrast (image, noticeArea.reduced (2), noticeGround), 3.0f) << notice.getText();
+
+        auto& strip = opened.getHeader().getPresetNavStrip();
+        const auto nameArea = opened.getLocalArea (&strip, strip.getTextBoxes().name);
+        const auto nameGround = image.getPixelAt (nameArea.getX(), nameArea.getY());
+        EXPECT_GE (paintedink::inkContrast (image, nameArea, nameGround), 3.0f) << strip.getPresetName();
+    }
 }

@@ -1,7 +1,9 @@
 // Pictures of the places where texts used to be cut, at the smallest and largest scale steps,
-// for a person to look at: build/test-images/text-fit/.
+// for a person to look at (build/test-images/text-fit/), each checked for the texts it must show.
 
 #include "EditorTestSupport.h"
+
+#include "support/PaintedInk.h"
 
 #include "editor/cards/OscCard.h"
 #include "editor/cards/VoiceFilterPanel.h"
@@ -42,16 +44,29 @@ class TextFitImages : public EditorFixture
 {
 protected:
     // Paints the editor and saves the part that a component covers.
-    void savePicture (juce::Component& component, const juce::String& name)
+    juce::Image savePicture (juce::Component& component, const juce::String& name)
     {
         const auto area = editor->getLocalArea (&component, component.getLocalBounds());
-        ASSERT_FALSE (area.isEmpty()) << name;
+        EXPECT_FALSE (area.isEmpty()) << name;
         const auto image = editor->createComponentSnapshot (area, true, 1.0f);
         const auto file = imageFolder().getChildFile (name + "-" + juce::String (juce::roundToInt (editor->getDisplayScale() * 100.0f)) + ".png");
         file.deleteFile();
         juce::FileOutputStream stream (file);
-        ASSERT_TRUE (stream.openedOk()) << file.getFullPathName();
+        EXPECT_TRUE (stream.openedOk()) << file.getFullPathName();
         EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
+        return image;
+    }
+
+    // A box of a part of the pictured component, in the picture's pixels.
+    juce::Rectangle<int> inPicture (juce::Component& pictured, juce::Component& part, juce::Rectangle<int> box) const
+    {
+        return editor->getLocalArea (&part, box) - editor->getLocalArea (&pictured, pictured.getLocalBounds()).getPosition();
+    }
+
+    // The strongest ink of a box against the colour at its top-left corner.
+    static float inkContrast (const juce::Image& image, juce::Rectangle<int> box)
+    {
+        return paintedink::inkContrast (image, box, image.getPixelAt (box.getX(), box.getY()));
     }
 };
 
@@ -81,18 +96,45 @@ TEST_F (TextFitImages, PaintsThePlacesThatHoldLongTextsAtTheSmallestAndLargestSc
     {
         opened.setDisplayScale (scale);
         opened.showView (View::Canvas);
-        savePicture (opened.getHeader().getPresetNavStrip(), "preset-strip-long-dirty-name");
-        savePicture (*oscCard, "osc-card-badge-plus-100");
-        savePicture (filterPanel->getResponseStrip(), "filter-response-cutoff-20k");
+        SCOPED_TRACE (scale);
+        auto& strip = opened.getHeader().getPresetNavStrip();
+        const auto stripImage = savePicture (strip, "preset-strip-long-dirty-name");
+        const auto boxes = strip.getTextBoxes();
+        EXPECT_TRUE (boxes.nameShortened);
+        for (const auto& box : { boxes.name, boxes.mark, boxes.counter })
+            EXPECT_GE (inkContrast (stripImage, inPicture (strip, strip, box)), 3.0f) << "the shortened name, the dirty mark and the counter all read";
+
+        const auto cardImage = savePicture (*oscCard, "osc-card-badge-plus-100");
+        auto& badge = oscCard->getBadge();
+        EXPECT_TRUE (oscCard->getLocalBounds().contains (badge.getBounds())) << "the badge sits whole on its card";
+        EXPECT_GE (inkContrast (cardImage, inPicture (*oscCard, badge, badge.getLocalBounds())), 3.0f) << "the badge's amount reads";
+
+        auto& response = filterPanel->getResponseStrip();
+        const auto responseImage = savePicture (response, "filter-response-cutoff-20k");
+        const auto handle = juce::Rectangle<int> (15, 15).withCentre (response.cutoffHandlePosition().roundToInt());
+        EXPECT_GE (inkContrast (responseImage, inPicture (response, response, handle)), 3.0f) << "the cutoff handle shows at 20 kHz";
 
         opened.showView (View::Fx);
-        savePicture (opened.getFxSlideOut(), "fx-slide-out");
+        auto& fx = opened.getFxSlideOut();
+        const auto fxImage = savePicture (fx, "fx-slide-out");
+        EXPECT_GE (inkContrast (fxImage, inPicture (fx, fx.getTitleLabel(), fx.getTitleLabel().getLocalBounds())), 3.0f) << "the title reads";
+        const std::array<juce::Component*, 6> cards { &fx.getMultibandDriveCard(), &fx.getModFxCard(), &fx.getPostEqCard(),
+                                                      &fx.getDelayCard(), &fx.getReverbCard(), &fx.getBitCrushCard() };
+        for (auto* card : cards)
+        {
+            const auto titleBand = card->getLocalBounds().withHeight (juce::jmin (card->getHeight(), 48));
+            EXPECT_GE (inkContrast (fxImage, inPicture (fx, *card, titleBand)), 3.0f) << card->getTitle() << ": the card's title reads";
+        }
 
         opened.showView (View::Play);
+        auto& keyboard = opened.getPlayOverlay().getKeyboard();
         for (const auto* theme : { "dark", "ambrelEraDay" })
         {
             opened.chooseBuiltInTheme (theme);
-            savePicture (opened.getPlayOverlay().getKeyboard(), juce::String ("keyboard-") + theme);
+            const auto keyboardImage = savePicture (keyboard, juce::String ("keyboard-") + theme);
+            // Their contrast is measured at twice the size, where the strokes cover whole pixels.
+            for (auto note = keyboard.getLowestNote(); note < keyboard.getLowestNote() + keyboard.getKeyCount(); note += 12)
+                EXPECT_GE (inkContrast (keyboardImage, inPicture (keyboard, keyboard, paintedink::octaveLabelBand (keyboard, note))), 2.0f) << theme << ": the octave label of note " << note << " shows";
         }
         opened.chooseBuiltInTheme ("dark");
     }

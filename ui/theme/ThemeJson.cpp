@@ -2,9 +2,7 @@
 
 #include "ui/theme/BuiltInThemes.h"
 #include "ui/theme/Palette.h"
-
-#include <algorithm>
-#include <array>
+#include "ui/theme/ThemeLegibility.h"
 
 namespace kestrix::ui::theme
 {
@@ -100,31 +98,18 @@ int nestingDepth (const juce::String& text, int limit)
     return deepest;
 }
 
-// The ground, panel, hairline and text colours: below half opacity they leave the editor, its
-// settings button included, all but invisible, with no way back but clicking blind.
-constexpr std::array<const char*, 7> legibleTokens { "bg.ground", "bg.surface", "bg.panel", "border.hair",
-                                                     "text.primary", "text.secondary", "control.text" };
-
-// Alpha 0.5 in 8 bits as the framework rounds it (127.5 gives 128).
-constexpr juce::uint8 minimumLegibleAlpha = 128;
-
-// The first of the legible tokens that the theme makes more transparent than alpha 0.5; empty
-// when there is none.
-juce::String firstTooTransparentColour (const juce::var& json)
+// The colours the theme gives: "dark" first, then every colour member present.
+ThemeColours themeColoursOf (const juce::var& json)
 {
-    for (const auto& entry : paletteEntries())
+    ThemeColours colours;
+    const auto& dark = builtInThemes()[0];
+    const auto& entries = paletteEntries();
+    for (size_t i = 0; i < entries.size(); ++i)
     {
-        const auto token = tokenOf (entry);
-        if (std::none_of (legibleTokens.begin(), legibleTokens.end(), [&token] (const char* legible)
-                          { return token == legible; }))
-            continue;
-
-        auto colour = juce::Colours::black; // opaque unless the theme gives a translucent colour
-        readThemeColour (json, entry.group, entry.key, colour);
-        if (colour.getAlpha() < minimumLegibleAlpha)
-            return token;
+        colours[i] = juce::Colour (dark.colours[i] | 0xff000000u);
+        readThemeColour (json, entries[i].group, entries[i].key, colours[i]);
     }
-    return {};
+    return colours;
 }
 
 const juce::String sizeLimitText = "256 KiB";
@@ -145,15 +130,16 @@ bool parseThemeJson (const juce::var& json, juce::String* error)
         return false;
     }
 
-    if (const auto transparent = firstTooTransparentColour (json); transparent.isNotEmpty())
+    const auto colours = themeColoursOf (json);
+    if (const auto problem = legibilityProblem (colours); problem.isNotEmpty())
     {
-        setError (error, "Theme colour \"" + transparent + "\" must be at least half opaque (alpha 80 or above in \"#AARRGGBB\").");
+        setError (error, problem);
         return false;
     }
 
-    applyBuiltInTheme (darkThemeId);
-    for (const auto& entry : paletteEntries())
-        readThemeColour (json, entry.group, entry.key, *entry.colour);
+    const auto& entries = paletteEntries();
+    for (size_t i = 0; i < entries.size(); ++i)
+        *entries[i].colour = colours[i];
     return true;
 }
 

@@ -18,8 +18,8 @@ inline constexpr const char* themeTemplateFileName = "custom-theme-template.json
 // Applies a parsed theme: "dark" first, then every colour member present. Returns false with a
 // message in *error (when given) and leaves the palette unchanged when the value is no object, a
 // present colour member is not 6 or 8 hexadecimal digits after one optional "#", or the theme
-// makes bg.ground, bg.surface, bg.panel, border.hair, text.primary, text.secondary or
-// control.text more transparent than alpha 0.5 (other colours may carry any alpha).
+// would leave the editor unreadable (legibilityProblem: too transparent a ground, text or notice
+// colour, or text that does not stand out from its ground).
 bool parseThemeJson (const juce::var& json, juce::String* error = nullptr);
 
 // The same from text: text over maxThemeJsonBytes, nested deeper than maxThemeJsonDepth (counted

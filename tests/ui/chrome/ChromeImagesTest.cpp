@@ -1,5 +1,7 @@
 #include "ChromeTestSupport.h"
 
+#include "support/PaintedInk.h"
+
 #include "processor/KestrixAudioProcessor.h"
 #include "ui/LookAndFeel.h"
 #include "ui/chrome/Header.h"
@@ -48,6 +50,27 @@ struct ThemedPictures : ::testing::TestWithParam<const char*>
     kestrix::ui::LookAndFeel lookAndFeel;
 };
 
+// Pixels of an area within a few steps of a colour.
+int pixelsNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+{
+    int count = 0;
+    area = area.getIntersection (image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto pixel = image.getPixelAt (x, y);
+            const auto distance = std::abs (pixel.getRed() - colour.getRed()) + std::abs (pixel.getGreen() - colour.getGreen()) + std::abs (pixel.getBlue() - colour.getBlue());
+            count += distance <= 24 ? 1 : 0;
+        }
+    return count;
+}
+
+// The strongest ink of an area against the colour at its top-left corner.
+float inkContrast (const juce::Image& image, juce::Rectangle<int> area)
+{
+    return paintedink::inkContrast (image, area, image.getPixelAt (area.getX(), area.getY()));
+}
+
 void drag (StatusFooter& footer, int cell, float value, bool release = true)
 {
     const auto bounds = StatusFooter::macroCellBounds (cell, footer.getHeight());
@@ -66,18 +89,26 @@ TEST_P (ThemedPictures, PresetNavigationStrip)
     strip.setPresetName ("Bass Impact");
     strip.setPresetPosition (7, 68);
     switchTheme (strip);
-    save (strip, "strip_idle");
+    auto image = save (strip, "strip_idle");
+    EXPECT_GE (inkContrast (image, strip.getTextBoxes().name), 3.0f) << "the name reads";
+    EXPECT_GE (inkContrast (image, strip.getTextBoxes().counter), 3.0f) << "the counter reads";
 
     strip.setDirty (true);
-    save (strip, "strip_dirty");
+    image = save (strip, "strip_dirty");
+    EXPECT_GE (inkContrast (image, strip.getTextBoxes().mark), 3.0f) << "the mark reads";
 
     strip.setPresetName ("Sustained Acid Pad With A Very Long Name");
     strip.setPresetPosition (123, 456);
-    save (strip, "strip_long_name");
+    image = save (strip, "strip_long_name");
+    ASSERT_TRUE (strip.getTextBoxes().nameShortened);
+    for (const auto& box : { strip.getTextBoxes().name, strip.getTextBoxes().mark, strip.getTextBoxes().counter })
+        EXPECT_GE (inkContrast (image, box), 3.0f) << "the shortened name, its mark and the counter all read";
 
     strip.setPresetName ("Bass Impact");
     strip.beginRename();
-    save (strip, "strip_renaming");
+    image = save (strip, "strip_renaming");
+    EXPECT_GE (inkContrast (image, strip.getRenameEditor()->getBounds().reduced (3)), 3.0f) << "the name being renamed reads";
+    EXPECT_LT (inkContrast (image, strip.getTextBoxes().counter.reduced (4)), 1.05f) << "the counter gives way to the editor";
     strip.cancelRename();
 }
 
@@ -91,11 +122,17 @@ TEST_P (ThemedPictures, HeaderBar)
     header.setPresetDirty (true);
     switchTheme (header);
 
+    // The meter runs along the header's lowest rows: warning-coloured from -1 dB.
+    const auto meterRows = header.getLocalBounds().withTop (header.getHeight() - 3);
     header.setOutputLevelDb (-70.0f);
-    save (header, "header_meter_empty");
+    auto image = save (header, "header_meter_empty");
+    EXPECT_EQ (pixelsNear (image, meterRows, Palette::semanticWarn), 0);
+    EXPECT_EQ (pixelsNear (image, meterRows, Palette::accentPrimary), 0);
 
     header.setOutputLevelDb (-0.5f);
-    save (header, "header_meter_warn");
+    image = save (header, "header_meter_warn");
+    const auto warnAtHalfDb = pixelsNear (image, meterRows, Palette::semanticWarn);
+    EXPECT_GT (warnAtHalfDb, 0);
 
     auto& sync = *processor.parameters.getParameter ("lfo1Sync");
     sync.setValueNotifyingHost (1.0f);
@@ -103,13 +140,16 @@ TEST_P (ThemedPictures, HeaderBar)
     chrometest::runMessageLoop();
     header.setOutputLevelDb (6.0f);
     header.refreshSyncDisplay();
-    save (header, "header_meter_full_synced");
+    image = save (header, "header_meter_full_synced");
+    EXPECT_GT (pixelsNear (image, meterRows, Palette::semanticWarn), warnAtHalfDb) << "a full meter is longer";
 
     sync.setValueNotifyingHost (0.0f);
     header.refreshSyncDisplay();
     header.getTempoDisplay().beginEdit();
     switchTheme (header);
-    save (header, "header_tempo_editing");
+    image = save (header, "header_tempo_editing");
+    auto& tempoEditor = *header.getTempoDisplay().getEditor();
+    EXPECT_GE (inkContrast (image, header.getLocalArea (&tempoEditor, tempoEditor.getLocalBounds())), 3.0f) << "the tempo being typed reads";
     header.getTempoDisplay().cancelEdit();
 }
 
@@ -121,7 +161,8 @@ TEST_P (ThemedPictures, StatusFooter)
     footer.setCpuPercent (12.3f);
     footer.setVoiceText ("RETRIG / GLIDE 0 ms");
     switchTheme (footer);
-    save (footer, "footer_idle");
+    auto image = save (footer, "footer_idle");
+    EXPECT_EQ (pixelsNear (image, footer.getLocalBounds(), Palette::semanticWarn), 0) << "nothing to warn of";
 
     drag (footer, 1, 0.5f);
     drag (footer, 2, 1.0f);
@@ -131,7 +172,8 @@ TEST_P (ThemedPictures, StatusFooter)
     footer.setDirty (true);
     footer.setMatrixOpen (true);
     footer.setVoiceText ("LEG / GLIDE 250 ms");
-    save (footer, "footer_macros_active_warn_dirty");
+    image = save (footer, "footer_macros_active_warn_dirty");
+    EXPECT_GT (pixelsNear (image, footer.getLocalBounds(), Palette::semanticWarn), 0) << "the CPU load and the dirty status warn";
     footer.endMacroDrag();
 }
 
@@ -143,7 +185,9 @@ TEST_P (ThemedPictures, SettingsPanel)
     panel.setTooltipsEnabled (true);
     panel.setCurrentTheme (themeId());
     switchTheme (panel);
-    save (panel, "settings_panel");
+    const auto image = save (panel, "settings_panel");
+    for (auto* label : panel.getLabels())
+        EXPECT_GE (inkContrast (image, label->getBounds()), 3.0f) << dynamic_cast<juce::Label*> (label)->getText();
 }
 
 INSTANTIATE_TEST_SUITE_P (Chrome, ThemedPictures, ::testing::Values ("dark", "light"));
@@ -183,6 +227,9 @@ TEST (ChromePictures, SettingsPanelWithATranslucentThemeOverStalePixels)
     juce::FileOutputStream stream (file);
     ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
     chrometest::ScopedTheme::apply ("dark");
+
+    EXPECT_EQ (pixelsNear (image, image.getBounds(), juce::Colour (0xffff00ff)), 0) << "no stale stripe shows through";
+    EXPECT_EQ (pixelsNear (image, image.getBounds(), juce::Colours::white), 0) << "no stale white shows through";
 }
 
 TEST (ChromeThemeChange, RecoloursOpenEditorsAndLabels)

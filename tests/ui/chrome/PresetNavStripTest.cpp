@@ -136,7 +136,9 @@ TEST (PresetNavStripLayout, CounterAndMarkKeepTheirRoomAndALongNameGivesWay)
         const auto boxes = strip.getTextBoxes();
         EXPECT_EQ (boxes.nameShortened, c.shortened);
         EXPECT_EQ (boxes.name.getX(), area.getX());
-        EXPECT_EQ (boxes.name.getWidth(), c.shortened ? boxes.name.getWidth() : widthIn (2, c.name));
+        // A shortened name takes all the room that the mark, the gap and the counter leave.
+        EXPECT_EQ (boxes.name.getWidth(), c.shortened ? area.getWidth() - boxes.mark.getWidth() - 8 - widthIn (7, "07 / 68") : widthIn (2, c.name));
+        EXPECT_EQ (boxes.name.getWidth() < widthIn (2, c.name), c.shortened);
         EXPECT_EQ (boxes.mark.getX(), boxes.name.getRight());
         EXPECT_EQ (boxes.mark.getWidth(), c.dirty ? widthIn (2, " *") : 0);
         EXPECT_EQ (boxes.counter.getX(), boxes.mark.getRight() + 8);

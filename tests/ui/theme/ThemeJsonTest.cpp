@@ -38,8 +38,8 @@ const JsonCase jsonCases[] = {
     { "name only", R"({ "name": "Mine" })", true, "" },
     { "argb with hash", R"({ "accent": { "primary": "#80FF0000" } })", true, "", { { &Palette::accentPrimary, 0x80ff0000 } } },
     { "rgb without hash", R"({ "accent": { "primary": "FF0000" } })", true, "", { { &Palette::accentPrimary, 0xffff0000 } } },
-    { "lower case", R"({ "bg": { "ground": "#0a0b0c", "surface2": "00000000" } })", true, "", { { &Palette::bgGround, 0xff0a0b0c }, { &Palette::bgSurface2, 0x00000000 } } },
-    { "number as digits", R"({ "text": { "primary": 123456 } })", true, "", { { &Palette::textPrimary, 0xff123456 } } },
+    { "lower case", R"({ "bg": { "ground": "#0a0b0c", "surface2": "80000000" } })", true, "", { { &Palette::bgGround, 0xff0a0b0c }, { &Palette::bgSurface2, 0x80000000 } } },
+    { "number as digits", R"({ "accent": { "primary": 123456 } })", true, "", { { &Palette::accentPrimary, 0xff123456 } } },
     { "source and control groups",
       R"({ "source": { "dcw2": "#010203" }, "control": { "fillActive": "#040506", "value": "#070809" } })",
       true,
@@ -123,7 +123,11 @@ void runOnSmallStack (std::function<void()> call)
 {
     struct Runner : juce::Thread
     {
-        explicit Runner (std::function<void()> c) : juce::Thread ("small stack", 256 * 1024), call (std::move (c)) {}
+        explicit Runner (std::function<void()> c)
+            : juce::Thread ("small stack", 256 * 1024)
+            , call (std::move (c))
+        {
+        }
         void run() override { call(); }
         std::function<void()> call;
     };
@@ -181,28 +185,31 @@ TEST_F (ThemeJson, ColourMessageNamesTheTokenAndSaysWhatIsWanted)
     EXPECT_EQ (error, "Theme colour \"accent.primary\" must be 6 or 8 hexadecimal digits after an optional \"#\".");
 }
 
-TEST_F (ThemeJson, OnlyTheGroundPanelHairlineAndTextColoursMustStayHalfOpaque)
+TEST_F (ThemeJson, OnlyTheGroundTextAndNoticeColoursMustStayHalfOpaque)
 {
-    const juce::StringArray legible { "bg.ground", "bg.surface", "bg.panel", "border.hair", "text.primary", "text.secondary", "control.text" };
+    const juce::StringArray legible { "bg.ground", "bg.surface", "bg.surface2", "bg.panel", "border.hair",
+                                      "text.primary", "text.secondary", "semantic.warn", "semantic.error", "control.text" };
 
     for (const auto& entry : paletteEntries())
     {
         const auto token = juce::String (entry.group) + "." + entry.key;
         SCOPED_TRACE (token);
-        const auto themeWith = [&entry] (const char* colour)
-        { return juce::String ("{ \"") + entry.group + "\": { \"" + entry.key + "\": \"" + colour + "\" } }"; };
+        // Black grounds and white everything else, so that only the alpha can make a difference.
+        const juce::uint32 rgb = juce::String (entry.group) == "bg" ? 0x000000 : 0xffffff;
+        const auto themeWith = [&entry] (juce::uint32 argb)
+        { return juce::String ("{ \"") + entry.group + "\": { \"" + entry.key + "\": \"#" + juce::String::toHexString (static_cast<juce::int64> (argb)).paddedLeft ('0', 8) + "\" } }"; };
 
         juce::String error;
-        EXPECT_TRUE (parseThemeJsonText (themeWith ("#80123456"), &error)) << error;
-        EXPECT_EQ (hex (*entry.colour), hex (juce::Colour (0x80123456)));
+        EXPECT_TRUE (parseThemeJsonText (themeWith (0x80000000 | rgb), &error)) << error;
+        EXPECT_EQ (hex (*entry.colour), hex (juce::Colour (0x80000000 | rgb)));
 
         ASSERT_TRUE (applyBuiltInTheme (previousTheme));
         const auto before = themetest::paletteSnapshot();
-        const bool accepted = parseThemeJsonText (themeWith ("#7F123456"), &error);
-        EXPECT_EQ (accepted, !legible.contains (token));
+        const bool accepted = parseThemeJsonText (themeWith (0x7f000000 | rgb), &error);
+        EXPECT_EQ (accepted, !legible.contains (token)) << error;
 
         if (accepted)
-            EXPECT_EQ (hex (*entry.colour), hex (juce::Colour (0x7f123456)));
+            EXPECT_EQ (hex (*entry.colour), hex (juce::Colour (0x7f000000 | rgb)));
         else
         {
             EXPECT_EQ (error, "Theme colour \"" + token + "\" must be at least half opaque (alpha 80 or above in \"#AARRGGBB\").");
@@ -282,7 +289,7 @@ TEST_F (ThemeJson, ReadThemeColourChangesOnlyOnAValidLength)
 TEST_F (ThemeJson, FilesAreCheckedForSizeBeforeTheyAreRead)
 {
     juce::TemporaryFile valid (".json"), large (".json");
-    ASSERT_TRUE (valid.getFile().replaceWithText (R"({ "text": { "primary": "#0E0F10" } })"));
+    ASSERT_TRUE (valid.getFile().replaceWithText (R"({ "text": { "primary": "#E0F0F0" } })"));
     {
         juce::FileOutputStream out (large.getFile());
         ASSERT_TRUE (out.openedOk());
@@ -292,19 +299,19 @@ TEST_F (ThemeJson, FilesAreCheckedForSizeBeforeTheyAreRead)
     ASSERT_TRUE (applyBuiltInTheme (previousTheme));
     juce::String error;
     EXPECT_TRUE (parseThemeJsonFile (valid.getFile(), &error)) << error;
-    EXPECT_EQ (Palette::textPrimary, opaque (0x0e0f10));
+    EXPECT_EQ (Palette::textPrimary, opaque (0xe0f0f0));
     EXPECT_EQ (Palette::bgGround, opaque (0x0b0b0a));
 
     juce::TemporaryFile withMark (".json");
     {
-        const juce::String body = R"({ "text": { "primary": "#111213" } })";
+        const juce::String body = R"({ "text": { "primary": "#E1E2E3" } })";
         juce::FileOutputStream out (withMark.getFile());
         ASSERT_TRUE (out.openedOk());
         out.write ("\xef\xbb\xbf", 3); // UTF-8 byte-order mark, as some editors save
         out.writeText (body, false, false, nullptr);
     }
     EXPECT_TRUE (parseThemeJsonFile (withMark.getFile(), &error)) << error;
-    EXPECT_EQ (Palette::textPrimary, opaque (0x111213));
+    EXPECT_EQ (Palette::textPrimary, opaque (0xe1e2e3));
 
     ASSERT_TRUE (applyBuiltInTheme (previousTheme));
     const auto before = themetest::paletteSnapshot();
