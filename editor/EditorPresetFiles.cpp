@@ -45,7 +45,7 @@ void Editor::saveCurrentPreset (bool askForName)
     }
 
     if (const auto ownFile = presetfiles::sourceFileIn (folder, processor.getPresetSource()); ownFile != juce::File())
-        writeUserPresetFile (ownFile, name);
+        writeAfterAskingIfChanged (ownFile, name);
     else
         writeAfterAskingToReplace (presetfiles::presetFileNamed (folder, name), name);
 }
@@ -60,6 +60,21 @@ void Editor::writeAfterAskingToReplace (const juce::File& file, const juce::Stri
 
     juce::Component::SafePointer<Editor> safeThis (this);
     askToReplace (presetfiles::replaceQuestion (file), [safeThis, file, name] (bool replace)
+                  {
+                      if (safeThis != nullptr && replace)
+                          safeThis->writeUserPresetFile (file, name); });
+}
+
+void Editor::writeAfterAskingIfChanged (const juce::File& file, const juce::String& name)
+{
+    if (!presetfiles::changedOnDisk (processor, file))
+    {
+        writeUserPresetFile (file, name);
+        return;
+    }
+
+    juce::Component::SafePointer<Editor> safeThis (this);
+    askToReplace (presetfiles::changedOnDiskQuestion (file), [safeThis, file, name] (bool replace)
                   {
                       if (safeThis != nullptr && replace)
                           safeThis->writeUserPresetFile (file, name); });
@@ -97,10 +112,10 @@ void Editor::askToReplace (const juce::String& question, std::function<void (boo
     }
 
     // Replace has no key of its own: a second Return after naming the preset must not replace a
-    // file unasked. Escape cancels.
+    // file unasked. Cancel is the default: Return and Escape cancel.
     auto dialog = std::make_unique<juce::AlertWindow> ("Save preset", question, juce::MessageBoxIconType::NoIcon, this);
     dialog->addButton ("Replace", 1);
-    dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::returnKey));
     showPresetDialog (std::move (dialog), [onAnswer] (juce::AlertWindow&, int result)
                       { onAnswer (result == 1); });
 }
