@@ -6,6 +6,26 @@
 namespace kestrix::ui
 {
 
+namespace
+{
+// Makes the button the dialog's default: a focused button takes Return for itself, whatever the
+// window's shortcuts say, and the window hands its focus to the first button in focus order when
+// it is activated (which may come after it is shown).
+void makeDefaultButton (juce::AlertWindow& dialog, const juce::String& text)
+{
+    for (auto* child : dialog.getChildren())
+    {
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+        {
+            const auto isDefault = button->getButtonText() == text;
+            button->setExplicitFocusOrder (isDefault ? 1 : 2);
+            if (isDefault && button->isShowing())
+                button->grabKeyboardFocus();
+        }
+    }
+}
+} // namespace
+
 juce::File Editor::userPresetFolder()
 {
     return settings::applicationDataFolder().getChildFile ("User");
@@ -112,12 +132,14 @@ void Editor::askToReplace (const juce::String& question, std::function<void (boo
     }
 
     // Replace has no key of its own: a second Return after naming the preset must not replace a
-    // file unasked. Cancel is the default: Return and Escape cancel.
+    // file unasked. Cancel is the default: it holds the focus, and Return and Escape cancel.
     auto dialog = std::make_unique<juce::AlertWindow> ("Save preset", question, juce::MessageBoxIconType::NoIcon, this);
     dialog->addButton ("Replace", 1);
     dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::returnKey));
+    auto* shown = dialog.get();
     showPresetDialog (std::move (dialog), [onAnswer] (juce::AlertWindow&, int result)
                       { onAnswer (result == 1); });
+    makeDefaultButton (*shown, "Cancel");
 }
 
 void Editor::showPresetDialog (std::unique_ptr<juce::AlertWindow> dialog, std::function<void (juce::AlertWindow&, int)> onClosed)

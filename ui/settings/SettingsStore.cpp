@@ -171,9 +171,11 @@ juce::Result SettingsStore::keepUnreadableFileAside()
 
 void SettingsStore::removeLeftoverTemporariesBesideFile() const
 {
-    // The writer's temporaries lie beside the file that a link finally names.
+    files::removeLeftoverTemporaries (file.getParentDirectory());
+
+    // A linked file's temporaries lie beside the file that the link finally names.
     juce::File onDisk;
-    if (files::followLinks (file, onDisk).wasOk())
+    if (files::followLinks (file, onDisk).wasOk() && onDisk.getParentDirectory() != file.getParentDirectory())
         files::removeLeftoverTemporaries (onDisk.getParentDirectory());
 }
 

@@ -267,21 +267,23 @@ TEST_F (PresetFilesTest, TemporariesOlderThanAMinuteAreCleanedInThemesAndBesideT
         juce::File cleaned;
         std::function<void()> use;
     };
+    // The store cleans as it is made, as when the program starts.
+    const auto openStore = [this]
+    {
+        kestrix::ui::settings::redirectForTests (folder);
+        (void) kestrix::ui::settings::sharedStore();
+    };
+    const auto linkSettingsFile = [&]
+    {
+        kestrixFolder.getChildFile ("Kestrix.settings").deleteFile();
+        ASSERT_TRUE (dotfiles.getChildFile ("Kestrix.settings").createSymbolicLink (kestrixFolder.getChildFile ("Kestrix.settings"), true));
+    };
     const Place places[] {
         { "Themes", [] {}, kestrixFolder.getChildFile ("Themes"), []
           { (void) kestrix::ui::workflow::prepareThemesFolder(); } },
-        { "beside the settings file", [] {}, kestrixFolder, [this]
-          {
-              kestrix::ui::settings::redirectForTests (folder);
-              (void) kestrix::ui::settings::sharedStore(); } },
-        { "beside the file a linked settings file names", [&]
-          {
-              kestrixFolder.getChildFile ("Kestrix.settings").deleteFile();
-              ASSERT_TRUE (dotfiles.getChildFile ("Kestrix.settings").createSymbolicLink (kestrixFolder.getChildFile ("Kestrix.settings"), true)); },
-          dotfiles, [this]
-          {
-              kestrix::ui::settings::redirectForTests (folder);
-              (void) kestrix::ui::settings::sharedStore(); } },
+        { "beside the settings file", [] {}, kestrixFolder, openStore },
+        { "beside the file a linked settings file names", linkSettingsFile, dotfiles, openStore },
+        { "beside the link itself", linkSettingsFile, kestrixFolder, openStore },
     };
 
     const auto twoMinutesAgo = juce::Time::getCurrentTime() - juce::RelativeTime::minutes (2.0);
