@@ -132,10 +132,12 @@ void Editor::askToReplace (const juce::String& question, std::function<void (boo
     }
 
     // Replace has no key of its own: a second Return after naming the preset must not replace a
-    // file unasked. Cancel is the default: it holds the focus, and Return and Escape cancel.
+    // file unasked. Cancel is the default: it holds the focus, so Return cancels (a Return
+    // shortcut of its own would also fire while Tab has moved the focus to Replace); Escape
+    // cancels too.
     auto dialog = std::make_unique<juce::AlertWindow> ("Save preset", question, juce::MessageBoxIconType::NoIcon, this);
     dialog->addButton ("Replace", 1);
-    dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::returnKey));
+    dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     auto* shown = dialog.get();
     showPresetDialog (std::move (dialog), [onAnswer] (juce::AlertWindow&, int result)
                       { onAnswer (result == 1); });
