@@ -148,7 +148,9 @@ juce::String quoted (const juce::String& text)
 
 // The user preset file each processor last loaded or saved, as it was on disk then: two
 // instances with one preset open each know when the other one saved over it. Kept beside the
-// processor rather than in its editor, which a host closes and opens again.
+// processor rather than in its editor, which a host closes and opens again. An entry outlives its
+// processor: a later one made at the same address meets it only for the same file, whose stamp
+// still tells whether that file changed.
 struct FileOnDisk
 {
     juce::File file;
