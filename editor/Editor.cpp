@@ -340,6 +340,11 @@ Editor::FocusFollower::~FocusFollower()
 
 void Editor::FocusFollower::globalFocusChanged (juce::Component* focusedComponent)
 {
+    // While a question is open it keeps the focus: the editor's window may still be handed it by
+    // a late activation from before the question opened.
+    if (juce::Component::getCurrentlyModalComponent() != nullptr)
+        return;
+
     if (focusedComponent != nullptr && focusedComponent->isParentOf (&editor) && editor.isShowing())
         editor.grabKeyboardFocus();
 }

@@ -187,6 +187,7 @@ private:
     // The save flow's steps and questions (editor/EditorPresetFiles.cpp).
     bool writeUserPresetFile (const juce::File& file, const juce::String& name);
     void writeAfterAskingToReplace (const juce::File& file, const juce::String& name);
+    void writeAfterAskingIfChanged (const juce::File& file, const juce::String& name);
     void askForPresetName (const juce::File& folder, const juce::String& suggestedName);
     void askToReplace (const juce::String& question, std::function<void (bool replace)> onAnswer);
     void showPresetDialog (std::unique_ptr<juce::AlertWindow> dialog, std::function<void (juce::AlertWindow& closed, int result)> onClosed);

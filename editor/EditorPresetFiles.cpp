@@ -6,6 +6,26 @@
 namespace kestrix::ui
 {
 
+namespace
+{
+// Makes the button the dialog's default: a focused button takes Return for itself, whatever the
+// window's shortcuts say, and the window hands its focus to the first button in focus order when
+// it is activated (which may come after it is shown).
+void makeDefaultButton (juce::AlertWindow& dialog, const juce::String& text)
+{
+    for (auto* child : dialog.getChildren())
+    {
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+        {
+            const auto isDefault = button->getButtonText() == text;
+            button->setExplicitFocusOrder (isDefault ? 1 : 2);
+            if (isDefault && button->isShowing())
+                button->grabKeyboardFocus();
+        }
+    }
+}
+} // namespace
+
 juce::File Editor::userPresetFolder()
 {
     return settings::applicationDataFolder().getChildFile ("User");
@@ -45,7 +65,7 @@ void Editor::saveCurrentPreset (bool askForName)
     }
 
     if (const auto ownFile = presetfiles::sourceFileIn (folder, processor.getPresetSource()); ownFile != juce::File())
-        writeUserPresetFile (ownFile, name);
+        writeAfterAskingIfChanged (ownFile, name);
     else
         writeAfterAskingToReplace (presetfiles::presetFileNamed (folder, name), name);
 }
@@ -60,6 +80,21 @@ void Editor::writeAfterAskingToReplace (const juce::File& file, const juce::Stri
 
     juce::Component::SafePointer<Editor> safeThis (this);
     askToReplace (presetfiles::replaceQuestion (file), [safeThis, file, name] (bool replace)
+                  {
+                      if (safeThis != nullptr && replace)
+                          safeThis->writeUserPresetFile (file, name); });
+}
+
+void Editor::writeAfterAskingIfChanged (const juce::File& file, const juce::String& name)
+{
+    if (!presetfiles::changedOnDisk (processor, file))
+    {
+        writeUserPresetFile (file, name);
+        return;
+    }
+
+    juce::Component::SafePointer<Editor> safeThis (this);
+    askToReplace (presetfiles::changedOnDiskQuestion (file), [safeThis, file, name] (bool replace)
                   {
                       if (safeThis != nullptr && replace)
                           safeThis->writeUserPresetFile (file, name); });
@@ -97,12 +132,16 @@ void Editor::askToReplace (const juce::String& question, std::function<void (boo
     }
 
     // Replace has no key of its own: a second Return after naming the preset must not replace a
-    // file unasked. Escape cancels.
+    // file unasked. Cancel is the default: it holds the focus, so Return cancels (a Return
+    // shortcut of its own would also fire while Tab has moved the focus to Replace); Escape
+    // cancels too.
     auto dialog = std::make_unique<juce::AlertWindow> ("Save preset", question, juce::MessageBoxIconType::NoIcon, this);
     dialog->addButton ("Replace", 1);
     dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    auto* shown = dialog.get();
     showPresetDialog (std::move (dialog), [onAnswer] (juce::AlertWindow&, int result)
                       { onAnswer (result == 1); });
+    makeDefaultButton (*shown, "Cancel");
 }
 
 void Editor::showPresetDialog (std::unique_ptr<juce::AlertWindow> dialog, std::function<void (juce::AlertWindow&, int)> onClosed)

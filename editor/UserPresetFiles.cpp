@@ -5,8 +5,10 @@
 #include "presets/EmbeddedResources.h"
 #include "processor/KestrixAudioProcessor.h"
 #include "ui/files/WholeFileWriter.h"
+#include "ui/settings/SettingsFile.h"
 
 #include <filesystem>
+#include <map>
 #include <vector>
 
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
@@ -23,9 +25,8 @@ constexpr int maxFileNameBytes = 255;
 const juce::String presetExtension (".xml");
 constexpr const char* userSourcePrefix = "user:";
 
-// The stem leaves room for the extension and for what the hidden temporary file of a save adds
-// around it, so that the temporary's name fits in a file name as well.
-const size_t maxStemBytes = maxFileNameBytes - presetExtension.getNumBytesAsUTF8() - files::temporaryNameExtraBytes;
+// The stem leaves room for the extension; the save's temporary file has a short name of its own.
+const size_t maxStemBytes = maxFileNameBytes - presetExtension.getNumBytesAsUTF8();
 
 // Unicode letters and digits, whatever locale the process runs in: the framework's own test
 // uses the C library's current locale, which is "C" in our program and knows only ASCII.
@@ -79,7 +80,7 @@ juce::String replaceLastCharacter (const juce::String& text)
 
 // Letters and digits of any script, blanks, "-", "." and "_" stay, everything else becomes "_";
 // never empty, never a name that a file system reserves (leading ".", trailing "." or blank, a
-// device name), and short enough that the save's temporary file name also fits in 255 bytes.
+// device name), and short enough that the name with ".xml" fits in 255 bytes.
 juce::String sanitisePresetFileName (const juce::String& name)
 {
     const auto trimmed = name.trim();
@@ -143,6 +144,28 @@ ReplaceQuestionFunction& storedReplaceQuestion()
 juce::String quoted (const juce::String& text)
 {
     return juce::String::fromUTF8 ("\xe2\x80\x9c") + text + juce::String::fromUTF8 ("\xe2\x80\x9d");
+}
+
+// The user preset file each processor last loaded or saved, as it was on disk then: two
+// instances with one preset open each know when the other one saved over it. Kept beside the
+// processor rather than in its editor, which a host closes and opens again. An entry outlives its
+// processor: a later one made at the same address meets it only for the same file, whose stamp
+// still tells whether that file changed.
+struct FileOnDisk
+{
+    juce::File file;
+    settings::FileStamp stamp;
+};
+
+std::map<const KestrixAudioProcessor*, FileOnDisk>& filesOnDisk()
+{
+    static std::map<const KestrixAudioProcessor*, FileOnDisk> known;
+    return known;
+}
+
+void rememberOnDisk (const KestrixAudioProcessor& processor, const juce::File& file)
+{
+    filesOnDisk()[&processor] = { file, settings::stampOf (file) };
 }
 
 juce::Result saveFailure (const juce::String& reason, const juce::File& file)
@@ -307,6 +330,7 @@ juce::Result saveUserPreset (KestrixAudioProcessor& processor, const juce::File&
         return saveFailure (written.getErrorMessage(), file);
 
     processor.setPresetNameAndSource (name, userSourcePrefix + file.getFullPathName());
+    rememberOnDisk (processor, file);
     return juce::Result::ok();
 }
 
@@ -315,18 +339,35 @@ void openUserFolder (const juce::File& folder)
     if (folder.createDirectory().failed())
         return;
 
-    const auto oldest = juce::Time::getCurrentTime() - juce::RelativeTime::minutes (1.0);
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*" + presetExtension, juce::File::findFiles))
-    {
-        const auto& file = entry.getFile();
-        if (files::isLeftoverTemporary (file) && entry.getModificationTime() < oldest)
-            file.deleteFile();
-    }
+    files::removeLeftoverTemporaries (folder);
 }
 
 juce::String replaceQuestion (const juce::File& existing)
 {
     return "A preset file named " + quoted (existing.getFileName()) + " exists. Replace it?";
+}
+
+juce::String changedOnDiskQuestion (const juce::File& file)
+{
+    return quoted (file.getFileName()) + " changed on disk since it was loaded. Replace it?";
+}
+
+bool changedOnDisk (const KestrixAudioProcessor& processor, const juce::File& file)
+{
+    const auto& known = filesOnDisk();
+    const auto entry = known.find (&processor);
+    if (entry == known.end() || entry->second.file != file)
+        return false;
+
+    // A file deleted since holds nothing that the save could overwrite.
+    const auto now = settings::stampOf (file);
+    return now.exists && now != entry->second.stamp;
+}
+
+juce::String userPresetName (const juce::XmlElement& preset, const juce::File& file)
+{
+    const auto displayName = preset.getStringAttribute ("displayName");
+    return displayName.isNotEmpty() ? displayName : file.getFileNameWithoutExtension();
 }
 
 juce::Result loadUserPreset (KestrixAudioProcessor& processor, const juce::File& file)
@@ -338,9 +379,8 @@ juce::Result loadUserPreset (KestrixAudioProcessor& processor, const juce::File&
     if (!processor.applyPresetXml (*preset))
         return juce::Result::fail ("Preset not loaded: " + file.getFileName() + " was refused");
 
-    const auto name = preset->hasAttribute ("displayName") ? preset->getStringAttribute ("displayName")
-                                                           : file.getFileNameWithoutExtension();
-    processor.setPresetNameAndSource (name, userSourcePrefix + file.getFullPathName());
+    processor.setPresetNameAndSource (userPresetName (*preset, file), userSourcePrefix + file.getFullPathName());
+    rememberOnDisk (processor, file);
     return juce::Result::ok();
 }
 

@@ -47,7 +47,7 @@ constexpr juce::int64 maxPresetFileBytes = 256 * 1024;
 // Writes the processor's state as the user preset file, whole or not at all, with `name` as its
 // display name; then takes over name and source ("user:" + path), which clears the dirty flag.
 // A failure leaves the old file, the name, the source and the dirty flag as they were; its
-// message gives the reason before the file's name.
+// message gives the reason before the file's name. A saved file is remembered as it is on disk.
 [[nodiscard]] juce::Result saveUserPreset (KestrixAudioProcessor& processor, const juce::File& file, const juce::String& name);
 
 // Creates the user preset folder when missing and removes the hidden temporary files that saves
@@ -58,7 +58,19 @@ void openUserFolder (const juce::File& folder);
 // What the user is asked before an existing preset file is replaced.
 [[nodiscard]] juce::String replaceQuestion (const juce::File& existing);
 
-// Applies a user preset file; then takes over its display name (or file name) and source.
+// What the user is asked before "Save preset" replaces a file that changed on disk since.
+[[nodiscard]] juce::String changedOnDiskQuestion (const juce::File& file);
+
+// True when the file is the one this processor last loaded or saved, and another instance or a
+// hand has changed it on disk since. Unknown files (a state restored from a session) never are.
+[[nodiscard]] bool changedOnDisk (const KestrixAudioProcessor& processor, const juce::File& file);
+
+// A user preset's name: its display name, or its file's name without ".xml" when the display
+// name is missing or empty.
+[[nodiscard]] juce::String userPresetName (const juce::XmlElement& preset, const juce::File& file);
+
+// Applies a user preset file; then takes over its name (userPresetName) and source, and
+// remembers the file as it is on disk.
 [[nodiscard]] juce::Result loadUserPreset (KestrixAudioProcessor& processor, const juce::File& file);
 
 // Applies a factory preset and takes over its display name and source ("factory:" + its file

@@ -24,6 +24,7 @@ juce::File prepareThemesFolder (const std::function<void (const juce::String& no
             onFailure ("Theme template not written: " + written.getErrorMessage() + " (" + file.getFileName() + ")");
     }
 
+    files::removeLeftoverTemporaries (folder);
     return folder;
 }
 

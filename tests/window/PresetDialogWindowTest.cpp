@@ -193,6 +193,55 @@ TEST_F (PresetDialogWindowTest, AnExistingFileIsReplacedOnlyAfterTheUserSaysSo)
     }
 }
 
+// A preset file that another instance, or a hand, changed since it was loaded: "Save preset"
+// asks first, and the keys a user presses by habit (Return, Escape) keep the file; only
+// Replace, clicked or reached with Tab, writes over it.
+TEST_F (PresetDialogWindowTest, AFileChangedOnDiskIsReplacedOnlyAfterTheUserSaysSo)
+{
+    ASSERT_TRUE (window::waitUntilSettledActive (host));
+    ASSERT_TRUE (editor->writeUserPreset (userFolder(), "Bass"));
+    const auto bass = userFolder().getChildFile ("Bass.xml");
+    ASSERT_TRUE (editor->loadUserPresetFile (bass));
+
+    struct Case
+    {
+        const char* keys; // pressed in the question; empty: Replace is clicked
+        bool replaced;
+    };
+    const Case cases[] { { "", true }, { "Return", false }, { "Escape", false }, { "Tab Return", true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.keys);
+        const juce::String byHand ("<PARAMS displayName=\"edited by hand\"/>");
+        ASSERT_TRUE (bass.replaceWithText (byHand));
+
+        // The host window's own activation settles first: it hands the focus to the editor.
+        ASSERT_TRUE (window::runLoopUntilFocusStaysPut());
+        editor->saveCurrentPreset (false);
+        ASSERT_TRUE (window::runLoopUntil ([]
+                                           { return openDialog() != nullptr && buttonOf (*openDialog(), "Replace") != nullptr; }));
+        auto* asking = openDialog();
+        ASSERT_TRUE (window::waitUntilSettledActive (*asking));
+        ASSERT_TRUE (window::runLoopUntilFocusStaysPut());
+        EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), buttonOf (*asking, "Cancel"));
+        writeImage (asking->createComponentSnapshot (asking->getLocalBounds()), "changed-on-disk-question");
+
+        if (juce::String (c.keys).isEmpty())
+            buttonOf (*asking, "Replace")->triggerClick();
+        for (const auto& key : juce::StringArray::fromTokens (c.keys, false))
+        {
+            ASSERT_TRUE (window::pressKeys (key));
+            window::runLoopFor (100);
+        }
+
+        EXPECT_TRUE (window::runLoopUntil ([]
+                                           { return openDialog() == nullptr; }));
+        window::runLoopFor (200);
+        EXPECT_EQ (bass.loadFileAsString() == byHand, !c.replaced);
+    }
+}
+
 TEST_F (PresetDialogWindowTest, DialogClosedAfterItsEditorIsDeletedTouchesNothing)
 {
     processor.setPresetNameAndSource ("before", "factory:init_clean.xml");

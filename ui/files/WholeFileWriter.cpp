@@ -3,11 +3,21 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 
 namespace kestrix::ui::files
 {
 namespace
 {
+namespace fs = std::filesystem;
+
+const juce::String temporaryPrefix (".kestrix-");
+const juce::String temporarySuffix (".tmp");
+constexpr int temporaryHexDigits = 8;
+
+// As many links as the system itself follows in one path (Linux's MAXSYMLINKS).
+constexpr int maxLinksFollowed = 40;
 
 StreamOpener& replacedOpener()
 {
@@ -15,12 +25,22 @@ StreamOpener& replacedOpener()
     return opener;
 }
 
+fs::path pathOf (const juce::File& file)
+{
+    return fs::path (file.getFullPathName().toStdString());
+}
+
+juce::File fileOf (const fs::path& path)
+{
+    return juce::File (juce::String (path.string()));
+}
+
 juce::File temporaryBeside (const juce::File& target)
 {
     for (;;)
     {
-        const auto hex = juce::String::toHexString (juce::Random::getSystemRandom().nextInt()).paddedLeft ('0', 8);
-        const auto candidate = target.getSiblingFile ("." + target.getFileNameWithoutExtension() + "_temp" + hex + target.getFileExtension());
+        const auto hex = juce::String::toHexString (juce::Random::getSystemRandom().nextInt()).paddedLeft ('0', temporaryHexDigits);
+        const auto candidate = target.getSiblingFile (temporaryPrefix + hex + temporarySuffix);
         if (!candidate.exists())
             return candidate;
     }
@@ -29,6 +49,42 @@ juce::File temporaryBeside (const juce::File& target)
 juce::String lastSystemError()
 {
     return juce::String (std::strerror (errno)).toLowerCase();
+}
+
+// The permission bits of an existing file or folder; nothing when it does not exist.
+std::optional<fs::perms> permissionsOf (const juce::File& file)
+{
+    std::error_code error;
+    const auto status = fs::status (pathOf (file), error);
+    if (error || !fs::exists (status))
+        return std::nullopt;
+    return status.permissions();
+}
+
+// Decided from the owner's write bit rather than from a failing open: an administrator's save
+// would otherwise pass where the user's mode says no.
+bool ownerMayNotWrite (const std::optional<fs::perms>& permissions)
+{
+    return permissions.has_value() && (*permissions & fs::perms::owner_write) == fs::perms::none;
+}
+
+// Whether the bytes may replace the target (the file the name finally leads to), or why not.
+juce::Result checkTarget (const juce::File& named, const juce::File& target)
+{
+    if (target.isDirectory())
+        return juce::Result::fail ("a folder stands where the file should be");
+
+    const auto folder = target.getParentDirectory();
+    if (!folder.isDirectory())
+        return juce::Result::fail (named.isSymbolicLink() ? "it links into a folder that does not exist (" + folder.getFullPathName() + ")"
+                                                          : "its folder does not exist");
+
+    if (ownerMayNotWrite (permissionsOf (target)))
+        return juce::Result::fail ("the file is read-only");
+    if (ownerMayNotWrite (permissionsOf (folder)))
+        return juce::Result::fail ("its folder is read-only");
+
+    return juce::Result::ok();
 }
 
 juce::Result writeTemporary (const juce::File& temporary, const void* data, size_t numBytes)
@@ -61,13 +117,40 @@ juce::Result removeAndFail (const juce::File& temporary, const juce::String& rea
 
 } // namespace
 
-juce::Result replaceFileWhole (const juce::File& target, const void* data, size_t numBytes)
+juce::Result followLinks (const juce::File& file, juce::File& finalFile)
 {
-    if (target.isDirectory())
-        return juce::Result::fail ("a folder stands where the file should be");
-    if (!target.getParentDirectory().isDirectory())
-        return juce::Result::fail ("its folder does not exist");
+    auto path = pathOf (file);
 
+    for (int followed = 0; followed <= maxLinksFollowed; ++followed)
+    {
+        std::error_code error;
+        if (!fs::is_symlink (fs::symlink_status (path, error)))
+        {
+            // Resolves "..", and links among the folders, as the system would.
+            const auto resolved = fs::weakly_canonical (path, error);
+            finalFile = fileOf (error ? path : resolved);
+            return juce::Result::ok();
+        }
+
+        const auto linked = fs::read_symlink (path, error);
+        if (error)
+            return juce::Result::fail (juce::String (error.message()).toLowerCase());
+
+        path = linked.is_absolute() ? linked : path.parent_path() / linked;
+    }
+
+    return juce::Result::fail ("its links lead round in a circle");
+}
+
+juce::Result replaceFileWhole (const juce::File& named, const void* data, size_t numBytes)
+{
+    juce::File target;
+    if (auto followed = followLinks (named, target); followed.failed())
+        return followed;
+    if (auto checked = checkTarget (named, target); checked.failed())
+        return checked;
+
+    const auto keptPermissions = permissionsOf (target);
     const auto temporary = temporaryBeside (target);
     if (auto written = writeTemporary (temporary, data, numBytes); written.failed())
         return removeAndFail (temporary, written.getErrorMessage());
@@ -75,6 +158,13 @@ juce::Result replaceFileWhole (const juce::File& target, const void* data, size_
     // The stream's status misses a short write (a full disk): the size on disk tells.
     if (temporary.getSize() != (juce::int64) numBytes)
         return removeAndFail (temporary, "the disk is full or the file was cut short");
+
+    // A file system without permission bits refuses this: the bytes still matter more.
+    if (keptPermissions.has_value())
+    {
+        std::error_code ignored;
+        fs::permissions (pathOf (temporary), *keptPermissions, fs::perm_options::replace, ignored);
+    }
 
     if (auto renamed = renameOver (temporary, target); renamed.failed())
         return removeAndFail (temporary, renamed.getErrorMessage());
@@ -95,18 +185,25 @@ juce::Result replaceFileWhole (const juce::File& target, const juce::String& tex
     return replaceFileWhole (target, text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
-bool isLeftoverTemporary (const juce::File& file)
+bool isTemporaryName (const juce::String& fileName)
 {
-    const auto name = file.getFileNameWithoutExtension();
-    if (!name.startsWithChar ('.'))
+    if (!fileName.startsWith (temporaryPrefix) || !fileName.endsWith (temporarySuffix))
         return false;
 
-    const auto marker = name.lastIndexOf ("_temp");
-    if (marker < 1)
-        return false;
+    const auto hex = fileName.substring (temporaryPrefix.length(), fileName.length() - temporarySuffix.length());
+    return hex.length() == temporaryHexDigits && hex.containsOnly ("0123456789abcdef");
+}
 
-    const auto hex = name.substring (marker + 5);
-    return hex.length() >= 1 && hex.length() <= 8 && hex.containsOnly ("0123456789abcdefABCDEF");
+void removeLeftoverTemporaries (const juce::File& folder)
+{
+    const auto oldest = juce::Time::getCurrentTime() - juce::RelativeTime::minutes (1.0);
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, temporaryPrefix + "*" + temporarySuffix, juce::File::findFiles))
+    {
+        const auto& file = entry.getFile();
+        if (isTemporaryName (file.getFileName()) && !file.isSymbolicLink() && entry.getModificationTime() < oldest)
+            file.deleteFile();
+    }
 }
 
 void setStreamOpenerForTests (StreamOpener opener)

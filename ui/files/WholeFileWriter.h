@@ -5,15 +5,17 @@
 #include <functional>
 #include <memory>
 
-// Writing a file whole or not at all: the bytes go to a hidden temporary file beside the target,
+// Writing a file whole or not at all: the bytes go to a hidden temporary file beside the file
+// finally named (a symbolic link is followed, so the link stays and its target takes the change),
 // which is checked for its full size (the framework's streams do not report a short write, as on
-// a full disk), synced and renamed over the target. On any failure the target keeps its old
-// bytes and the temporary file is removed.
+// a full disk), given the replaced file's permission bits, synced and renamed over it. On any
+// failure the file keeps its old bytes and the temporary file is removed.
 namespace kestrix::ui::files
 {
 
 // Replaces the target with the bytes. A failed result's message says why, in words a user reads
-// after "could not be saved: " (for instance "the disk is full or the file was cut short").
+// after "could not be saved: " (for instance "the disk is full or the file was cut short", or
+// "the file is read-only" for a file whose owner may not write it).
 [[nodiscard]] juce::Result replaceFileWhole (const juce::File& target, const void* data, size_t numBytes);
 
 // The same with the text as UTF-8, without a byte-order mark.
@@ -23,13 +25,17 @@ namespace kestrix::ui::files
 // first, as the framework's move does). A failed result says why in the system's words.
 [[nodiscard]] juce::Result renameOver (const juce::File& from, const juce::File& to);
 
-// The hidden temporary file's name for a target named `fileName` ("Name.ext"): "." + "Name" +
-// "_temp" + 8 hex digits + ".ext". Names of this shape beside a target are ours to clean up.
-constexpr int temporaryNameExtraBytes = 1 + 5 + 8;
+// The file that a chain of symbolic links ends at (the file itself when it is no link); it may
+// not exist. Fails for a chain that loops or runs too long.
+[[nodiscard]] juce::Result followLinks (const juce::File& file, juce::File& finalFile);
 
-// True for a file named like a temporary of ours (or of the framework's temporary files, whose
-// hex part may be shorter): what a save cut off by a crash leaves behind.
-[[nodiscard]] bool isLeftoverTemporary (const juce::File& file);
+// A temporary file's name: ".kestrix-" + exactly 8 lower-case hex digits + ".tmp", the same
+// 26 bytes whatever the target is called, and never listed by the preset or theme loaders.
+[[nodiscard]] bool isTemporaryName (const juce::String& fileName);
+
+// Removes the temporary files that saves cut short (by a crash or a kill) left in the folder more
+// than a minute ago; younger ones may belong to a save that another instance is making.
+void removeLeftoverTemporaries (const juce::File& folder);
 
 // Opens the stream that writes the temporary file. Tests replace it with one that stops short or
 // fails (an empty function restores the file stream).

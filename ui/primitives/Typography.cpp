@@ -4,6 +4,11 @@
 
 #include <array>
 
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+#include <locale.h>
+#include <wctype.h>
+#endif
+
 namespace kestrix::ui::primitives::canonical
 {
 
@@ -65,6 +70,58 @@ private:
 };
 
 JUCE_IMPLEMENT_SINGLETON (EmbeddedTypefaces)
+
+// The framework's upper-casing follows the C library's current locale, which is "C" in our
+// program and knows only ASCII.
+juce::juce_wchar unicodeCapital (juce::juce_wchar c)
+{
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+    static const locale_t unicodeLocale = newlocale (LC_CTYPE_MASK, "C.UTF-8", (locale_t) nullptr);
+    if (c >= 0x80 && unicodeLocale != (locale_t) nullptr)
+        return (juce::juce_wchar) towupper_l ((wint_t) c, unicodeLocale);
+#endif
+
+    return juce::CharacterFunctions::toUpperCase (c);
+}
+
+juce::Path outlineOf (juce::Typeface& face, juce::juce_wchar c)
+{
+    juce::Array<int> glyphs;
+    juce::Array<float> offsets;
+    face.getGlyphPositions (juce::String::charToString (c), glyphs, offsets);
+
+    juce::Path outline;
+    if (!glyphs.isEmpty())
+        face.getOutlineForGlyph (glyphs.getFirst(), outline);
+    return outline;
+}
+
+// A character the face does not map is drawn as its missing-glyph shape, which a code point that
+// no face maps shows.
+bool faceDraws (juce::Typeface& face, juce::juce_wchar c)
+{
+    constexpr juce::juce_wchar unmapped = 0x10ffff;
+    const auto outline = outlineOf (face, c);
+    return !outline.isEmpty() && outline != outlineOf (face, unmapped);
+}
+
+// A capital that the face lacks keeps its small letter rather than becoming a missing-glyph box.
+juce::String capitalsDrawnBy (const juce::Font& font, const juce::String& text)
+{
+    if (text.getNumBytesAsUTF8() == (size_t) text.length())
+        return text.toUpperCase();
+
+    const auto face = font.getTypefacePtr();
+    juce::String capitals;
+    capitals.preallocateBytes (text.getNumBytesAsUTF8());
+
+    for (auto c : text)
+    {
+        const auto capital = unicodeCapital (c);
+        capitals += (capital == c || face == nullptr || faceDraws (*face, capital)) ? capital : c;
+    }
+    return capitals;
+}
 } // namespace
 
 const FontRole& fontRoleSpec (int role)
@@ -102,7 +159,7 @@ juce::Font fontForRole (int role)
 
 juce::String roleText (int role, const juce::String& text)
 {
-    return fontRoleSpec (role).upperCase ? text.toUpperCase() : text;
+    return fontRoleSpec (role).upperCase ? capitalsDrawnBy (fontForRole (role), text) : text;
 }
 
 void drawRoleText (juce::Graphics& g,

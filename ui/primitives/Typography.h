@@ -52,7 +52,8 @@ void drawRoleText (juce::Graphics& g,
                    juce::Colour colour,
                    juce::Justification justification);
 
-// The text as the role shows it (upper-cased when the role says so).
+// The text as the role shows it: upper-cased when the role says so, every letter of any script
+// whose capital the role's typeface draws (é becomes É), whatever locale the process runs in.
 [[nodiscard]] juce::String roleText (int role, const juce::String& text);
 
 } // namespace kestrix::ui::primitives::canonical

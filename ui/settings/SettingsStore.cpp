@@ -40,6 +40,7 @@ SettingsStore::SettingsStore (const juce::File& settingsFile)
     , file (settingsFile)
 {
     const juce::ScopedLock storeLock (getLock());
+    removeLeftoverTemporariesBesideFile();
     takeIn (readSettingsFile (file));
 }
 
@@ -152,15 +153,30 @@ juce::Result SettingsStore::keepUnreadableFileAside()
         return juce::Result::ok();
     }
 
+    // A linked file is kept aside beside its target, so the link stays for the next write to fill.
+    juce::File onDisk;
+    if (auto followed = files::followLinks (file, onDisk); followed.failed())
+        return juce::Result::fail ("the unreadable file cannot be kept aside (" + followed.getErrorMessage() + ")");
+
     // Replaces an older copy in one step.
-    const auto aside = file.getSiblingFile (file.getFileName() + ".unreadable");
-    if (auto renamed = files::renameOver (file, aside); renamed.failed())
+    const auto aside = onDisk.getSiblingFile (onDisk.getFileName() + ".unreadable");
+    if (auto renamed = files::renameOver (onDisk, aside); renamed.failed())
         return juce::Result::fail ("the unreadable file cannot be kept aside (" + renamed.getErrorMessage() + ")");
 
     unreadableOnDisk = false;
     lastStamp = {};
     notices.add ("Settings could not be read: the file was kept as " + aside.getFileName());
     return juce::Result::ok();
+}
+
+void SettingsStore::removeLeftoverTemporariesBesideFile() const
+{
+    files::removeLeftoverTemporaries (file.getParentDirectory());
+
+    // A linked file's temporaries lie beside the file that the link finally names.
+    juce::File onDisk;
+    if (files::followLinks (file, onDisk).wasOk() && onDisk.getParentDirectory() != file.getParentDirectory())
+        files::removeLeftoverTemporaries (onDisk.getParentDirectory());
 }
 
 void SettingsStore::replaceKeysInMemory (const SettingsMap& keys)

@@ -55,6 +55,7 @@ private:
     void takeIn (SettingsRead read);
     [[nodiscard]] juce::Result writeToDisk();
     [[nodiscard]] juce::Result keepUnreadableFileAside();
+    void removeLeftoverTemporariesBesideFile() const;
     void replaceKeysInMemory (const SettingsMap& keys);
 
     const juce::File file;

@@ -1,5 +1,7 @@
 #include "PresetFilesTestSupport.h"
 
+#include "editor/workflow/ThemesFolder.h"
+
 #include "ui/files/WholeFileWriter.h"
 
 // What a user preset file may hold and be called: the program loads every file it saved, and
@@ -166,7 +168,7 @@ TEST_F (PresetFilesTest, UnicodeFilesWithOrWithoutAByteOrderMarkLoadAndOtherEnco
     }
 }
 
-TEST_F (PresetFilesTest, LongNamesSaveWithATemporaryNameThatFitsAndLoadAgain)
+TEST_F (PresetFilesTest, LongNamesSaveWithinTheFileNameLimitAndLoadAgain)
 {
     auto& editor = openEditor();
     const auto cjk = juce::String (juce::CharPointer_UTF8 ("\xe9\x9f\xb3"));
@@ -175,7 +177,9 @@ TEST_F (PresetFilesTest, LongNamesSaveWithATemporaryNameThatFitsAndLoadAgain)
         juce::String::repeatedString ("a", 200),
         juce::String::repeatedString ("b", 238),
         juce::String::repeatedString ("c", 300),
+        juce::String::repeatedString ("d", 251),
         juce::String::repeatedString (cjk, 80),
+        juce::String::repeatedString (cjk, 90),
     };
 
     for (const auto& name : names)
@@ -187,7 +191,7 @@ TEST_F (PresetFilesTest, LongNamesSaveWithATemporaryNameThatFitsAndLoadAgain)
         ASSERT_TRUE (editor.writeUserPreset (userFolder(), name)) << notice();
         const auto file = kestrix::ui::presetfiles::presetFileNamed (userFolder(), name);
         EXPECT_TRUE (file.existsAsFile());
-        EXPECT_LE (file.getFileName().getNumBytesAsUTF8() + (size_t) kestrix::ui::files::temporaryNameExtraBytes, 255u);
+        EXPECT_LE (file.getFileName().getNumBytesAsUTF8(), 255u);
 
         setDistinctValues (*processor, 0.5f);
         ASSERT_TRUE (editor.loadUserPresetFile (file)) << notice();
@@ -195,8 +199,9 @@ TEST_F (PresetFilesTest, LongNamesSaveWithATemporaryNameThatFitsAndLoadAgain)
         EXPECT_EQ (rawValues (*processor), sound);
     }
 
-    const auto cjkStem = kestrix::ui::sanitisePresetFileName (juce::String::repeatedString (cjk, 80));
-    EXPECT_EQ (cjkStem, juce::String::repeatedString (cjk, 79)) << "cut between characters";
+    // 251 bytes of stem leave room for ".xml": 83 characters of 3 bytes, cut between characters.
+    const auto cjkStem = kestrix::ui::sanitisePresetFileName (juce::String::repeatedString (cjk, 90));
+    EXPECT_EQ (cjkStem, juce::String::repeatedString (cjk, 83)) << "cut between characters";
 }
 
 TEST_F (PresetFilesTest, OpeningTheUserFolderRemovesOurTemporariesOlderThanAMinute)
@@ -212,11 +217,12 @@ TEST_F (PresetFilesTest, OpeningTheUserFolderRemovesOurTemporariesOlderThanAMinu
         bool removed;
     };
     const Leftover leftovers[] {
-        { ".MyBass_temp0123abcd.xml", twoMinutesAgo, true },
-        { ".Pad v2_temp7f3.xml", twoMinutesAgo, true },
-        { ".MyBass_tempfedcba98.xml", now, false }, // a save that may still be running
+        { ".kestrix-0123abcd.tmp", twoMinutesAgo, true },
+        { ".kestrix-fedcba98.tmp", now, false }, // a save that may still be running
         { ".hidden.xml", twoMinutesAgo, false },
-        { ".MyBass_temp0123abcd.json", twoMinutesAgo, false },
+        { ".Bass_tempA.xml", twoMinutesAgo, false }, // the user's own drafts
+        { ".draft_temp2024.xml", twoMinutesAgo, false },
+        { ".MyBass_temp0123abcd.xml", twoMinutesAgo, false },
         { "MyBass.xml", twoMinutesAgo, false },
     };
 
@@ -244,6 +250,67 @@ TEST_F (PresetFilesTest, OpeningTheUserFolderRemovesOurTemporariesOlderThanAMinu
 
         for (const auto& leftover : leftovers)
             EXPECT_NE (userFolder().getChildFile (leftover.name).exists(), leftover.removed) << leftover.name;
+    }
+}
+
+TEST_F (PresetFilesTest, TemporariesOlderThanAMinuteAreCleanedInThemesAndBesideTheSettingsFile)
+{
+    const auto kestrixFolder = folder.getChildFile ("Kestrix");
+    const auto dotfiles = folder.getChildFile ("dotfiles");
+    ASSERT_TRUE (kestrixFolder.createDirectory());
+    ASSERT_TRUE (dotfiles.createDirectory());
+
+    struct Place
+    {
+        const char* label;
+        std::function<void()> arrange;
+        juce::File cleaned;
+        std::function<void()> use;
+    };
+    // The store cleans as it is made, as when the program starts.
+    const auto openStore = [this]
+    {
+        kestrix::ui::settings::redirectForTests (folder);
+        (void) kestrix::ui::settings::sharedStore();
+    };
+    const auto linkSettingsFile = [&]
+    {
+        kestrixFolder.getChildFile ("Kestrix.settings").deleteFile();
+        ASSERT_TRUE (dotfiles.getChildFile ("Kestrix.settings").createSymbolicLink (kestrixFolder.getChildFile ("Kestrix.settings"), true));
+    };
+    const Place places[] {
+        { "Themes", [] {}, kestrixFolder.getChildFile ("Themes"), []
+          { (void) kestrix::ui::workflow::prepareThemesFolder(); } },
+        { "beside the settings file", [] {}, kestrixFolder, openStore },
+        { "beside the file a linked settings file names", linkSettingsFile, dotfiles, openStore },
+        { "beside the link itself", linkSettingsFile, kestrixFolder, openStore },
+    };
+
+    const auto twoMinutesAgo = juce::Time::getCurrentTime() - juce::RelativeTime::minutes (2.0);
+    const std::pair<const char*, bool> leftovers[] {
+        { ".kestrix-0123abcd.tmp", true },
+        { ".Bass_tempA.xml", false },
+        { ".Kestrix_temp89abcdef.settings", false },
+    };
+
+    for (const auto& place : places)
+    {
+        SCOPED_TRACE (place.label);
+        place.arrange();
+        ASSERT_TRUE (place.cleaned.createDirectory());
+        for (const auto& [name, removed] : leftovers)
+        {
+            ASSERT_TRUE (place.cleaned.getChildFile (name).replaceWithText ("x"));
+            ASSERT_TRUE (place.cleaned.getChildFile (name).setLastModificationTime (twoMinutesAgo));
+        }
+        const auto young = place.cleaned.getChildFile (".kestrix-89abcdef.tmp");
+        ASSERT_TRUE (young.replaceWithText ("x"));
+
+        place.use();
+
+        for (const auto& [name, removed] : leftovers)
+            EXPECT_NE (place.cleaned.getChildFile (name).exists(), removed) << name;
+        EXPECT_TRUE (young.exists());
     }
 }
 

@@ -42,9 +42,8 @@ TEST (SanitisePresetFileName, KeepsLettersOfEveryScriptAndAvoidsReservedNames)
     for (const auto& [name, expected] : cases)
         EXPECT_EQ (kestrix::ui::sanitisePresetFileName (name), expected) << name;
 
-    // Long names leave room for ".xml" and for what the save's hidden temporary file adds
-    // (".", "_temp" and 8 hex digits), so that both names fit in 255 bytes.
-    const auto room = 255u - 4u - (size_t) kestrix::ui::files::temporaryNameExtraBytes;
+    // Long names leave room for ".xml", so that the file name fits in 255 bytes.
+    const auto room = 255u - 4u;
     const auto longAscii = kestrix::ui::sanitisePresetFileName (juce::String::repeatedString ("a", 300));
     EXPECT_EQ (longAscii.getNumBytesAsUTF8(), room);
 

@@ -7,7 +7,6 @@
 
 #include <optional>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 // Which file "Save preset" and "Save preset as…" write, and when they ask first: after an
@@ -269,10 +268,6 @@ TEST_F (SavePresetFlowTest, SaveWritesToThePresetsOwnFileAndAsksBeforeReplacingA
 
 TEST_F (SavePresetFlowTest, AFailedWriteKeepsTheOldFileAndTheStateAndSaysWhyFirst)
 {
-    // Permission bits do not stop root (as the tests run in CI): there the folder refuses the
-    // temporary file through the writer's stream seam instead.
-    const bool modeBitsHold = geteuid() != 0;
-
     struct Case
     {
         const char* label;
@@ -288,21 +283,26 @@ TEST_F (SavePresetFlowTest, AFailedWriteKeepsTheOldFileAndTheStateAndSaysWhyFirs
           [] (const juce::File&)
           { files::setStreamOpenerForTests ({}); },
           "the disk is full or the file was cut short" },
-        { "a folder that cannot be written",
-          [modeBitsHold] (const juce::File& folder)
-          {
-              if (modeBitsHold)
-                  chmod (folder.getFullPathName().toRawUTF8(), 0555);
-              else
-                  files::setStreamOpenerForTests ([] (const juce::File&)
-                                                  { return std::unique_ptr<juce::OutputStream>(); });
-          },
+        { "a folder that refuses new files",
+          [] (const juce::File&)
+          { files::setStreamOpenerForTests ([] (const juce::File&)
+                                            { return std::unique_ptr<juce::OutputStream>(); }); },
+          [] (const juce::File&)
+          { files::setStreamOpenerForTests ({}); },
+          "its folder cannot be written" },
+        // Decided from the mode bits, which do not stop an administrator's open.
+        { "a read-only folder",
           [] (const juce::File& folder)
-          {
-              chmod (folder.getFullPathName().toRawUTF8(), 0755);
-              files::setStreamOpenerForTests ({});
-          },
-          modeBitsHold ? "permission denied" : "its folder cannot be written" },
+          { chmod (folder.getFullPathName().toRawUTF8(), 0555); },
+          [] (const juce::File& folder)
+          { chmod (folder.getFullPathName().toRawUTF8(), 0755); },
+          "its folder is read-only" },
+        { "a read-only file",
+          [] (const juce::File& folder)
+          { chmod (folder.getChildFile ("MyBass.xml").getFullPathName().toRawUTF8(), 0444); },
+          [] (const juce::File& folder)
+          { chmod (folder.getChildFile ("MyBass.xml").getFullPathName().toRawUTF8(), 0644); },
+          "the file is read-only" },
     };
 
     for (const auto& c : cases)
@@ -329,6 +329,85 @@ TEST_F (SavePresetFlowTest, AFailedWriteKeepsTheOldFileAndTheStateAndSaysWhyFirs
         EXPECT_EQ (notice(), "Preset not saved: " + c.reason + " (MyBass.xml)");
         EXPECT_TRUE (replaceQuestions.isEmpty());
     }
+}
+
+// Two instances (a host running two of them, or the plug-in beside the standalone program) with
+// one user preset open: a save over the other's change, or over a change made by hand, asks.
+TEST_F (SavePresetFlowTest, SaveAsksBeforeReplacingAFileThatChangedOnDiskSinceItWasLoaded)
+{
+    const auto myBass = loadMyBass();
+    KestrixAudioProcessor otherProcessor;
+    auto otherEditor = std::make_unique<kestrix::ui::Editor> (otherProcessor);
+    ASSERT_TRUE (otherEditor->loadUserPresetFile (myBass));
+
+    const auto changedQuestion = juce::String::fromUTF8 ("\xe2\x80\x9c") + "MyBass.xml" + juce::String::fromUTF8 ("\xe2\x80\x9d") + " changed on disk since it was loaded. Replace it?";
+    const auto bytesOf = [&myBass]
+    {
+        juce::MemoryBlock bytes;
+        myBass.loadFileAsData (bytes);
+        return bytes;
+    };
+
+    struct Step
+    {
+        const char* label;
+        kestrix::ui::Editor* saver;
+        KestrixAudioProcessor* sound;
+        std::optional<bool> replace; // the question asked and its answer; not asked when empty
+    };
+    const Step steps[] {
+        { "the first instance saves: nothing changed since it loaded", editor.get(), processor.get(), std::nullopt },
+        { "the second instance saves over it: asks, and keeps the first one's file", otherEditor.get(), &otherProcessor, false },
+        { "asked again on the next save, and replaced", otherEditor.get(), &otherProcessor, true },
+        { "the second instance saves again: its own file", otherEditor.get(), &otherProcessor, std::nullopt },
+        { "the first instance now saves over the second one's", editor.get(), processor.get(), true },
+    };
+
+    float nudge = 0.1f;
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.label);
+        forgetQuestions();
+        step.sound->getParameters()[2]->setValueNotifyingHost (nudge += 0.1f);
+        const auto soundAtSave = rawValues (*step.sound);
+        const auto before = bytesOf();
+        const PresetSnapshot state (*step.sound);
+
+        step.saver->saveCurrentPreset (false);
+        EXPECT_EQ (replaceQuestions, step.replace.has_value() ? juce::StringArray { changedQuestion } : juce::StringArray {});
+        if (step.replace.has_value())
+            answerReplace (*step.replace);
+
+        if (step.replace == false)
+        {
+            EXPECT_EQ (bytesOf(), before);
+            EXPECT_TRUE (PresetSnapshot (*step.sound) == state);
+            continue;
+        }
+
+        EXPECT_FALSE (step.sound->presetDirty.load());
+        KestrixAudioProcessor reader;
+        ASSERT_TRUE (kestrix::ui::presetfiles::loadUserPreset (reader, myBass).wasOk());
+        EXPECT_EQ (rawValues (reader), soundAtSave);
+    }
+
+    // A change by hand asks as well.
+    forgetQuestions();
+    const auto text = myBass.loadFileAsString();
+    ASSERT_TRUE (text.contains ("MyBass"));
+    ASSERT_TRUE (myBass.replaceWithText (text.replace ("MyBass", "MyBasS")));
+    editor->saveCurrentPreset (false);
+    EXPECT_EQ (replaceQuestions, juce::StringArray { changedQuestion });
+    answerReplace (false);
+
+    // A file removed since holds nothing to lose: it is written again without a question.
+    forgetQuestions();
+    ASSERT_TRUE (myBass.deleteFile());
+    otherEditor->saveCurrentPreset (false);
+    EXPECT_TRUE (replaceQuestions.isEmpty());
+    EXPECT_TRUE (myBass.existsAsFile());
+
+    otherEditor.reset();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "PresetFilesTestSupport.h"
 
+#include <optional>
+
 namespace
 {
 using presetfilestest::PresetFilesTest;
@@ -87,17 +89,50 @@ TEST_F (PresetFilesTest, UserFileHoldsOnlyTheParametersAndTheDisplayName)
         EXPECT_TRUE (child->hasTagName ("PARAM"));
 }
 
-TEST_F (PresetFilesTest, FileWithoutDisplayNameIsNamedAfterTheFile)
+TEST_F (PresetFilesTest, FileWithoutADisplayNameOrAnEmptyOneIsNamedAfterTheFile)
 {
-    auto& editor = openEditor();
-    editor.writeUserPreset (userFolder(), "first");
-    auto xml = juce::XmlDocument::parse (userFolder().getChildFile ("first.xml"));
-    xml->removeAttribute ("displayName");
-    const auto renamed = userFolder().getChildFile ("Night Drive.xml");
-    ASSERT_TRUE (xml->writeTo (renamed));
+    struct Case
+    {
+        const char* label;
+        std::optional<juce::String> displayName; // the attribute, or none
+        juce::String shown;
+    };
+    const Case cases[] {
+        { "no display name", std::nullopt, "Night Drive" },
+        { "an empty display name", juce::String(), "Night Drive" },
+        { "a display name", juce::String ("Dusk"), "Dusk" },
+    };
 
-    editor.loadUserPresetFile (renamed);
-    EXPECT_EQ (processor->getPresetName(), "Night Drive");
+    auto& editor = openEditor();
+    ASSERT_TRUE (editor.writeUserPreset (userFolder(), "first"));
+    const auto state = juce::XmlDocument::parse (userFolder().getChildFile ("first.xml"));
+    const auto file = userFolder().getChildFile ("Night Drive.xml");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        // Away from the first factory preset, whose name an empty name used to show.
+        editor.loadFactoryPreset (3);
+        auto xml = std::make_unique<juce::XmlElement> (*state);
+        xml->removeAttribute ("displayName");
+        if (c.displayName.has_value())
+            xml->setAttribute ("displayName", *c.displayName);
+        ASSERT_TRUE (file.replaceWithText (xml->toString()));
+
+        ASSERT_TRUE (editor.loadUserPresetFile (file));
+        EXPECT_EQ (processor->getPresetName(), c.shown);
+        EXPECT_EQ (editor.getHeader().getPresetNavStrip().getPresetName(), c.shown);
+
+        // The state a host saves carries the name, and the next save writes it into the file.
+        juce::MemoryBlock saved;
+        processor->getStateInformation (saved);
+        KestrixAudioProcessor restored;
+        restored.setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_EQ (restored.getPresetName(), c.shown);
+
+        editor.saveCurrentPreset (false);
+        EXPECT_EQ (juce::XmlDocument::parse (file)->getStringAttribute ("displayName"), c.shown);
+    }
 }
 
 TEST_F (PresetFilesTest, NamesWithoutTheDialogFollowTheProcessorsName)

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "support/StreamThatStopsShort.h"
+#include "support/UniqueTemporaryFolder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -62,9 +66,15 @@ TEST_F (WholeFileWriterTest, AFailedWriteKeepsTheOldFileByteForByte)
         const char* reason;
     };
     const std::vector<Case> cases {
-        { "stops after 4 bytes", [] (const juce::File& f) { return std::make_unique<StreamThatStopsShort> (f, 4); }, "cut short" },
-        { "stops after 0 bytes", [] (const juce::File& f) { return std::make_unique<StreamThatStopsShort> (f, 0); }, "cut short" },
-        { "cannot be opened", [] (const juce::File&) { return std::unique_ptr<juce::OutputStream>(); }, "cannot be written" },
+        { "stops after 4 bytes", [] (const juce::File& f)
+          { return std::make_unique<StreamThatStopsShort> (f, 4); },
+          "cut short" },
+        { "stops after 0 bytes", [] (const juce::File& f)
+          { return std::make_unique<StreamThatStopsShort> (f, 0); },
+          "cut short" },
+        { "cannot be opened", [] (const juce::File&)
+          { return std::unique_ptr<juce::OutputStream>(); },
+          "cannot be written" },
     };
 
     for (const auto& c : cases)
@@ -92,16 +102,179 @@ TEST_F (WholeFileWriterTest, RefusesAFolderInPlaceOfTheFileOrAMissingFolder)
     EXPECT_TRUE (target().isDirectory());
 }
 
-TEST_F (WholeFileWriterTest, KnowsTheTemporariesThatACrashLeavesBehind)
+// What users keep their files as: links from a dotfiles folder, private modes, read-only files
+// and folders, names as long as the disk allows.
+TEST (WholeFileWriterOnUsersFiles, FollowsLinksKeepsModesAndRefusesReadOnlyFiles)
 {
-    const auto dir = folder.getFile();
-    EXPECT_TRUE (files::isLeftoverTemporary (dir.getChildFile (".Pad_temp0123abcd.xml")));
-    EXPECT_TRUE (files::isLeftoverTemporary (dir.getChildFile (".Pad_temp7f3.xml")));
-    EXPECT_TRUE (files::isLeftoverTemporary (dir.getChildFile (".Kestrix_temp89abcdef.settings")));
-    EXPECT_FALSE (files::isLeftoverTemporary (dir.getChildFile ("Pad_temp0123abcd.xml")));
-    EXPECT_FALSE (files::isLeftoverTemporary (dir.getChildFile (".Pad_temp.xml")));
-    EXPECT_FALSE (files::isLeftoverTemporary (dir.getChildFile (".Pad_tempo.xml")));
-    EXPECT_FALSE (files::isLeftoverTemporary (dir.getChildFile (".Pad_temp0123abcd9.xml")));
+    struct Case
+    {
+        const char* label;
+        std::vector<std::pair<const char*, const char*>> links; // link, what it points to (as written in the link)
+        std::vector<std::pair<const char*, int>> files;         // existing file (old bytes), its mode
+        juce::String named;                                     // the name the writer is given
+        juce::String written;                                   // the file that must hold the new bytes; refused when empty
+        int mode;                                               // the written (or refused) file's mode afterwards
+        const char* reason;                                     // what a refusal says
+        int folderMode = 0755;
+    };
+
+    const auto longName = juce::String::repeatedString ("n", 246) + ".xml";
+    const std::vector<Case> cases {
+        { "a plain file", {}, { { "Pad.xml", 0644 } }, "Pad.xml", "Pad.xml", 0644, nullptr },
+        { "a symbolic link", { { "Pad.xml", "dotfiles/Pad.xml" } }, { { "dotfiles/Pad.xml", 0644 } }, "Pad.xml", "dotfiles/Pad.xml", 0644, nullptr },
+        { "a link to a link", { { "Pad.xml", "middle.xml" }, { "middle.xml", "dotfiles/Pad.xml" } }, { { "dotfiles/Pad.xml", 0600 } }, "Pad.xml", "dotfiles/Pad.xml", 0600, nullptr },
+        { "a link given by its full path", { { "Pad.xml", "@/dotfiles/Pad.xml" } }, { { "dotfiles/Pad.xml", 0640 } }, "Pad.xml", "dotfiles/Pad.xml", 0640, nullptr },
+        { "a dangling link into a folder", { { "Pad.xml", "dotfiles/New.xml" } }, { { "dotfiles/other.xml", 0644 } }, "Pad.xml", "dotfiles/New.xml", 0644, nullptr },
+        { "a dangling link into a missing folder", { { "Pad.xml", "missing/Pad.xml" } }, {}, "Pad.xml", {}, -1, "it links into a folder that does not exist" },
+        { "links that loop", { { "Pad.xml", "Loop.xml" }, { "Loop.xml", "Pad.xml" } }, {}, "Pad.xml", {}, -1, "circle" },
+        { "mode 600", {}, { { "Pad.xml", 0600 } }, "Pad.xml", "Pad.xml", 0600, nullptr },
+        { "mode 640", {}, { { "Pad.xml", 0640 } }, "Pad.xml", "Pad.xml", 0640, nullptr },
+        { "mode 444", {}, { { "Pad.xml", 0444 } }, "Pad.xml", {}, 0444, "the file is read-only" },
+        { "a link to a mode-444 file", { { "Pad.xml", "dotfiles/Pad.xml" } }, { { "dotfiles/Pad.xml", 0444 } }, "Pad.xml", {}, 0444, "the file is read-only" },
+        { "a 250-byte name", {}, { { longName.toRawUTF8(), 0600 } }, longName, longName, 0600, nullptr },
+        { "a read-only folder", {}, { { "Pad.xml", 0644 } }, "Pad.xml", {}, 0644, "its folder is read-only", 0555 },
+    };
+
+    const auto root = testsupport::uniqueTemporaryFolder ("kestrix-writer-users-files");
+    const juce::String oldText ("old bytes");
+    const juce::String newText ("new bytes, longer than the old ones");
+
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE (c.label);
+        const auto folder = root.getChildFile (juce::String ((int) i));
+        ASSERT_TRUE (folder.getChildFile ("dotfiles").createDirectory());
+
+        for (const auto& [path, mode] : c.files)
+        {
+            // Written in place: the framework's replaceWithText would go through a temporary
+            // whose longer name the 250-byte case does not leave room for.
+            const auto file = folder.getChildFile (path);
+            ASSERT_TRUE (file.appendText (oldText));
+            ASSERT_EQ (chmod (file.getFullPathName().toRawUTF8(), (mode_t) mode), 0);
+        }
+        for (const auto& [link, pointsTo] : c.links)
+        {
+            const auto text = juce::String (pointsTo).replace ("@", folder.getFullPathName());
+            ASSERT_EQ (symlink (text.toRawUTF8(), folder.getChildFile (link).getFullPathName().toRawUTF8()), 0);
+        }
+        ASSERT_EQ (chmod (folder.getFullPathName().toRawUTF8(), (mode_t) c.folderMode), 0);
+
+        const auto result = files::replaceFileWhole (folder.getChildFile (c.named), newText);
+        chmod (folder.getFullPathName().toRawUTF8(), 0755);
+
+        if (c.written.isNotEmpty())
+        {
+            EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+            EXPECT_EQ (folder.getChildFile (c.written).loadFileAsString(), newText);
+        }
+        else
+        {
+            EXPECT_TRUE (result.failed());
+            EXPECT_TRUE (result.getErrorMessage().contains (c.reason)) << result.getErrorMessage();
+        }
+
+        // The old bytes stand wherever the new ones were not meant to go.
+        for (const auto& [path, mode] : c.files)
+            if (juce::String (path) != c.written)
+                EXPECT_EQ (folder.getChildFile (path).loadFileAsString(), oldText) << path;
+
+        if (c.mode >= 0)
+        {
+            const auto modeOf = c.written.isNotEmpty() ? c.written : juce::String (c.files.back().first);
+            struct stat status
+            {
+            };
+            ASSERT_EQ (stat (folder.getChildFile (modeOf).getFullPathName().toRawUTF8(), &status), 0);
+            EXPECT_EQ (status.st_mode & 07777, (mode_t) c.mode) << std::oct << (status.st_mode & 07777);
+        }
+
+        for (const auto& [link, pointsTo] : c.links)
+        {
+            const auto linkFile = folder.getChildFile (link);
+            EXPECT_TRUE (linkFile.isSymbolicLink()) << link;
+            EXPECT_EQ (linkFile.getNativeLinkedTarget(), juce::String (pointsTo).replace ("@", folder.getFullPathName())) << link;
+        }
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
+            EXPECT_FALSE (files::isTemporaryName (entry.getFile().getFileName())) << "left behind: " << entry.getFile().getFullPathName();
+    }
+
+    root.deleteRecursively();
+}
+
+TEST_F (WholeFileWriterTest, TemporariesHaveAShortNameOfTheirOwnWhateverTheTarget)
+{
+    struct Name
+    {
+        const char* name;
+        bool ours;
+    };
+    const Name names[] {
+        { ".kestrix-0123abcd.tmp", true },
+        { ".kestrix-89abcdef.tmp", true },
+        { ".kestrix-0123ABCD.tmp", false },
+        { ".kestrix-0123abc.tmp", false },
+        { ".kestrix-0123abcde.tmp", false },
+        { "kestrix-0123abcd.tmp", false },
+        { ".kestrix-0123abcd.tmp.xml", false },
+        { ".Bass_tempA.xml", false },
+        { ".draft_temp2024.xml", false },
+        { ".Pad_temp0123abcd.xml", false },
+    };
+    for (const auto& n : names)
+        EXPECT_EQ (files::isTemporaryName (n.name), n.ours) << n.name;
+
+    // The temporary a save makes is one of those, of the same length for any target: seen
+    // through a stream that records its file and then stops short.
+    ASSERT_TRUE (folder.getFile().createDirectory());
+    for (const auto& target : { juce::String ("a.xml"), juce::String::repeatedString ("n", 251) + ".xml" })
+    {
+        juce::File temporary;
+        files::setStreamOpenerForTests ([&temporary] (const juce::File& file)
+                                        {
+                                            temporary = file;
+                                            return std::make_unique<StreamThatStopsShort> (file, 0); });
+        EXPECT_TRUE (files::replaceFileWhole (folder.getFile().getChildFile (target), juce::String ("x")).failed());
+        EXPECT_TRUE (files::isTemporaryName (temporary.getFileName())) << temporary.getFileName();
+        EXPECT_EQ (temporary.getParentDirectory(), folder.getFile());
+    }
+}
+
+TEST_F (WholeFileWriterTest, CleansOnlyItsOwnTemporariesOlderThanAMinute)
+{
+    ASSERT_TRUE (folder.getFile().createDirectory());
+    const auto now = juce::Time::getCurrentTime();
+    const auto twoMinutesAgo = now - juce::RelativeTime::minutes (2.0);
+
+    struct Leftover
+    {
+        const char* name;
+        juce::Time modified;
+        bool removed;
+    };
+    const Leftover leftovers[] {
+        { ".kestrix-0123abcd.tmp", twoMinutesAgo, true },
+        { ".kestrix-fedcba98.tmp", twoMinutesAgo, true },
+        { ".kestrix-89abcdef.tmp", now, false }, // a save that may still be running
+        { ".Bass_tempA.xml", twoMinutesAgo, false },
+        { ".draft_temp2024.xml", twoMinutesAgo, false },
+        { ".Pad_temp0123abcd.xml", twoMinutesAgo, false },
+        { ".kestrix-0123ABCD.tmp", twoMinutesAgo, false },
+        { "Pad.xml", twoMinutesAgo, false },
+    };
+    for (const auto& leftover : leftovers)
+    {
+        const auto file = folder.getFile().getChildFile (leftover.name);
+        ASSERT_TRUE (file.replaceWithText ("x"));
+        ASSERT_TRUE (file.setLastModificationTime (leftover.modified));
+    }
+
+    files::removeLeftoverTemporaries (folder.getFile());
+
+    for (const auto& leftover : leftovers)
+        EXPECT_NE (folder.getFile().getChildFile (leftover.name).exists(), leftover.removed) << leftover.name;
 }
 
 } // namespace

@@ -144,6 +144,26 @@ TEST (RoleText, CaptionRolesUpperCaseAndLongTextEndsInAnEllipsis)
     EXPECT_EQ (roleText (7, "Mod wheel"), "MOD WHEEL");
     EXPECT_EQ (roleText (3, "Mod wheel"), "Mod wheel");
 
+    // Every letter the typeface has a capital for, whatever the process's locale; a capital the
+    // face lacks (Glagolitic here) keeps the small letter instead of a missing-glyph box.
+    const std::pair<const char*, const char*> capitals[] {
+        { "UTF16 \xc3\xa9t\xc3\xa9", "UTF16 \xc3\x89T\xc3\x89" },
+        { "\xc3\xb1"
+          "and\xc3\xba \xc3\xa6\xc3\xb8\xc3\xa5",
+          "\xc3\x91"
+          "AND\xc3\x9a \xc3\x86\xc3\x98\xc3\x85" },
+        { "\xce\xbb\xcf\x8d\xcf\x81\xce\xb1", "\xce\x9b\xce\x8e\xce\xa1\xce\x91" },
+        { "\xd0\xb1\xd0\xb0\xd1\x81", "\xd0\x91\xd0\x90\xd0\xa1" },
+        { "stra\xc3\x9f"
+          "e",
+          "STRA\xc3\x9f"
+          "E" },
+        { "\xe2\xb0\xb0", "\xe2\xb0\xb0" },
+    };
+    for (const auto& [text, shown] : capitals)
+        for (const auto role : { 2, 6, 7 })
+            EXPECT_EQ (roleText (role, juce::String::fromUTF8 (text)), juce::String::fromUTF8 (shown)) << text << " in role " << role;
+
     // A text too long for its area is shortened with an ellipsis instead of running past it.
     juce::Image image (juce::Image::ARGB, 120, 36, true);
     {

@@ -314,6 +314,63 @@ TEST_F (SettingsStoreRecoveryTest, AReadOnlyFolderKeepsTheChangeInMemoryAndSaysS
     EXPECT_TRUE (store.takeNotice().startsWith ("Settings cannot be saved: "));
 }
 
+// Settings kept in a dotfiles folder and linked into the settings folder: every write goes to the
+// link's target, which keeps its mode; an unreadable target is kept aside beside itself.
+TEST_F (SettingsStoreRecoveryTest, ALinkedFileStaysLinkedAndItsTargetKeepsItsMode)
+{
+    const auto dotfiles = folder.getFile().getChildFile ("dotfiles");
+    const auto target = dotfiles.getChildFile ("Kestrix.settings");
+    const auto modeOf = [] (const juce::File& file)
+    { return (int) (std::filesystem::status (file.getFullPathName().toStdString()).permissions() & std::filesystem::perms::mask); };
+
+    struct Case
+    {
+        const char* label;
+        juce::String targetText;
+        int targetMode;
+        int modeAfter; // an unreadable file is kept aside, and its successor is a new file
+        bool written;
+        const char* notice;
+    };
+    const juce::String document ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"showTooltips\" val=\"0\"/>\n</PROPERTIES>\n");
+    const Case cases[] {
+        { "a private settings file", document, 0600, 0600, true, nullptr },
+        { "a read-only settings file", document, 0444, 0444, false, "Settings cannot be saved: the file is read-only" },
+        { "an unreadable settings file", "not a settings document", 0640, 0644, true, "Settings could not be read: the file was kept as Kestrix.settings.unreadable" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        removeEverything();
+        dotfiles.deleteRecursively();
+        ASSERT_TRUE (dotfiles.createDirectory());
+        ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
+        ASSERT_TRUE (target.replaceWithText (c.targetText));
+        std::filesystem::permissions (target.getFullPathName().toStdString(), (std::filesystem::perms) c.targetMode);
+        ASSERT_TRUE (target.createSymbolicLink (settingsFile(), true));
+        const auto bytesBefore = target.loadFileAsString();
+
+        {
+            SettingsStore store (settingsFile());
+            store.setValue ("themeName", "arcticDusk");
+            EXPECT_EQ (store.takeNotice(), juce::String (c.notice));
+        }
+
+        EXPECT_TRUE (settingsFile().isSymbolicLink());
+        EXPECT_EQ (settingsFile().getLinkedTarget(), target);
+        EXPECT_EQ (modeOf (target), c.modeAfter);
+        EXPECT_EQ (onDisk()["themeName"], c.written ? "arcticDusk" : "");
+        if (!c.written)
+            EXPECT_EQ (target.loadFileAsString(), bytesBefore);
+        if (juce::String (c.targetText) != document)
+            EXPECT_EQ (dotfiles.getChildFile ("Kestrix.settings.unreadable").loadFileAsString(), bytesBefore);
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder.getFile(), true, "*", juce::File::findFiles))
+            EXPECT_FALSE (files::isTemporaryName (entry.getFile().getFileName())) << entry.getFile().getFullPathName();
+    }
+}
+
 TEST_F (SettingsStoreRecoveryTest, TwoStoresOnOneFileKeepEachOthersKeysAndTheLastChangeWins)
 {
     SettingsStore first (settingsFile());
