@@ -766,6 +766,8 @@ void Editor::takeOverRestoredPreset()
     if (source != shownPresetSource && source.startsWith (factorySourcePrefix))
         selectPresetByXmlName (source.substring (juce::String (factorySourcePrefix).length()));
 
+    // A restored state is a load like any other: the sound is the preset it is named after.
+    auditionedPresetName.reset();
     refreshPresetDisplay();
 }
 

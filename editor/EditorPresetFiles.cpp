@@ -6,6 +6,25 @@
 namespace kestrix::ui
 {
 
+namespace
+{
+juce::Button* dialogButton (juce::AlertWindow& dialog, const juce::String& text)
+{
+    for (auto* child : dialog.getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
+            return button;
+    return nullptr;
+}
+
+// The dialog gives its keyboard focus to `first` when it opens; Tab walks on from there.
+void putFirstInFocusOrder (juce::AlertWindow& dialog, juce::Component& first)
+{
+    for (auto* child : dialog.getChildren())
+        if (child->getWantsKeyboardFocus())
+            child->setExplicitFocusOrder (child == &first ? 1 : 2);
+}
+} // namespace
+
 juce::File Editor::userPresetFolder()
 {
     return settings::applicationDataFolder().getChildFile ("User");
@@ -84,6 +103,8 @@ void Editor::askForPresetName (const juce::File& folder, const juce::String& sug
     dialog->addTextEditor ("name", suggestedName, "Preset name:", false);
     dialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
     dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    // Typing replaces the suggested name at once: the field opens focused, its text selected.
+    putFirstInFocusOrder (*dialog, *dialog->getTextEditor ("name"));
     showPresetDialog (std::move (dialog), [onNamed] (juce::AlertWindow& closed, int result)
                       { onNamed (result == 1 ? closed.getTextEditorContents ("name").trim() : juce::String()); });
 }
@@ -96,32 +117,40 @@ void Editor::askToReplace (const juce::String& question, std::function<void (boo
         return;
     }
 
-    // Replace has no key of its own: a second Return after naming the preset must not replace a
-    // file unasked. Escape cancels.
+    // Replace has no key of its own and Cancel holds the focus: Return or Space, even a second
+    // Return after naming the preset, never replaces a file. Replace takes a click, or Tab to it
+    // and then Return. Escape cancels.
     auto dialog = std::make_unique<juce::AlertWindow> ("Save preset", question, juce::MessageBoxIconType::NoIcon, this);
     dialog->addButton ("Replace", 1);
     dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    putFirstInFocusOrder (*dialog, *dialogButton (*dialog, "Cancel"));
     showPresetDialog (std::move (dialog), [onAnswer] (juce::AlertWindow&, int result)
                       { onAnswer (result == 1); });
 }
 
 void Editor::showPresetDialog (std::unique_ptr<juce::AlertWindow> dialog, std::function<void (juce::AlertWindow&, int)> onClosed)
 {
+    // Drawn by the editor's look and feel, so that the button holding the focus shows its ring.
+    dialog->setLookAndFeel (&lookAndFeel);
     presetDialog = std::move (dialog);
     auto* shown = presetDialog.get();
+    const auto focusAfterwards = focusToReturnTo();
 
     // The dialog may close after the editor is gone (the editor deletes it, which ends it with
     // result 0 later): then nothing is touched.
     juce::Component::SafePointer<Editor> safeThis (this);
     shown->enterModalState (true,
-                            juce::ModalCallbackFunction::create ([safeThis, shown, onClosed] (int result)
+                            juce::ModalCallbackFunction::create ([safeThis, shown, onClosed, focusAfterwards] (int result)
                                                                  {
                                                                      if (safeThis == nullptr || safeThis->presetDialog.get() != shown)
                                                                          return;
 
                                                                      // Kept until the handler is done with it; the handler may open the next dialog.
                                                                      const auto finished = std::move (safeThis->presetDialog);
-                                                                     onClosed (*shown, result); }),
+                                                                     onClosed (*shown, result);
+
+                                                                     if (safeThis != nullptr && safeThis->presetDialog == nullptr)
+                                                                         safeThis->returnFocusTo (focusAfterwards); }),
                             false);
 }
 
@@ -137,9 +166,12 @@ void Editor::loadPresetFromFile()
     presetfiles::openUserFolder (folder);
 
     juce::Component::SafePointer<Editor> safeThis (this);
-    presetfiles::choosePresetFile (folder, [safeThis] (const juce::File& chosen)
+    presetfiles::choosePresetFile (folder, [safeThis, focusAfterwards = focusToReturnTo()] (const juce::File& chosen)
                                    {
-                                       if (safeThis != nullptr && chosen != juce::File())
+                                       if (safeThis == nullptr)
+                                           return;
+                                       safeThis->returnFocusTo (focusAfterwards);
+                                       if (chosen != juce::File())
                                            safeThis->loadUserPresetFile (chosen); });
 }
 
@@ -173,8 +205,11 @@ void Editor::loadFactoryPreset (int index)
     if (entries.empty())
         return;
 
-    // No wrap-around: stepping past either end reloads the end preset.
-    const auto position = juce::jlimit (1, static_cast<int> (entries.size()), index);
+    // No wrap-around: a step past either end loads nothing and keeps the sound as it is.
+    if (index < 1 || index > static_cast<int> (entries.size()))
+        return;
+
+    const auto position = index;
     const auto& entry = *entries[static_cast<size_t> (position - 1)];
     presetIndex = position;
 
