@@ -106,17 +106,26 @@ protected:
     juce::File userFolder() const { return folder.getChildFile ("Kestrix/User"); }
     kestrix::ui::widgets::PresetNavStrip& strip() { return editor->getHeader().getPresetNavStrip(); }
 
-    // A preset in the middle of the list with an unsaved edit, so that either arrow, reached by a
-    // stray Return, would throw the edit away.
+    // A preset in the middle of the list with an unsaved edit, made as a user makes it (a wheel
+    // turn on a knob), so that either arrow, reached by a stray Return, would throw it away.
     void dirtySoundAt (int position)
     {
         editor->loadFactoryPreset (position);
         // The timer's tick after the load, as between a user's actions.
         window::runLoopFor (120);
-        auto& gain = *processor.parameters.getParameter ("outputGain");
-        gain.setValueNotifyingHost (gain.getValue() > 0.5f ? 0.3f : 0.7f);
+        turnFirstKnob();
         ASSERT_TRUE (window::runLoopUntil ([this]
-                                           { return strip().isDirty(); }));
+                                           { return strip().isDirty(); }))
+            << "the wheel did not turn the knob";
+    }
+
+    void turnFirstKnob()
+    {
+        auto* knob = firstKnob();
+        ASSERT_NE (knob, nullptr);
+        const auto centre = knob->localPointToGlobal (knob->getLocalBounds().getCentre());
+        window::xdotool ({ "mousemove", juce::String (centre.x), juce::String (centre.y), "click", "4", "click", "4" });
+        window::runLoopFor (150);
     }
 
     static bool clickAt (juce::Point<int> point, int button = 1)
@@ -320,10 +329,7 @@ TEST_F (KeyboardKeepsTheSoundWindowTest, ReturnAndSpaceAfterClosingAnythingKeepT
         { "a click on > and a wheel turn", [this]
           {
               click (strip().getNextButton());
-              auto* knob = firstKnob();
-              ASSERT_NE (knob, nullptr);
-              const auto centre = knob->localPointToGlobal (knob->getLocalBounds().getCentre());
-              window::xdotool ({ "mousemove", juce::String (centre.x), juce::String (centre.y), "click", "4", "click", "4" });
+              turnFirstKnob();
               ASSERT_TRUE (window::runLoopUntil ([this]
                                                  { return strip().isDirty(); }))
                   << "the wheel did not turn the knob";
@@ -449,8 +455,7 @@ TEST_F (KeyboardKeepsTheSoundWindowTest, TypedNameIsSavedWithoutAClickAndAnExist
     EXPECT_FALSE (suggested.existsAsFile()) << "the suggested name was saved instead";
 
     // Over an existing file: the typed name, then Return twice, replaces nothing.
-    auto& gain = *processor.parameters.getParameter ("outputGain");
-    gain.setValueNotifyingHost (gain.getValue() > 0.5f ? 0.2f : 0.8f);
+    turnFirstKnob();
     ASSERT_TRUE (chooseStripMenuItem (1));
     ASSERT_TRUE (waitForDialog ("Save"));
     ASSERT_TRUE (window::xdotool ({ "type", "--delay", "30", "alpha" }));
