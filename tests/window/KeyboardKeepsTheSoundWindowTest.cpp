@@ -206,6 +206,13 @@ protected:
         return find (*editor->getCanvasView());
     }
 
+    // The header as the window shows it, on the editor's ground.
+    juce::Image headerPicture()
+    {
+        auto& header = editor->getHeader();
+        return editor->createComponentSnapshot (editor->getLocalArea (&header, header.getLocalBounds()));
+    }
+
     static void writeImage (const juce::Image& image, const juce::String& name)
     {
         const auto imageFolder = juce::File (KESTRIX_TEST_IMAGES_DIR).getChildFile ("window");
@@ -481,6 +488,7 @@ TEST_F (KeyboardKeepsTheSoundWindowTest, PreviousAtTheFirstPresetKeepsTheDirtySo
     window::runLoopFor (200);
     EXPECT_TRUE (Sound (processor) == before);
     EXPECT_EQ (editor->getPresetIndex(), 1);
+    writeImage (headerPicture(), "header-at-01-dirty");
 
     // The next arrow still steps, and a click leaves no focus on it.
     click (strip().getNextButton());
@@ -488,7 +496,7 @@ TEST_F (KeyboardKeepsTheSoundWindowTest, PreviousAtTheFirstPresetKeepsTheDirtySo
                                        { return editor->getPresetIndex() == 2; }));
     EXPECT_TRUE (strip().getPreviousButton().isEnabled());
     EXPECT_FALSE (strip().getNextButton().hasKeyboardFocus (false));
-    writeImage (editor->getHeader().createComponentSnapshot (editor->getHeader().getLocalBounds()), "header-at-02");
+    writeImage (headerPicture(), "header-at-02");
 }
 
 TEST_F (KeyboardKeepsTheSoundWindowTest, TabStillReachesTheArrowAndReturnOnItSteps)
