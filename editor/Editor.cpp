@@ -732,6 +732,10 @@ void Editor::timerCallback()
     footer.setCpuPercent (processor.cpuLoad.load());
     updateVoiceText();
 
+    // A restored state first, before the refresh for its dirty mark would take its name and
+    // source over unnoticed.
+    takeOverRestoredPreset();
+
     const auto dirty = processor.presetDirty.load();
     footer.setDirty (dirty);
 
@@ -740,8 +744,6 @@ void Editor::timerCallback()
         lastDirty = dirty;
         refreshPresetDisplay();
     }
-
-    takeOverRestoredPreset();
 
     if (noticeTicksLeft > 0 && --noticeTicksLeft == 0)
         noticeLabel.setVisible (false);

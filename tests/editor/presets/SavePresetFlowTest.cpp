@@ -55,10 +55,11 @@ protected:
         return file;
     }
 
-    // The host restores a state saved with another preset, as it does when a project opens,
-    // and the editor's timer notices it.
+    // The host restores a state saved with another preset and a clean mark, as it does when a
+    // project opens, and the editor's timer, which has seen the unsaved sound before, notices it.
     void restoreStateNamed (const juce::String& name)
     {
+        editor->timerCallback();
         KestrixAudioProcessor other;
         other.setPresetNameAndSource (name, "factory:init_clean.xml");
         juce::MemoryBlock state;
