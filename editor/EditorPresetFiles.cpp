@@ -209,9 +209,8 @@ void Editor::loadFactoryPreset (int index)
     if (index < 1 || index > static_cast<int> (entries.size()))
         return;
 
-    const auto position = index;
-    const auto& entry = *entries[static_cast<size_t> (position - 1)];
-    presetIndex = position;
+    const auto& entry = *entries[static_cast<size_t> (index - 1)];
+    presetIndex = index;
 
     // A preset that cannot be applied keeps the sound and its name; the position still moves so
     // that the arrows step past it.
