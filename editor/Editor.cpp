@@ -737,6 +737,10 @@ void Editor::timerCallback()
     footer.setCpuPercent (processor.cpuLoad.load());
     updateVoiceText();
 
+    // A restored state first, before the refresh for its dirty mark would take its name and
+    // source over unnoticed.
+    takeOverRestoredPreset();
+
     const auto dirty = processor.presetDirty.load();
     footer.setDirty (dirty);
 
@@ -745,8 +749,6 @@ void Editor::timerCallback()
         lastDirty = dirty;
         refreshPresetDisplay();
     }
-
-    takeOverRestoredPreset();
 
     if (noticeTicksLeft > 0 && --noticeTicksLeft == 0)
         noticeLabel.setVisible (false);
@@ -771,6 +773,8 @@ void Editor::takeOverRestoredPreset()
     if (source != shownPresetSource && source.startsWith (factorySourcePrefix))
         selectPresetByXmlName (source.substring (juce::String (factorySourcePrefix).length()));
 
+    // A restored state is a load like any other: the sound is the preset it is named after.
+    auditionedPresetName.reset();
     refreshPresetDisplay();
 }
 

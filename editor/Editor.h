@@ -100,6 +100,7 @@ public:
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
     void timerCallback() override;
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
     //==============================================================================
     // Window, views and settings.
@@ -193,6 +194,12 @@ private:
     void showPresetDialog (std::unique_ptr<juce::AlertWindow> dialog, std::function<void (juce::AlertWindow& closed, int result)> onClosed);
     void onPresetAuditioned (const juce::String& presetId);
 
+    // Where the keyboard focus goes back to once a dialog, chooser or inline editor closes
+    // (editor/EditorFocus.cpp): the component inside the editor that holds it now, else the
+    // editor itself.
+    [[nodiscard]] juce::Component::SafePointer<juce::Component> focusToReturnTo();
+    void returnFocusTo (juce::Component::SafePointer<juce::Component> target);
+
     // Live modulation and the process-wide matrix hooks (editor/EditorMatrixHooks.cpp).
     void installMatrixHooks();
     void clearMatrixHooks();
@@ -258,6 +265,21 @@ private:
     };
 
     FocusFollower focusFollower { *this };
+
+    // When a part of the editor that takes no focus of its own is clicked or gives the focus up
+    // (a blank part of the header, the strip's name, a closing inline editor), the framework
+    // hands the focus to the first control in reading order: the strip's "<", where the next
+    // Return would load a preset. This traverser hands it to the editor instead; Tab still walks
+    // every control in the usual order, and the settings panel still starts on its first tab.
+    class FocusTraverser : public juce::KeyboardFocusTraverser
+    {
+    public:
+        explicit FocusTraverser (Editor& editorToFocus);
+        juce::Component* getDefaultComponent (juce::Component* parentComponent) override;
+
+    private:
+        Editor& editor;
+    };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
 };

@@ -8,21 +8,20 @@ namespace kestrix::ui
 
 namespace
 {
-// Makes the button the dialog's default: a focused button takes Return for itself, whatever the
-// window's shortcuts say, and the window hands its focus to the first button in focus order when
-// it is activated (which may come after it is shown).
-void makeDefaultButton (juce::AlertWindow& dialog, const juce::String& text)
+juce::Button* dialogButton (juce::AlertWindow& dialog, const juce::String& text)
 {
     for (auto* child : dialog.getChildren())
-    {
-        if (auto* button = dynamic_cast<juce::Button*> (child))
-        {
-            const auto isDefault = button->getButtonText() == text;
-            button->setExplicitFocusOrder (isDefault ? 1 : 2);
-            if (isDefault && button->isShowing())
-                button->grabKeyboardFocus();
-        }
-    }
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
+            return button;
+    return nullptr;
+}
+
+// The dialog gives its keyboard focus to `first` when it opens; Tab walks on from there.
+void putFirstInFocusOrder (juce::AlertWindow& dialog, juce::Component& first)
+{
+    for (auto* child : dialog.getChildren())
+        if (child->getWantsKeyboardFocus())
+            child->setExplicitFocusOrder (child == &first ? 1 : 2);
 }
 } // namespace
 
@@ -119,6 +118,8 @@ void Editor::askForPresetName (const juce::File& folder, const juce::String& sug
     dialog->addTextEditor ("name", suggestedName, "Preset name:", false);
     dialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
     dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    // Typing replaces the suggested name at once: the field opens focused, its text selected.
+    putFirstInFocusOrder (*dialog, *dialog->getTextEditor ("name"));
     showPresetDialog (std::move (dialog), [onNamed] (juce::AlertWindow& closed, int result)
                       { onNamed (result == 1 ? closed.getTextEditorContents ("name").trim() : juce::String()); });
 }
@@ -131,36 +132,40 @@ void Editor::askToReplace (const juce::String& question, std::function<void (boo
         return;
     }
 
-    // Replace has no key of its own: a second Return after naming the preset must not replace a
-    // file unasked. Cancel is the default: it holds the focus, so Return cancels (a Return
-    // shortcut of its own would also fire while Tab has moved the focus to Replace); Escape
-    // cancels too.
+    // Replace has no key of its own and Cancel holds the focus: Return or Space, even a second
+    // Return after naming the preset, never replaces a file. Replace takes a click, or Tab to it
+    // and then Return. Escape cancels.
     auto dialog = std::make_unique<juce::AlertWindow> ("Save preset", question, juce::MessageBoxIconType::NoIcon, this);
     dialog->addButton ("Replace", 1);
     dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    auto* shown = dialog.get();
+    putFirstInFocusOrder (*dialog, *dialogButton (*dialog, "Cancel"));
     showPresetDialog (std::move (dialog), [onAnswer] (juce::AlertWindow&, int result)
                       { onAnswer (result == 1); });
-    makeDefaultButton (*shown, "Cancel");
 }
 
 void Editor::showPresetDialog (std::unique_ptr<juce::AlertWindow> dialog, std::function<void (juce::AlertWindow&, int)> onClosed)
 {
+    // Drawn by the editor's look and feel, so that the button holding the focus shows its ring.
+    dialog->setLookAndFeel (&lookAndFeel);
     presetDialog = std::move (dialog);
     auto* shown = presetDialog.get();
+    const auto focusAfterwards = focusToReturnTo();
 
     // The dialog may close after the editor is gone (the editor deletes it, which ends it with
     // result 0 later): then nothing is touched.
     juce::Component::SafePointer<Editor> safeThis (this);
     shown->enterModalState (true,
-                            juce::ModalCallbackFunction::create ([safeThis, shown, onClosed] (int result)
+                            juce::ModalCallbackFunction::create ([safeThis, shown, onClosed, focusAfterwards] (int result)
                                                                  {
                                                                      if (safeThis == nullptr || safeThis->presetDialog.get() != shown)
                                                                          return;
 
                                                                      // Kept until the handler is done with it; the handler may open the next dialog.
                                                                      const auto finished = std::move (safeThis->presetDialog);
-                                                                     onClosed (*shown, result); }),
+                                                                     onClosed (*shown, result);
+
+                                                                     if (safeThis != nullptr && safeThis->presetDialog == nullptr)
+                                                                         safeThis->returnFocusTo (focusAfterwards); }),
                             false);
 }
 
@@ -176,9 +181,12 @@ void Editor::loadPresetFromFile()
     presetfiles::openUserFolder (folder);
 
     juce::Component::SafePointer<Editor> safeThis (this);
-    presetfiles::choosePresetFile (folder, [safeThis] (const juce::File& chosen)
+    presetfiles::choosePresetFile (folder, [safeThis, focusAfterwards = focusToReturnTo()] (const juce::File& chosen)
                                    {
-                                       if (safeThis != nullptr && chosen != juce::File())
+                                       if (safeThis == nullptr)
+                                           return;
+                                       safeThis->returnFocusTo (focusAfterwards);
+                                       if (chosen != juce::File())
                                            safeThis->loadUserPresetFile (chosen); });
 }
 
@@ -212,10 +220,12 @@ void Editor::loadFactoryPreset (int index)
     if (entries.empty())
         return;
 
-    // No wrap-around: stepping past either end reloads the end preset.
-    const auto position = juce::jlimit (1, static_cast<int> (entries.size()), index);
-    const auto& entry = *entries[static_cast<size_t> (position - 1)];
-    presetIndex = position;
+    // No wrap-around: a step past either end loads nothing and keeps the sound as it is.
+    if (index < 1 || index > static_cast<int> (entries.size()))
+        return;
+
+    const auto& entry = *entries[static_cast<size_t> (index - 1)];
+    presetIndex = index;
 
     // A preset that cannot be applied keeps the sound and its name; the position still moves so
     // that the arrows step past it.

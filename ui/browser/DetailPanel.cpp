@@ -55,6 +55,9 @@ DetailPanel::DetailPanel()
         if (onToggleFavourite)
             onToggleFavourite();
     };
+    // A click loads the preset; the focus stays where it was, so that a later Return loads
+    // nothing by surprise. Tab still reaches the button.
+    loadButton->setMouseClickGrabsKeyboardFocus (false);
     addAndMakeVisible (*loadButton);
     addAndMakeVisible (*star);
 }

@@ -69,6 +69,9 @@ PresetNavStrip::ArrowButton::ArrowButton (bool pointsToNext)
     , next (pointsToNext)
 {
     setTitle (pointsToNext ? "Next preset" : "Previous preset");
+    // A click loads a preset: the focus it would leave here would let the next Return load
+    // another one and throw the sound away. Tab still reaches the arrow.
+    setMouseClickGrabsKeyboardFocus (false);
 }
 
 PresetNavStrip::BrowseButton::BrowseButton()
@@ -113,6 +116,9 @@ void PresetNavStrip::setPresetPosition (int newPosition, int newCount)
 {
     position = newPosition;
     count = newCount;
+    // There is no wrap-around: an arrow that leads past either end has nothing to load.
+    previousButton.setEnabled (position > 1);
+    nextButton.setEnabled (position < count);
     repaint();
 }
 

@@ -56,6 +56,7 @@ public:
     void setPresetName (const juce::String& newName);
     // While dirty the name is followed by " *".
     void setDirty (bool shouldShowDirty);
+    // The previous arrow is disabled at the first position, the next arrow at the last.
     void setPresetPosition (int newPosition, int newCount);
 
     [[nodiscard]] const juce::String& getPresetName() const noexcept { return name; }

@@ -54,6 +54,19 @@ protected:
         return file;
     }
 
+    // The host restores a state saved with another preset and a clean mark, as it does when a
+    // project opens, and the editor's timer, which has seen the unsaved sound before, notices it.
+    void restoreStateNamed (const juce::String& name)
+    {
+        editor->timerCallback();
+        KestrixAudioProcessor other;
+        other.setPresetNameAndSource (name, "factory:init_clean.xml");
+        juce::MemoryBlock state;
+        other.getStateInformation (state);
+        processor->setStateInformation (state.getData(), (int) state.getSize());
+        editor->timerCallback();
+    }
+
     kestrix::ui::views::BrowseView::Impl& browser() { return editor->getBrowseView()->getImpl(); }
 
     // The browser's first row that holds an available preset.
@@ -131,6 +144,9 @@ TEST_F (SavePresetFlowTest, AfterAnAuditionSaveAsksForANameUntilTheNextLoadOrSav
         { "after a save under a new name", [&]
           { editor->saveCurrentPreset (false); answerName ("First"); forgetQuestions(); nudge(); },
           [] {}, false, named ("First.xml") },
+        { "after the host restored a state", [this]
+          { restoreStateNamed ("Restored Pad"); },
+          [] {}, false, named ("Restored Pad.xml") },
     };
 
     for (const auto& c : cases)

@@ -296,24 +296,30 @@ TEST_F (PresetFilesTest, FactoryStepsStopAtBothEndsAndCrossCategories)
     const int count = (int) entries.size();
     const int firstOfSecondCategory = (int) catalogue.categories[0].presets.size() + 1;
 
-    const std::pair<int, int> steps[] = {
-        { 0, 1 },
-        { -5, 1 },
-        { 1, 1 },
-        { firstOfSecondCategory, firstOfSecondCategory },
-        { count, count },
-        { count + 1, count },
+    // A step past either end loads nothing: the position, the name and the unsaved edits stay.
+    struct Step
+    {
+        int index, position;
+        bool loads;
+    };
+    const Step steps[] = {
+        { 1, 1, true },
+        { 0, 1, false },
+        { -5, 1, false },
+        { firstOfSecondCategory, firstOfSecondCategory, true },
+        { count, count, true },
+        { count + 1, count, false },
     };
 
-    for (const auto& [index, position] : steps)
+    for (const auto& step : steps)
     {
         processor->presetDirty = true;
-        editor.loadFactoryPreset (index);
-        const auto& entry = *entries[(size_t) position - 1];
-        EXPECT_EQ (editor.getPresetIndex(), position) << index;
-        EXPECT_EQ (processor->getPresetName(), entry.displayName) << index;
-        EXPECT_EQ (processor->getPresetSource(), "factory:" + entry.xml) << index;
-        EXPECT_FALSE (processor->presetDirty.load()) << index;
+        editor.loadFactoryPreset (step.index);
+        const auto& entry = *entries[(size_t) step.position - 1];
+        EXPECT_EQ (editor.getPresetIndex(), step.position) << step.index;
+        EXPECT_EQ (processor->getPresetName(), entry.displayName) << step.index;
+        EXPECT_EQ (processor->getPresetSource(), "factory:" + entry.xml) << step.index;
+        EXPECT_EQ (processor->presetDirty.load(), !step.loads) << step.index;
     }
 
     editor.loadFactoryPreset (firstOfSecondCategory - 1);

@@ -383,6 +383,7 @@ TEST (HeaderLifetime, DestroyedBeforeItsPostedUpdatesOrWithItsEditorOpen)
 
 TEST_F (HeaderFixture, EachButtonCallsItsOwnHookOnce)
 {
+    header.setPresetPosition (7, 68); // both arrows lead somewhere
     juce::StringArray calls;
     header.onPrevious = [&]
     { calls.add ("previous"); };

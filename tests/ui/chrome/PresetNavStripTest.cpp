@@ -428,6 +428,7 @@ TEST (PresetNavStripMenu, ResultAfterTheStripIsGoneDoesNothing)
 TEST (PresetNavStripButtons, EachCallsItsOwnHookOnce)
 {
     PresetNavStrip strip;
+    strip.setPresetPosition (7, 68); // both arrows lead somewhere
     juce::StringArray calls;
     strip.onPrevious = [&]
     { calls.add ("previous"); };
@@ -446,6 +447,7 @@ TEST (PresetNavStripButtons, EachCallsItsOwnHookOnce)
     }
 
     PresetNavStrip unassigned;
+    unassigned.setPresetPosition (7, 68);
     for (auto* button : std::initializer_list<juce::Button*> { &unassigned.getPreviousButton(), &unassigned.getNextButton(), &unassigned.getBrowseButton() })
         button->triggerClick();
     chrometest::runMessageLoop();

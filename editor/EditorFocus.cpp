@@ -1,0 +1,47 @@
+#include "editor/Editor.h"
+
+// Where the keyboard focus lands inside the editor when nobody chose a control for it: on the
+// editor itself, whose keys (the shortcuts, Escape) change no sound, so that Return and Space
+// never reach a control the user did not move to.
+namespace kestrix::ui
+{
+
+Editor::FocusTraverser::FocusTraverser (Editor& editorToFocus)
+    : editor (editorToFocus)
+{
+}
+
+juce::Component* Editor::FocusTraverser::getDefaultComponent (juce::Component* parentComponent)
+{
+    auto& panel = editor.settingsPanel;
+    const auto insideSettings = parentComponent == &panel || panel.isParentOf (parentComponent);
+    const auto insideEditor = parentComponent == &editor || editor.isParentOf (parentComponent);
+
+    if (insideEditor && !insideSettings && editor.isShowing())
+        return &editor;
+
+    return KeyboardFocusTraverser::getDefaultComponent (parentComponent);
+}
+
+std::unique_ptr<juce::ComponentTraverser> Editor::createKeyboardFocusTraverser()
+{
+    return std::make_unique<FocusTraverser> (*this);
+}
+
+juce::Component::SafePointer<juce::Component> Editor::focusToReturnTo()
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    return isParentOf (focused) ? focused : this;
+}
+
+void Editor::returnFocusTo (juce::Component::SafePointer<juce::Component> target)
+{
+    auto* component = target.getComponent();
+    if (component == nullptr || !component->isShowing() || !component->isEnabled() || !component->getWantsKeyboardFocus())
+        component = this;
+
+    if (component->isShowing())
+        component->grabKeyboardFocus();
+}
+
+} // namespace kestrix::ui
