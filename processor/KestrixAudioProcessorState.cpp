@@ -1,6 +1,7 @@
 #include "processor/KestrixAudioProcessor.h"
 
 #include "presets/Catalogue.h"
+#include "presets/GuardedXmlReader.h"
 
 #include <cmath>
 #include <set>
@@ -108,8 +109,10 @@ void KestrixAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void KestrixAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // A block that does not decode, or decodes to anything but our own tree, changes nothing.
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    // A block that does not decode, or decodes to anything but our own tree, changes nothing. The
+    // block comes from a project file or a settings file anyone may have written: a document
+    // type declaration in it is refused before the parser could expand its entities.
+    const auto xml = kestrix::presets::guardedXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (paramsType.toString()))
         return;
 
