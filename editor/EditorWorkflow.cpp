@@ -293,16 +293,17 @@ void Editor::applyThemeFile (const juce::File& file)
     if (!file.existsAsFile())
         return;
 
-    juce::String error;
+    // Read once: the text that is checked is the text that is stored.
+    juce::String text, error;
 
-    if (!theme::parseThemeJsonFile (file, &error))
+    if (!theme::readThemeJsonFile (file, text, &error) || !theme::parseThemeJsonText (text, &error))
     {
         showNotice ("Theme not imported: " + error);
         return;
     }
 
     theme::syncLibraryTheme();
-    setTheme (theme::customThemeId, file.loadFileAsString());
+    setTheme (theme::customThemeId, text);
     theme::applyThemeToTree (content);
     repaint();
 }

@@ -3,11 +3,12 @@
 #include "editor/Editor.h"
 
 #include "presets/EmbeddedResources.h"
+#include "presets/GuardedXmlReader.h"
 #include "processor/KestrixAudioProcessor.h"
+#include "ui/files/RegularFileReader.h"
 #include "ui/files/WholeFileWriter.h"
 #include "ui/settings/SettingsFile.h"
 
-#include <filesystem>
 #include <map>
 #include <vector>
 
@@ -111,12 +112,6 @@ namespace presetfiles
 
 namespace
 {
-bool isRegularFile (const juce::File& file)
-{
-    std::error_code error;
-    return std::filesystem::is_regular_file (std::filesystem::path (file.getFullPathName().toStdString()), error);
-}
-
 std::function<void (const juce::File&)>& revealFunction()
 {
     static std::function<void (const juce::File&)> function;
@@ -233,31 +228,20 @@ juce::Result readPresetFile (const juce::File& file, std::unique_ptr<juce::XmlEl
 {
     preset.reset();
 
-    if (!isRegularFile (file))
-        return juce::Result::fail ("Preset not loaded: " + file.getFileName() + " is not a file");
+    const auto read = files::readRegularFile (file, maxPresetFileBytes);
+    if (!read.wasRead())
+        return juce::Result::fail ("Preset not loaded: " + file.getFileName() + " " + files::describeFailure (read.outcome));
 
-    juce::MemoryBlock data;
-    {
-        juce::FileInputStream stream (file);
-        if (!stream.openedOk())
-            return juce::Result::fail ("Preset not loaded: " + file.getFileName() + " cannot be read");
-        stream.readIntoMemoryBlock (data, maxPresetFileBytes + 1);
-    }
-
-    if (data.getSize() > (size_t) maxPresetFileBytes)
-        return juce::Result::fail ("Preset not loaded: " + file.getFileName() + " is too large");
-
-    const auto decoded = presetTextFromBytes (data);
+    const auto decoded = presetTextFromBytes (read.bytes);
     if (!decoded.has_value())
         return juce::Result::fail ("Preset not loaded: " + file.getFileName() + " is not text in UTF-8, or in UTF-16 with a byte-order mark");
 
     const auto& text = *decoded;
 
-    // The framework's parser would open whatever a document type declaration names.
-    if (text.containsIgnoreCase ("<!DOCTYPE"))
+    if (kestrix::presets::hasDocumentTypeDeclaration (text))
         return juce::Result::fail ("Preset not loaded: " + file.getFileName() + " has a document type declaration");
 
-    auto parsed = juce::XmlDocument (text).getDocumentElement();
+    auto parsed = kestrix::presets::parseGuardedXml (text);
     if (parsed == nullptr || !parsed->hasTagName ("PARAMS"))
         return juce::Result::fail ("Preset not loaded: " + file.getFileName() + " is not a preset");
 

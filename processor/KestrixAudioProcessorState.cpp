@@ -1,6 +1,7 @@
 #include "processor/KestrixAudioProcessor.h"
 
 #include "presets/Catalogue.h"
+#include "presets/GuardedXmlReader.h"
 
 #include <cmath>
 #include <set>
@@ -53,11 +54,11 @@ void removeChildrenWithoutAParameter (juce::ValueTree& tree, const juce::AudioPr
     for (int i = 0; i < tree.getNumChildren(); ++i)
     {
         const auto child = tree.getChild (i);
-        if (! child.hasProperty (idProperty))
+        if (!child.hasProperty (idProperty))
             continue;
 
         const auto id = child[idProperty].toString();
-        if (parameters.getParameter (id) == nullptr || ! seen.insert (id).second)
+        if (parameters.getParameter (id) == nullptr || !seen.insert (id).second)
             unused.push_back (i);
     }
 
@@ -108,13 +109,15 @@ void KestrixAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void KestrixAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // A block that does not decode, or decodes to anything but our own tree, changes nothing.
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (paramsType.toString()))
+    // A block that does not decode, or decodes to anything but our own tree, changes nothing. The
+    // block comes from a project file or a settings file anyone may have written: a document
+    // type declaration in it is refused before the parser could expand its entities.
+    const auto xml = kestrix::presets::guardedXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || !xml->hasTagName (paramsType.toString()))
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
-    if (! tree.isValid())
+    if (!tree.isValid())
         return;
 
     migrateState (tree);
@@ -150,7 +153,7 @@ void KestrixAudioProcessor::restoreMidiLearn()
     const auto midiLearn = parameters.state.getChildWithName (midiLearnType);
     for (const auto& map : midiLearn)
     {
-        if (! map.hasType (mapType))
+        if (!map.hasType (mapType))
             continue;
 
         const int controller = map.hasProperty ("cc") ? (int) map["cc"] : -1;
@@ -175,11 +178,11 @@ void KestrixAudioProcessor::restoreUiState()
 //==============================================================================
 bool KestrixAudioProcessor::applyPresetXml (const juce::XmlElement& preset)
 {
-    if (! preset.hasTagName (paramsType.toString()))
+    if (!preset.hasTagName (paramsType.toString()))
         return false;
 
     auto tree = juce::ValueTree::fromXml (preset);
-    if (! tree.isValid())
+    if (!tree.isValid())
         return false;
 
     migrateState (tree);
@@ -199,18 +202,18 @@ void KestrixAudioProcessor::installParameterTree (const juce::ValueTree& tree)
 void KestrixAudioProcessor::migrateState (juce::ValueTree& tree) const
 {
     const auto stereoMode = findChildById (tree, "stereoMode");
-    if (! findChildById (tree, "stereoWidth").isValid() && stereoMode.isValid())
+    if (!findChildById (tree, "stereoWidth").isValid() && stereoMode.isValid())
         appendParam (tree, "stereoWidth", (float) stereoMode[valueProperty] < 0.5f ? 1.0f : 0.0f);
 
     const auto driveEnabled = findChildById (tree, "driveEnabled");
-    if (! findChildById (tree, "driveMix").isValid() && driveEnabled.isValid())
+    if (!findChildById (tree, "driveMix").isValid() && driveEnabled.isValid())
         appendParam (tree, "driveMix", (float) driveEnabled[valueProperty] >= 0.5f ? 1.0f : 0.0f);
 
     // Values arrive from files and hosts: a non-number takes the default and anything else is
     // held inside its range, so the tree never asks a parameter for a value it cannot hold.
     for (auto child : tree)
     {
-        if (! child.hasProperty (idProperty) || ! child.hasProperty (valueProperty))
+        if (!child.hasProperty (idProperty) || !child.hasProperty (valueProperty))
             continue;
 
         auto* parameter = parameters.getParameter (child[idProperty].toString());
@@ -222,7 +225,7 @@ void KestrixAudioProcessor::migrateState (juce::ValueTree& tree) const
         const float migrated = std::isfinite (value)
                                    ? juce::jlimit (range.start, range.end, value)
                                    : range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter->getDefaultValue()));
-        if (migrated != value || ! std::isfinite (value))
+        if (migrated != value || !std::isfinite (value))
             child.setProperty (valueProperty, migrated, nullptr);
     }
 
@@ -232,7 +235,7 @@ void KestrixAudioProcessor::migrateState (juce::ValueTree& tree) const
 void KestrixAudioProcessor::loadInitPreset()
 {
     const auto preset = kestrix::presets::getEmbeddedPresetXml (initPresetFile);
-    if (preset == nullptr || ! applyPresetXml (*preset))
+    if (preset == nullptr || !applyPresetXml (*preset))
         return;
 
     juce::String displayName ("init clean");

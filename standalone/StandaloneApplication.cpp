@@ -1,3 +1,4 @@
+#include "ui/files/RegularFileReader.h"
 #include "ui/settings/SettingsStore.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -15,7 +16,9 @@ namespace kestrix::standalone
 
 // The framework's window, passing the keyboard focus on to the editor: the window manager
 // activates the window itself, and the editor's shortcuts should work from then on without a
-// click.
+// click. Its options menu is the framework's, but "Load a saved state..." reads the chosen file
+// only when it is a regular file: the framework's loader would open a named pipe and wait for a
+// writer, with the window frozen.
 class MainWindow : public juce::StandaloneFilterWindow
 {
 public:
@@ -28,6 +31,77 @@ public:
                 if (editor->isShowing() && editor->getWantsKeyboardFocus())
                     editor->grabKeyboardFocus();
     }
+
+private:
+    // The framework's item numbers, which its handleMenuResult answers.
+    enum OptionsItem
+    {
+        audioSettingsItem = 1,
+        saveStateItem = 2,
+        loadStateItem = 3,
+        resetItem = 4
+    };
+
+    // A saved state is a few kilobytes; this leaves room for any the processor writes.
+    static constexpr juce::int64 maxStateFileBytes = 4 * 1024 * 1024;
+
+    void buttonClicked (juce::Button* optionsButton) override
+    {
+        juce::PopupMenu menu;
+        menu.addItem (audioSettingsItem, TRANS ("Audio/MIDI Settings..."));
+        menu.addSeparator();
+        menu.addItem (saveStateItem, TRANS ("Save current state..."));
+        menu.addItem (loadStateItem, TRANS ("Load a saved state..."));
+        menu.addSeparator();
+        menu.addItem (resetItem, TRANS ("Reset to default state"));
+
+        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (optionsButton),
+                            [safeThis = SafePointer<MainWindow> (this)] (int result)
+                            {
+                                if (safeThis != nullptr)
+                                    safeThis->optionChosen (result);
+                            });
+    }
+
+    void optionChosen (int result)
+    {
+        if (result == loadStateItem)
+            chooseStateFile();
+        else if (result != 0)
+            handleMenuResult (result);
+    }
+
+    void chooseStateFile()
+    {
+        stateChooser = std::make_unique<juce::FileChooser> (TRANS ("Load a saved state"), pluginHolder->getLastFile(), juce::String());
+        stateChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                   [safeThis = SafePointer<MainWindow> (this)] (const juce::FileChooser& chooser)
+                                   {
+                                       if (safeThis != nullptr)
+                                           safeThis->loadStateFile (chooser);
+                                   });
+    }
+
+    void loadStateFile (const juce::FileChooser& chooser)
+    {
+        const auto file = chooser.getResult();
+        if (file == juce::File())
+            return;
+
+        pluginHolder->setLastFile (chooser);
+
+        const auto read = ui::files::readRegularFile (file, maxStateFileBytes);
+        if (read.wasRead())
+        {
+            getAudioProcessor()->setStateInformation (read.bytes.getData(), (int) read.bytes.getSize());
+            return;
+        }
+
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, TRANS ("Error whilst loading"),
+                                                file.getFileName() + " " + ui::files::describeFailure (read.outcome) + ".");
+    }
+
+    std::unique_ptr<juce::FileChooser> stateChooser;
 };
 
 class StandaloneApplication : public juce::JUCEApplication

@@ -1,5 +1,7 @@
 #include "host/PluginHost.h"
 
+#include "support/HostileXml.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -67,7 +69,7 @@ TEST_F (HostedPluginStateTest, GarbageAndTruncatedStatesLeaveItRunning)
     const juce::MemoryBlock cases[] {
         juce::MemoryBlock (garbage, sizeof (garbage)),
         juce::MemoryBlock (good.getData(), good.getSize() / 3),
-        juce::MemoryBlock (),
+        juce::MemoryBlock(),
     };
 
     for (const auto& block : cases)
@@ -104,14 +106,57 @@ void editPluginState (HostedPlugin& plugin, const std::function<void (juce::XmlE
     plugin.instance->setStateInformation (hostState.getData(), (int) hostState.getSize());
 }
 
+// Hands the plug-in these bytes as its own state, inside the host's wrapping, as a project does.
+void setComponentState (HostedPlugin& plugin, const juce::MemoryBlock& componentState)
+{
+    juce::MemoryBlock hostState;
+    plugin.instance->getStateInformation (hostState);
+    auto hostXml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    ASSERT_NE (hostXml, nullptr);
+    auto* component = hostXml->getChildByName ("IComponent");
+    ASSERT_NE (component, nullptr);
+
+    component->deleteAllTextElements();
+    component->addTextElement (componentState.toBase64Encoding());
+    juce::AudioProcessor::copyXmlToBinary (*hostXml, hostState);
+    plugin.instance->setStateInformation (hostState.getData(), (int) hostState.getSize());
+}
+
+// A project shared by someone else, whose 340-byte state declares an entity that names itself:
+// the plug-in refuses it, the host lives and the sound stays as it was.
+TEST_F (HostedPluginStateTest, AStateWithADocumentTypeDeclarationLeavesTheHostRunningAndTheSoundAsItWas)
+{
+    setNormalised (host, "drive", 0.5f);
+    setNormalised (host, "cutoff", 0.25f);
+
+    const juce::String sharedProject ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                      "<!DOCTYPE PARAMS [<!ENTITY a \"x&a;\">]>\n"
+                                      "<PARAMS><!-- shared project, 340 bytes with the block's header and its final NUL ----->"
+                                      "<PARAM id=\"filterCutoff\" value=\"1000.0\"/><PARAM id=\"ampAttack\" value=\"0.01\"/>"
+                                      "<UISTATE presetName=\"&a;\" presetSource=\"user:x\" presetDirty=\"0\" activeView=\"0\"/></PARAMS>");
+    std::vector<juce::MemoryBlock> states { testsupport::xmlStateBlock (sharedProject) };
+    ASSERT_EQ (states.front().getSize(), 340u);
+    for (const auto& document : testsupport::hostileXmlDocuments ("PARAMS", "UISTATE", "presetName"))
+        states.push_back (testsupport::xmlStateBlock (document.text));
+
+    for (const auto& state : states)
+    {
+        setComponentState (host, state);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        EXPECT_NEAR (normalised (host, "drive"), 0.5f, 1e-4);
+        EXPECT_NEAR (normalised (host, "cutoff"), 0.25f, 1e-4);
+        expectFiniteOutput (host);
+    }
+}
+
 TEST_F (HostedPluginStateTest, ALearnedControllerDrivesItsParameter)
 {
     // Bind controller 74 to the cutoff through the state, as a saved project would.
-    editPluginState (host, [] (juce::XmlElement& state) {
+    editPluginState (host, [] (juce::XmlElement& state)
+                     {
         auto* map = state.createNewChildElement ("MIDILEARN")->createNewChildElement ("MAP");
         map->setAttribute ("cc", 74);
-        map->setAttribute ("param", "filterCutoff");
-    });
+        map->setAttribute ("param", "filterCutoff"); });
 
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, 0), 0);

@@ -1,5 +1,7 @@
 #include "ProcessorTestSupport.h"
 
+#include "support/HostileXml.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -91,7 +93,13 @@ TEST_F (PluginStateTest, EveryParameterBindingAndUiStateSurvivesARoundTrip)
 // the tree adapter nothing to notice: the processor itself must carry it into states and copies.
 TEST_F (PluginStateTest, AValueMovedOnlyByALearnedControllerIsSavedAndMarksThePresetDirty)
 {
-    struct Case { const char* id; int controller; int value; float expected; };
+    struct Case
+    {
+        const char* id;
+        int controller;
+        int value;
+        float expected;
+    };
     const Case cases[] {
         { "filterReso", 20, 127, 1.0f },
         { "octave", 21, 127, 4.0f },
@@ -169,10 +177,42 @@ TEST_F (PluginStateTest, UndecodableOrForeignStatesChangeNothing)
     expectEveryParameterInRangeAndFinite (processor);
 }
 
+// A project or settings file from someone else: a declared entity that names itself, or elements
+// nested by the hundred thousand, once overflowed the stack in the parser. Each such state is
+// refused whole, and the sound stays as it was.
+TEST_F (PluginStateTest, StatesWithADocumentTypeDeclarationAreRefusedAndChangeNothing)
+{
+    setAsUser (processor, "drive", 9.0f);
+    setAsUser (processor, "filterCutoff", 1234.0f);
+    processor.setPresetNameAndSource ("kept", "user:/kept.xml");
+    const auto before = saveState (processor);
+
+    auto documents = testsupport::hostileXmlDocuments ("PARAMS", "UISTATE", "presetName");
+    documents.push_back ({ "elements nested 300000 deep", testsupport::deeplyNestedXml ("PARAMS") });
+    for (const auto& document : documents)
+    {
+        SCOPED_TRACE (document.name);
+        restoreState (processor, testsupport::xmlStateBlock (document.text));
+
+        EXPECT_EQ (processor.getPresetName(), "kept");
+        EXPECT_EQ (processor.getPresetSource(), "user:/kept.xml");
+        EXPECT_TRUE (saveState (processor) == before);
+        juce::MidiBuffer note;
+        note.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        note.addEvent (juce::MidiMessage::noteOff (1, 60), 400);
+        const auto block = renderBlock (processor, 512, note);
+        for (int channel = 0; channel < block.getNumChannels(); ++channel)
+            for (int i = 0; i < block.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (block.getSample (channel, i)));
+    }
+    expectEveryParameterInRangeAndFinite (processor);
+}
+
 TEST_F (PluginStateTest, BadValuesAndBindingsInAPartlyValidStateAreMendedOrSkipped)
 {
     juce::XmlElement state ("PARAMS");
-    auto addParam = [&] (const char* id, const char* value) {
+    auto addParam = [&] (const char* id, const char* value)
+    {
         auto* p = state.createNewChildElement ("PARAM");
         p->setAttribute ("id", id);
         p->setAttribute ("value", value);
@@ -186,7 +226,8 @@ TEST_F (PluginStateTest, BadValuesAndBindingsInAPartlyValidStateAreMendedOrSkipp
     addParam ("notAParameter", "3");
 
     auto* learn = state.createNewChildElement ("MIDILEARN");
-    auto addMap = [&] (std::optional<int> cc, const char* param) {
+    auto addMap = [&] (std::optional<int> cc, const char* param)
+    {
         auto* map = learn->createNewChildElement ("MAP");
         if (cc)
             map->setAttribute ("cc", *cc);

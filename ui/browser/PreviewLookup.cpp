@@ -1,5 +1,7 @@
 #include "ui/browser/PreviewLookup.h"
 
+#include "ui/files/RegularFileReader.h"
+
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -155,16 +157,11 @@ std::optional<juce::Point<int>> imageSizeFromHeader (const void* data, size_t si
 
 juce::Image loadPreviewImage (const juce::File& file)
 {
-    const auto bytes = file.getSize();
-    if (!file.existsAsFile() || bytes <= 0 || bytes > maxPreviewFileBytes)
+    const auto read = files::readRegularFile (file, maxPreviewFileBytes);
+    if (!read.wasRead() || read.bytes.isEmpty())
         return {};
 
-    juce::MemoryBlock data;
-    {
-        juce::FileInputStream stream (file);
-        if (!stream.openedOk() || stream.readIntoMemoryBlock (data, maxPreviewFileBytes + 1) > (size_t) maxPreviewFileBytes)
-            return {};
-    }
+    const auto& data = read.bytes;
 
     const auto pictureSize = imageSizeFromHeader (data.getData(), data.getSize());
     if (!pictureSize.has_value() || pictureSize->x < 1 || pictureSize->y < 1 || pictureSize->x > maxPreviewSide || pictureSize->y > maxPreviewSide || (juce::int64) pictureSize->x * pictureSize->y > maxPreviewPixels)

@@ -1,5 +1,8 @@
 #include "SettingsFile.h"
 
+#include "presets/GuardedXmlReader.h"
+#include "ui/files/RegularFileReader.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -23,12 +26,17 @@ SettingsRead outcomeOnly (SettingsRead::Outcome outcome, const FileStamp& stamp)
 
 // The framework stores a value as a child element when it parses as XML; only text whose first
 // character after white space is "<" can.
+bool mayBeXml (const juce::String& value)
+{
+    return value.trimStart().startsWithChar ('<');
+}
+
 std::unique_ptr<juce::XmlElement> valueAsElement (const juce::String& value)
 {
-    if (!value.trimStart().startsWithChar ('<'))
+    if (!mayBeXml (value))
         return nullptr;
 
-    return juce::parseXML (value);
+    return presets::parseGuardedXml (value);
 }
 
 juce::XmlElement* valueElement (const juce::String& key, const juce::String& value)
@@ -42,6 +50,17 @@ juce::XmlElement* valueElement (const juce::String& key, const juce::String& val
         element->setAttribute (valueAttribute, value);
 
     return element;
+}
+
+// A value kept as text that the framework's properties would parse as XML ("audioSetup" is read
+// so) must pass the same guard as the document.
+bool hasAValueTheParserMustNotSee (const SettingsMap& keys)
+{
+    for (const auto& entry : keys)
+        if (mayBeXml (entry.second) && presets::mustNotBeParsed (entry.second))
+            return true;
+
+    return false;
 }
 
 } // namespace
@@ -72,15 +91,15 @@ SettingsRead readSettingsFile (const juce::File& file)
     if (stamp.size > maxSettingsFileBytes)
         return outcomeOnly (SettingsRead::Outcome::unreadable, stamp);
 
-    // The file may grow between the stamp and the read: never more than the cap is read.
-    juce::MemoryBlock bytes;
-    juce::FileInputStream stream (file);
-    if (!stream.openedOk() || stream.readIntoMemoryBlock (bytes, maxSettingsFileBytes + 1) > (size_t) maxSettingsFileBytes)
+    // The file may grow between the stamp and the read: never more than the cap is read. A
+    // named pipe, socket or device is no settings file, and is not waited on.
+    const auto contents = files::readRegularFile (file, maxSettingsFileBytes);
+    if (!contents.wasRead())
         return outcomeOnly (SettingsRead::Outcome::unreadable, stamp);
 
-    const auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
-    const auto document = juce::parseXMLIfTagMatches (text, documentTag);
-    if (document == nullptr)
+    const auto text = juce::String::createStringFromData (contents.bytes.getData(), (int) contents.bytes.getSize());
+    const auto document = presets::parseGuardedXml (text);
+    if (document == nullptr || !document->hasTagName (documentTag))
         return outcomeOnly (SettingsRead::Outcome::unreadable, stamp);
 
     auto read = outcomeOnly (SettingsRead::Outcome::document, stamp);
@@ -96,6 +115,9 @@ SettingsRead readSettingsFile (const juce::File& file)
         read.keys.insert_or_assign (name, child != nullptr ? child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
                                                            : element->getStringAttribute (valueAttribute));
     }
+
+    if (hasAValueTheParserMustNotSee (read.keys))
+        return outcomeOnly (SettingsRead::Outcome::unreadable, stamp);
 
     return read;
 }

@@ -42,7 +42,8 @@ struct SettingsRead
     {
         missing,    // no file
         document,   // a settings document: its keys are in `keys`
-        unreadable, // a file, but no settings document (damaged, cut short, of another kind, too big)
+        unreadable, // no settings document: damaged, cut short, of another kind, too big, with a
+                    // document type declaration, or a named pipe, socket or device
         folder      // a folder stands where the file should be
     };
 

@@ -1,5 +1,6 @@
 #include "ui/theme/ThemeJson.h"
 
+#include "ui/files/RegularFileReader.h"
 #include "ui/theme/BuiltInThemes.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/ThemeLegibility.h"
@@ -170,29 +171,32 @@ bool parseThemeJsonText (const juce::String& text, juce::String* error)
     return parseThemeJson (json, error);
 }
 
-bool parseThemeJsonFile (const juce::File& file, juce::String* error)
+bool readThemeJsonFile (const juce::File& file, juce::String& text, juce::String* error)
 {
-    if (!file.existsAsFile())
+    const auto name = "Theme file \"" + file.getFileName() + "\" ";
+    const auto read = files::readRegularFile (file, maxThemeJsonBytes);
+
+    if (read.outcome == files::FileRead::Outcome::tooLarge)
     {
-        setError (error, "Theme file \"" + file.getFileName() + "\" does not exist.");
+        setError (error, name + "is larger than " + sizeLimitText + ".");
         return false;
     }
 
-    if (file.getSize() > maxThemeJsonBytes)
+    if (!read.wasRead())
     {
-        setError (error, "Theme file \"" + file.getFileName() + "\" is larger than " + sizeLimitText + ".");
-        return false;
-    }
-
-    juce::MemoryBlock data;
-    if (!file.loadFileAsData (data))
-    {
-        setError (error, "Theme file \"" + file.getFileName() + "\" cannot be read.");
+        setError (error, name + files::describeFailure (read.outcome) + ".");
         return false;
     }
 
     // Decoded as the framework decodes text files: a byte-order mark selects UTF-16, else UTF-8.
-    return parseThemeJsonText (juce::String::createStringFromData (data.getData(), static_cast<int> (data.getSize())), error);
+    text = juce::String::createStringFromData (read.bytes.getData(), static_cast<int> (read.bytes.getSize()));
+    return true;
+}
+
+bool parseThemeJsonFile (const juce::File& file, juce::String* error)
+{
+    juce::String text;
+    return readThemeJsonFile (file, text, error) && parseThemeJsonText (text, error);
 }
 
 void readThemeColour (const juce::var& json, const juce::String& group, const juce::String& key, juce::Colour& colour)

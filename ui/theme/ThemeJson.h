@@ -26,7 +26,12 @@ bool parseThemeJson (const juce::var& json, juce::String* error = nullptr);
 // before the recursive parser sees it) or that does not parse is refused with a message saying why.
 bool parseThemeJsonText (const juce::String& text, juce::String* error = nullptr);
 
-// The same from a file, whose size is checked before it is read.
+// The text of a theme file: only a regular file (never a named pipe or a device, which could
+// keep the reader waiting) of at most maxThemeJsonBytes. Returns false with a message in *error
+// (when given) that names the file and says why.
+bool readThemeJsonFile (const juce::File& file, juce::String& text, juce::String* error = nullptr);
+
+// The same from a file, read by readThemeJsonFile.
 bool parseThemeJsonFile (const juce::File& file, juce::String* error = nullptr);
 
 // Reads json[group][key] into colour when it is 6 (RRGGBB, opaque) or 8 (AARRGGBB) characters

@@ -1,4 +1,6 @@
 #include "PresetFilesTestSupport.h"
+#include "support/HostileXml.h"
+#include "support/NamedPipe.h"
 
 #include <optional>
 
@@ -207,10 +209,29 @@ TEST_F (PresetFilesTest, BadFilesChangeNothingAndSaySo)
         EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0) << name;
     }
 
+    for (const auto& document : testsupport::hostileXmlDocuments ("PARAMS", "PARAM", "value"))
+    {
+        const auto file = folder.getChildFile ("declared.xml");
+        file.replaceWithText (document.text, false, false, nullptr);
+        EXPECT_FALSE (editor.loadUserPresetFile (file)) << document.name;
+        EXPECT_TRUE (PresetSnapshot (*processor) == before) << document.name;
+        EXPECT_EQ (notice(), "Preset not loaded: declared.xml has a document type declaration") << document.name;
+    }
+
     EXPECT_FALSE (editor.loadUserPresetFile (folder.getChildFile ("absent.xml")));
     EXPECT_TRUE (PresetSnapshot (*processor) == before);
     EXPECT_FALSE (editor.loadUserPresetFile (userFolder()));
     EXPECT_TRUE (PresetSnapshot (*processor) == before);
+
+    // A named pipe picked as a preset would keep the editor waiting for a writer.
+    const testsupport::NamedPipe pipe (folder.getChildFile ("pipe.xml"));
+    ASSERT_TRUE (pipe.exists());
+    bool loaded = true;
+    EXPECT_TRUE (pipe.readsWithoutWaiting ([&]
+                                           { loaded = editor.loadUserPresetFile (pipe.file); }));
+    EXPECT_FALSE (loaded);
+    EXPECT_TRUE (PresetSnapshot (*processor) == before);
+    EXPECT_EQ (notice(), "Preset not loaded: pipe.xml is not a regular file");
 }
 
 TEST_F (PresetFilesTest, FailedSavesKeepTheOldFileAndTheStateAndSaySo)

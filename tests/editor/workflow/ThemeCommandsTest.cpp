@@ -6,6 +6,7 @@
 #include "ui/theme/ThemeJson.h"
 #include "ui/theme/ThemeTextCases.h"
 
+#include "support/NamedPipe.h"
 #include "support/StreamThatStopsShort.h"
 
 using namespace workflowtest;
@@ -105,6 +106,25 @@ TEST_F (WorkflowFixture, ImportedThemeTextsGiveTheirPaletteOrANoticeThatNamesThe
         EXPECT_TRUE (notice.isVisible());
         EXPECT_TRUE (notice.getText().contains (c.messagePart)) << notice.getText();
     }
+}
+
+// A named pipe chosen in "Import theme" would freeze the editor until something wrote to it.
+TEST_F (WorkflowFixture, APipeChosenAsAThemeIsRefusedWithoutWaitingAndTheEditorSaysWhy)
+{
+    editor->chooseBuiltInTheme ("dark");
+    const auto ground = Palette::bgGround;
+    const testsupport::NamedPipe pipe (folder.getChildFile ("pipe.json"));
+    ASSERT_TRUE (pipe.exists());
+
+    seams().chooseFile = [&pipe] (const juce::File&, std::function<void (const juce::File&)> onChosen)
+    { onChosen (pipe.file); };
+    EXPECT_TRUE (pipe.readsWithoutWaiting ([this]
+                                           { editor->chooseThemeJson(); }));
+
+    EXPECT_EQ (storedValue ("themeName"), "dark");
+    EXPECT_EQ (Palette::bgGround, ground);
+    EXPECT_TRUE (editor->getNoticeLabel().isVisible());
+    EXPECT_EQ (editor->getNoticeLabel().getText(), "Theme not imported: Theme file \"pipe.json\" is not a regular file.");
 }
 
 TEST_F (WorkflowFixture, TheTemplateIsWrittenOnlyIntoANewThemesFolder)

@@ -2,6 +2,8 @@
 
 #include "ui/browser/PreviewLookup.h"
 
+#include "support/NamedPipe.h"
+
 namespace
 {
 using namespace kestrix::ui::views;
@@ -97,6 +99,12 @@ TEST_F (PreviewLookupTest, DecodesOnlyImagesWithinTheCaps)
     EXPECT_FALSE (loadPreviewImage (big).isValid());
 
     EXPECT_FALSE (loadPreviewImage (previews.getChildFile ("absent.png")).isValid());
+
+    // A named pipe under a preview's name would keep the browser waiting for a writer.
+    const testsupport::NamedPipe pipe (previews.getChildFile ("pipe.png"));
+    ASSERT_TRUE (pipe.exists());
+    EXPECT_TRUE (pipe.readsWithoutWaiting ([&pipe]
+                                           { EXPECT_FALSE (loadPreviewImage (pipe.file).isValid()); }));
 }
 
 TEST (ImageHeaderSize, ReadsPngGifAndJpegHeaders)

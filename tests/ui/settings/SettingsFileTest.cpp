@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/HostileXml.h"
+#include "support/NamedPipe.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <filesystem>
@@ -114,6 +117,39 @@ TEST_F (SettingsFileTest, TellsADocumentFromEverythingElse)
         EXPECT_EQ (read.keys.empty(), c.expected != Outcome::document);
         EXPECT_EQ (read.stamp, settings::stampOf (file()));
     }
+}
+
+// The framework's parser would expand a declared entity without end (or recurse through elements
+// nested without end), and the framework's properties parse a value that starts with "<" (the
+// device setup) as XML again: a declaration in the document or in such a value makes the whole
+// file unreadable, and a pipe is not waited on.
+TEST_F (SettingsFileTest, DeclarationsInTheDocumentOrInAnXmlValueAndPipesAreUnreadable)
+{
+    auto documents = testsupport::hostileXmlDocuments ("PROPERTIES", "VALUE", "val");
+    const auto escapedSetup = juce::String ("&lt;!DOCTYPE DEVICESETUP [&lt;!ENTITY a &quot;x&amp;a;&quot;&gt;]&gt;&lt;DEVICESETUP deviceType=&quot;&amp;a;&quot;/&gt;");
+    documents.push_back ({ "a declaration in a value read as XML", "<PROPERTIES><VALUE name=\"audioSetup\" val=\"" + escapedSetup + "\"/></PROPERTIES>" });
+    documents.push_back ({ "elements nested 300000 deep", testsupport::deeplyNestedXml ("PROPERTIES") });
+    const auto nestedSetup = testsupport::deeplyNestedXmlEscaped ("DEVICESETUP");
+    documents.push_back ({ "elements nested 300000 deep in a value read as XML", "<PROPERTIES><VALUE name=\"audioSetup\" val=\"" + nestedSetup + "\"/></PROPERTIES>" });
+
+    for (const auto& document : documents)
+    {
+        SCOPED_TRACE (document.name);
+        ASSERT_TRUE (file().replaceWithText (document.text));
+        EXPECT_EQ (settings::readSettingsFile (file()).outcome, Outcome::unreadable);
+    }
+
+    // Text that is not read as XML may mention anything.
+    ASSERT_TRUE (file().replaceWithText ("<PROPERTIES><VALUE name=\"themeJson\" val=\"{ &quot;note&quot;: &quot;&lt;!DOCTYPE&quot; }\"/></PROPERTIES>"));
+    EXPECT_EQ (settings::readSettingsFile (file()).outcome, Outcome::document);
+
+    ASSERT_TRUE (file().deleteFile());
+    const testsupport::NamedPipe pipe (file());
+    ASSERT_TRUE (pipe.exists());
+    settings::SettingsRead read;
+    EXPECT_TRUE (pipe.readsWithoutWaiting ([&]
+                                           { read = settings::readSettingsFile (file()); }));
+    EXPECT_EQ (read.outcome, Outcome::unreadable);
 }
 
 TEST_F (SettingsFileTest, TheStampChangesWithEveryWriteOfTheFile)

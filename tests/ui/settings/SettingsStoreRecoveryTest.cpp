@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/HostileXml.h"
+#include "support/NamedPipe.h"
 #include "support/StreamThatStopsShort.h"
 
 #include <filesystem>
@@ -194,10 +196,12 @@ TEST_F (SettingsStoreRecoveryTest, AnUnreadableFileAtStartIsKeptAsideAtTheFirstW
         const char* name;
         juce::String content;
     };
-    const Case cases[] {
+    std::vector<Case> cases {
         { "cut short", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"themeName\" val=\"velvetRe" },
         { "over the size cap", documentOverTheSizeCap() },
     };
+    for (const auto& document : testsupport::hostileXmlDocuments ("PROPERTIES", "VALUE", "val"))
+        cases.push_back ({ document.name, document.text });
 
     for (const auto& c : cases)
     {
@@ -223,6 +227,26 @@ TEST_F (SettingsStoreRecoveryTest, AnUnreadableFileAtStartIsKeptAsideAtTheFirstW
         EXPECT_TRUE (store.takeNotice().startsWith ("Settings could not be read"));
         EXPECT_EQ (store.takeNotice(), juce::String());
     }
+}
+
+// A named pipe at the settings path would keep every start waiting for a writer, with no window:
+// it is read as unreadable without being waited on, and kept aside at the first change.
+TEST_F (SettingsStoreRecoveryTest, APipeAtTheSettingsPathIsNotWaitedOnAndIsKeptAside)
+{
+    removeEverything();
+    const testsupport::NamedPipe pipe (settingsFile());
+    ASSERT_TRUE (pipe.exists());
+
+    std::unique_ptr<SettingsStore> store;
+    ASSERT_TRUE (pipe.readsWithoutWaiting ([&]
+                                           { store = std::make_unique<SettingsStore> (settingsFile()); }));
+    EXPECT_TRUE (pipe.readsWithoutWaiting ([&]
+                                           { store->setValue ("showTooltips", "0"); }));
+
+    EXPECT_EQ (std::filesystem::status (keptAside().getFullPathName().toStdString()).type(), std::filesystem::file_type::fifo);
+    EXPECT_EQ (onDisk()["showTooltips"], "0");
+    EXPECT_EQ (store->takeNotice(), "Settings could not be read: the file was kept as Kestrix.settings.unreadable");
+    EXPECT_TRUE (keptAside().deleteFile());
 }
 
 TEST_F (SettingsStoreRecoveryTest, AShortWriteLeavesTheOldFileByteForByteAndIsTriedAgain)

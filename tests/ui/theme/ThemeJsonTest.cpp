@@ -5,6 +5,8 @@
 #include "ui/theme/Palette.h"
 #include "ui/theme/ThemeJson.h"
 
+#include "support/NamedPipe.h"
+
 #include <functional>
 
 using namespace kestrix::ui::theme;
@@ -319,6 +321,13 @@ TEST_F (ThemeJson, FilesAreCheckedForSizeBeforeTheyAreRead)
     EXPECT_TRUE (error.contains ("larger than 256 KiB")) << error;
     EXPECT_FALSE (parseThemeJsonFile (valid.getFile().getSiblingFile ("no-such-theme.json"), &error));
     EXPECT_TRUE (error.contains ("no-such-theme.json")) << error;
+
+    // A named pipe would keep the reader waiting for a writer.
+    const testsupport::NamedPipe pipe (valid.getFile().getSiblingFile ("pipe-" + juce::Uuid().toString() + ".json"));
+    ASSERT_TRUE (pipe.exists());
+    EXPECT_TRUE (pipe.readsWithoutWaiting ([&]
+                                           { EXPECT_FALSE (parseThemeJsonFile (pipe.file, &error)); }));
+    EXPECT_TRUE (error.endsWith ("is not a regular file.")) << error;
     EXPECT_EQ (themetest::paletteSnapshot(), before);
 }
 

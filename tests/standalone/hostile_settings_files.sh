@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# The standalone program started with each hostile settings file a user might be handed, under a
+# window manager (run it through scripts/with_window_manager.sh). Each start must show the
+# window and keep running; a settings file that is no settings document (a document type
+# declaration, a named pipe) is kept aside byte for byte as "Kestrix.settings.unreadable" at the
+# first change, after which the settings file is written afresh (so is a document nested deep
+# enough to overflow the parser's stack); a saved plug-in state that is
+# refused leaves the init sound, so that the state saved at the quit is the one a first start
+# saves. Screenshots of each start go to the test images.
+# Usage: hostile_settings_files.sh PROGRAM FIXTURES_DIR IMAGES_DIR
+set -euo pipefail
+program="$1"
+fixtures="$2"
+images_dir="$3"
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+work_dir="$(mktemp -d)"
+program_pid=""
+cleanup() {
+    if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
+        kill -KILL "$program_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work_dir"
+}
+trap cleanup EXIT
+mkdir -p "$images_dir"
+
+home_dir=""
+settings=""
+window=""
+
+# Starts the program in a fresh home whose settings file $1 prepares, and waits for its window.
+start_with() {
+    home_dir="$work_dir/$2"
+    settings="$home_dir/.config/Kestrix/Kestrix.settings"
+    mkdir -p "$(dirname "$settings")"
+    eval "$1"
+    HOME="$home_dir" "$program" >"$home_dir/program.log" 2>&1 &
+    program_pid=$!
+
+    window=""
+    for _ in $(seq 1 150); do
+        candidate="$(xdotool search --onlyvisible --name '^Kestrix$' 2>/dev/null | tail -n 1 || true)"
+        if [ -n "$candidate" ] && [ "$(xdotool getactivewindow 2>/dev/null || true)" = "$candidate" ]; then
+            window="$candidate"
+            break
+        fi
+        if ! kill -0 "$program_pid" 2>/dev/null; then
+            status=0
+            wait "$program_pid" || status=$?
+            program_pid=""
+            fail "$2: the program exited with status $status before showing its window"
+        fi
+        sleep 0.2
+    done
+    [ -n "$window" ] || fail "$2: no window titled Kestrix became active"
+    sleep 1
+    kill -0 "$program_pid" 2>/dev/null || fail "$2: the program stopped after showing its window"
+    xwd -silent -id "$window" | xwdtopnm 2>/dev/null | pnmtopng >"$images_dir/standalone_hostile_settings_$2.png"
+}
+
+# A change of scale writes the settings file: the first write after an unreadable file.
+change_a_setting() {
+    xdotool key ctrl+equal
+    for _ in $(seq 1 50); do
+        grep -q '<VALUE name="displayScale"' "$settings" 2>/dev/null && return
+        sleep 0.1
+    done
+    fail "$1: the settings file was not written after a change of scale"
+}
+
+quit_program() {
+    xdotool key alt+F4
+    for _ in $(seq 1 100); do
+        kill -0 "$program_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$program_pid" 2>/dev/null && fail "$1: the program did not quit when its window was closed"
+    status=0
+    wait "$program_pid" || status=$?
+    program_pid=""
+    [ "$status" -eq 0 ] || fail "$1: the program quit with status $status"
+    [ -f "$settings" ] || fail "$1: no settings file after the quit"
+    grep -qi '<!DOCTYPE' "$settings" && fail "$1: the settings file still holds a document type declaration"
+    return 0
+}
+
+saved_state() {
+    grep -o '<VALUE name="filterState" val="[^"]*"' "$settings" || fail "$1: no saved state in $settings"
+}
+
+# What a first start saves: the init sound's state.
+start_with true first_start
+quit_program first_start
+init_state="$(saved_state first_start)"
+
+# $1 names the case; $2 is the file put in the settings file's place, or "pipe" for a named pipe.
+kept_aside_case() {
+    local name="$1" original="$2"
+    if [ "$original" = pipe ]; then
+        start_with "mkfifo \$settings" "$name"
+    else
+        start_with "cp '$original' \$settings" "$name"
+    fi
+    change_a_setting "$name"
+    local aside="$settings.unreadable"
+    if [ "$original" = pipe ]; then
+        [ -p "$aside" ] || fail "$name: the pipe was not kept aside as $aside"
+    else
+        [ -f "$aside" ] || fail "$name: the unreadable file was not kept aside as $aside"
+        cmp -s "$aside" "$original" || fail "$name: the file kept aside differs from the original"
+    fi
+    [ -f "$settings" ] || fail "$name: no settings file was written in place of the unreadable one"
+    quit_program "$name"
+    [ "$(saved_state "$name")" = "$init_state" ] || fail "$name: the state saved at the quit is not the init sound's"
+    echo "ok: $name: started, kept aside at the first change, quit cleanly"
+}
+
+for fixture in "$fixtures"/*.settings; do
+    name="$(basename "$fixture" .settings)"
+    [ "$name" = entity-in-filter-state ] && continue
+    kept_aside_case "$name" "$fixture"
+done
+
+# Elements nested 300000 deep (2 MB): the parser's recursion alone would overflow the stack.
+nested="$work_dir/deeply-nested.settings"
+{
+    printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>'
+    printf '<a>%.0s' $(seq 1 300000)
+    printf '</a>%.0s' $(seq 1 300000)
+    printf '</PROPERTIES>\n'
+} >"$nested"
+kept_aside_case deeply-nested "$nested"
+
+kept_aside_case named-pipe pipe
+
+# A settings document whose saved plug-in state is refused: nothing is kept aside, the init
+# sound plays and is what the quit saves.
+start_with "cp $fixtures/entity-in-filter-state.settings \$settings" entity-in-filter-state
+change_a_setting entity-in-filter-state
+[ -e "$settings.unreadable" ] && fail "entity-in-filter-state: a settings document was kept aside"
+quit_program entity-in-filter-state
+[ "$(saved_state entity-in-filter-state)" = "$init_state" ] || fail "entity-in-filter-state: the state saved at the quit is not the init sound's"
+echo "ok: entity-in-filter-state: started with the init sound and quit cleanly"
