@@ -1,6 +1,6 @@
-// What the cut at a preset load costs a block in which no load happens: the audio thread's copy
-// of the parameter values and the output fade at full level, each timed alone over many blocks,
-// beside the time of a whole block that plays notes.
+// What the cut at a preset load costs a block in which no load happens: the audio thread's look
+// at its copy of the parameter values when nothing moved, and the output fade at full level, each
+// timed alone over many blocks, beside the time of a whole block that plays notes.
 //
 //   kestrix_bench_load_cut [blocks per case, default 200000]
 
@@ -67,8 +67,14 @@ int main (int argc, char** argv)
     bindToParameters (snapshot, processor);
     const double takeNs = nanosecondsPerBlock (blocks, [&] (int)
                                                { (void) snapshot.takeChanges(); });
+    // For comparison: the copy in a block after a control moved.
+    const double copyNs = nanosecondsPerBlock (blocks, [&] (int)
+                                               {
+                                                   snapshot.parameterChanged ("filterCutoff", 0.0f);
+                                                   (void) snapshot.takeChanges(); });
+    std::printf ("copy of the %d values in a block after a control moved: %.1f ns\n\n", (int) snapshot.size(), copyNs);
 
-    std::printf ("%6s %22s %22s %22s %10s\n", "block", "copy of values ns", "fade at full ns", "whole block ns", "share");
+    std::printf ("%6s %22s %22s %22s %10s\n", "block", "values unmoved ns", "fade at full ns", "whole block ns", "share");
     for (const int blockSize : { 32, 64, 512 })
     {
         juce::AudioBuffer<float> buffer (2, blockSize);

@@ -46,7 +46,10 @@ KestrixAudioProcessor::KestrixAudioProcessor()
     }
 
     for (auto* parameter : parameterList)
+    {
         parameters.addParameterListener (parameter->getParameterID(), &dirtyTracker);
+        parameters.addParameterListener (parameter->getParameterID(), &renderValues);
+    }
 
     loadInitPreset();
     startTimerHz (timerHz);
@@ -56,7 +59,10 @@ KestrixAudioProcessor::~KestrixAudioProcessor()
 {
     stopTimer();
     for (auto* parameter : parameterList)
+    {
         parameters.removeParameterListener (parameter->getParameterID(), &dirtyTracker);
+        parameters.removeParameterListener (parameter->getParameterID(), &renderValues);
+    }
 }
 
 //==============================================================================

@@ -19,11 +19,11 @@ void KestrixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (! buffer.hasBeenCleared())
         buffer.clear();
 
-    if (bypassed)
-        leaveBypass();
-
     if (resetRequested.exchange (false))
         releaseAllNotes();
+
+    if (bypassed)
+        leaveBypass();
 
     followParameterLoads();
     drainUiEvents();

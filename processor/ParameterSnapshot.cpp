@@ -12,6 +12,7 @@ void ParameterSnapshot::bind (const std::vector<std::atomic<float>*>& rawValues,
     scratch.assign (sources.size(), 0.0f);
     for (size_t i = 0; i < sources.size(); ++i)
         values[i].store (sources[i] != nullptr ? sources[i]->load() : 0.0f);
+    changesAtLastTake = changes.load();
     loadsFinishedAtLastTake = loadsFinished.load();
 }
 
@@ -24,6 +25,12 @@ const std::atomic<float>* ParameterSnapshot::find (const juce::String& id) const
 float ParameterSnapshot::valueAt (size_t index) const noexcept
 {
     return index < size() ? values[index].load (std::memory_order_relaxed) : 0.0f;
+}
+
+// Counted after the raw value moved: a block that reads the old count copies again at the next.
+void ParameterSnapshot::parameterChanged (const juce::String&, float)
+{
+    changes.fetch_add (1);
 }
 
 void ParameterSnapshot::beginLoad() noexcept
@@ -60,9 +67,12 @@ void ParameterSnapshot::write (size_t index, float value) noexcept
 // and both show.
 bool ParameterSnapshot::takeIfNoLoadRuns (bool onlyWithoutLoadSinceLastTake) noexcept
 {
+    const auto changesBefore = changes.load();
     const auto finishedBefore = loadsFinished.load();
     if (loadsRunning.load() != 0 || (onlyWithoutLoadSinceLastTake && finishedBefore != loadsFinishedAtLastTake))
         return false;
+    if (changesBefore == changesAtLastTake && finishedBefore == loadsFinishedAtLastTake)
+        return true;
 
     for (size_t i = 0; i < sources.size(); ++i)
         scratch[i] = sources[i] != nullptr ? sources[i]->load() : 0.0f;
@@ -72,6 +82,7 @@ bool ParameterSnapshot::takeIfNoLoadRuns (bool onlyWithoutLoadSinceLastTake) noe
 
     for (size_t i = 0; i < sources.size(); ++i)
         values[i].store (scratch[i], std::memory_order_relaxed);
+    changesAtLastTake = changesBefore;
     loadsFinishedAtLastTake = finishedBefore;
     return true;
 }

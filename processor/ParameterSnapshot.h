@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <cstdint>
@@ -17,8 +17,9 @@ namespace kestrix
 //
 // An installer brackets its work with beginLoad and endLoad. The audio thread takes the copy
 // without waiting: it reads the load counters around the copy and keeps the copy only when no
-// load ran meanwhile, in the manner of a sequence lock whose reader never retries.
-class ParameterSnapshot
+// load ran meanwhile, in the manner of a sequence lock whose reader never retries. As a listener
+// of every parameter it counts the changes, so a block in which nothing moved copies nothing.
+class ParameterSnapshot : public juce::AudioProcessorValueTreeState::Listener
 {
 public:
     // Message thread, before any block: one value per raw value, in the same order, taken now.
@@ -28,7 +29,7 @@ public:
     // The copied value of a parameter, or null when no parameter has that id. For binding.
     [[nodiscard]] const std::atomic<float>* find (const juce::String& id) const noexcept;
     [[nodiscard]] float valueAt (size_t index) const noexcept;
-    [[nodiscard]] size_t size() const noexcept { return ids.size(); }
+    [[nodiscard]] size_t size() const noexcept { return sources.size(); }
 
     // Any thread that installs a whole parameter set.
     void beginLoad() noexcept;
@@ -43,6 +44,9 @@ public:
     // Audio thread: a value the audio thread itself moved (a learned controller).
     void write (size_t index, float value) noexcept;
 
+    // Any thread, after a raw value moved.
+    void parameterChanged (const juce::String& parameterId, float newValue) override;
+
 private:
     [[nodiscard]] bool takeIfNoLoadRuns (bool onlyWithoutLoadSinceLastTake) noexcept;
 
@@ -51,9 +55,10 @@ private:
     std::unique_ptr<std::atomic<float>[]> values;
     std::vector<float> scratch;
 
+    std::atomic<uint64_t> changes { 0 };
     std::atomic<int> loadsRunning { 0 };
     std::atomic<uint64_t> loadsFinished { 0 };
-    uint64_t loadsFinishedAtLastTake = 0; // audio thread
+    uint64_t changesAtLastTake = 0, loadsFinishedAtLastTake = 0; // audio thread
 };
 
 } // namespace kestrix

@@ -27,10 +27,17 @@ struct Values
         snapshot.bind (pointers, ids);
     }
 
+    // As the parameter tree moves a value: the raw value, then its listeners.
+    void set (size_t index, float value)
+    {
+        raw[index].store (value);
+        snapshot.parameterChanged ("p" + juce::String ((int) index), value);
+    }
+
     void setAll (float value)
     {
-        for (auto& v : raw)
-            v.store (value);
+        for (size_t i = 0; i < raw.size(); ++i)
+            set (i, value);
     }
 
     std::vector<std::atomic<float>> raw;
@@ -44,6 +51,9 @@ TEST (ParameterSnapshot, TakesOrdinaryChangesButALoadOnlyWhenItHasFinished)
     EXPECT_EQ (values.snapshot.find ("nothing"), nullptr);
 
     values.raw[1].store (0.5f);
+    EXPECT_TRUE (values.snapshot.takeChanges());
+    EXPECT_EQ (values.snapshot.valueAt (1), 0.0f) << "nothing is copied before a listener heard of a change";
+    values.set (1, 0.5f);
     EXPECT_TRUE (values.snapshot.takeChanges());
     EXPECT_EQ (values.snapshot.find ("p1")->load(), 0.5f) << "a knob's move is taken at the next block";
 
@@ -111,6 +121,8 @@ TEST (ParameterSnapshot, ACopyTakenBesideALoadingThreadHoldsOneWholeSet)
         values.snapshot.beginLoad();
         values.setAll ((float) set);
         values.snapshot.endLoad();
+        // A pause between loads, as between presets clicked one after another.
+        std::this_thread::sleep_for (std::chrono::microseconds (100));
     }
     stop = true;
     reader.join();

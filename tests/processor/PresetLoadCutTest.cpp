@@ -137,8 +137,6 @@ TEST (PresetLoadCut, ALoadOverARingingSoundPeaksNoHigherThanEitherPresetAlone)
 
         const double louderAlone = decibels (std::max (first, second));
         worstExcess = std::max (worstExcess, decibels (loaded) - louderAlone);
-        if (decibels (loaded) - louderAlone > 0.3)
-            std::printf ("%s -> %s (%d): %+.2f dB\n", pair.from.toRawUTF8(), pair.to.toRawUTF8(), pair.noteOffBlock, decibels (loaded) - louderAlone);
         EXPECT_LE (decibels (loaded), louderAlone + 1.0)
             << "alone " << decibels (first) << " and " << decibels (second) << " dBFS, with the load " << decibels (loaded);
     }
@@ -159,5 +157,61 @@ TEST (PresetLoadCut, TheReportedPairStaysAtTheLevelOfItsPresetsLoadedEitherWay)
         EXPECT_LE (decibels (peak), decibels (std::max (bell, marimba)) + 1.0);
         EXPECT_LT (peak, 1.0f);
     }
+}
+} // namespace
+
+namespace
+{
+// Both channels of a block with note 60 struck at its start.
+juce::AudioBuffer<float> strikeNote (KestrixAudioProcessor& processor)
+{
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    return renderBlock (processor, blockSize, midi);
+}
+
+float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    float largest = 0.0f;
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < blockSize; ++i)
+            largest = std::max (largest, std::abs (a.getSample (channel, i) - b.getSample (channel, i)));
+    return largest;
+}
+
+TEST (PresetLoadCut, ALoadInSilenceIsHeardFromTheNextBlockOnAsIfLoadedBeforehand)
+{
+    KestrixAudioProcessor silent;
+    silent.prepareToPlay (sampleRate, blockSize);
+    for (int block = 0; block < 5; ++block)
+        renderBlock (silent, blockSize);
+    ASSERT_TRUE (applyFactory (silent, "marimba_wood.xml"));
+    const auto afterLoad = strikeNote (silent);
+
+    KestrixAudioProcessor loadedBeforehand;
+    ASSERT_TRUE (applyFactory (loadedBeforehand, "marimba_wood.xml"));
+    loadedBeforehand.prepareToPlay (sampleRate, blockSize);
+    const auto fresh = strikeNote (loadedBeforehand);
+
+    EXPECT_GT (fresh.getMagnitude (0, 0, blockSize), 0.01f);
+    EXPECT_LT (largestDifference (afterLoad, fresh), 1.0e-3f) << "no fade, no waiting block";
+}
+
+TEST (PresetLoadCut, ASnapshotRecallCutsLikeALoadAndCountsAsAnEdit)
+{
+    KestrixAudioProcessor marimba;
+    ASSERT_TRUE (applyFactory (marimba, "marimba_wood.xml"));
+    const auto snapshot = marimba.parameters.copyState();
+
+    const float bell = peakOfPattern ("bell_cosmic.xml", {}, 5);
+    const float recalled = peakOfPattern (
+        "bell_cosmic.xml", [&snapshot] (KestrixAudioProcessor& processor)
+        {
+                                              processor.replaceParameterState (snapshot.createCopy());
+                                              return processor.presetDirty.load(); },
+        5);
+    const float marimbaAlone = peakOfPattern ("marimba_wood.xml", {}, 5);
+    EXPECT_GE (recalled, 0.0f) << "the recall marks the preset dirty";
+    EXPECT_LE (decibels (recalled), decibels (std::max (bell, marimbaAlone)) + 1.0);
 }
 } // namespace
