@@ -215,3 +215,35 @@ TEST (PresetLoadCut, ASnapshotRecallCutsLikeALoadAndCountsAsAnEdit)
     EXPECT_LE (decibels (recalled), decibels (std::max (bell, marimbaAlone)) + 1.0);
 }
 } // namespace
+
+namespace
+{
+juce::MidiBuffer midiOf (std::initializer_list<juce::MidiMessage> messages)
+{
+    juce::MidiBuffer midi;
+    for (const auto& message : messages)
+        midi.addEvent (message, 0);
+    return midi;
+}
+
+// A preset load keeps the keys held (a later release falls back to the one still down); a host's
+// state restore lets every key go.
+TEST (PresetLoadCut, APresetKeepsTheHeldKeysAndAStateRestoreLetsThemGo)
+{
+    KestrixAudioProcessor processor;
+    processor.prepareToPlay (sampleRate, blockSize);
+    renderBlock (processor, blockSize, midiOf ({ juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100) }));
+
+    ASSERT_TRUE (applyFactory (processor, "marimba_wood.xml"));
+    for (int block = 0; block < 3; ++block)
+        renderBlock (processor, blockSize);
+    EXPECT_EQ (processor.engine.getNoteNumber(), -1) << "the cut leaves the voice silent";
+    renderBlock (processor, blockSize, midiOf ({ juce::MidiMessage::noteOff (1, 64) }));
+    EXPECT_EQ (processor.engine.getNoteNumber(), 60) << "the key still held is where a release falls back to";
+
+    restoreState (processor, saveState (processor));
+    renderBlock (processor, blockSize);
+    renderBlock (processor, blockSize, midiOf ({ juce::MidiMessage::noteOn (1, 67, (juce::uint8) 100), juce::MidiMessage::noteOff (1, 67) }));
+    EXPECT_EQ (processor.engine.getNoteNumber(), -1) << "after a restore no key is held to fall back to";
+}
+} // namespace
