@@ -106,6 +106,13 @@ void Adsr::release() noexcept
     refreshMotion();
 }
 
+void Adsr::reset() noexcept
+{
+    level = 0.0f;
+    stage = Stage::idle;
+    refreshMotion();
+}
+
 // The countdown ran out: the bounds are tested, and a tick that stays inside them counts again.
 float Adsr::tickNearBound() noexcept
 {

@@ -49,6 +49,9 @@ public:
     // Note-off: falls from the current level to 0 in exactly the release time.
     void release() noexcept;
 
+    // Idle at level 0 at once, without a release.
+    void reset() noexcept;
+
     // One step; returns the new level (0 while idle). Inline: every oscillator ticks its DCW
     // envelope at twice the host rate.
     float tick() noexcept

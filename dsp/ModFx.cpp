@@ -96,6 +96,15 @@ void ModFx::prepare (double newSampleRate)
     lowpassState = 0.0f;
 }
 
+void ModFx::reset() noexcept
+{
+    line.clear();
+    for (auto& stage : stages)
+        stage.lastInput = stage.lastOutput = 0.0f;
+    phaserMemory = 0.0f;
+    lowpassState = 0.0f;
+}
+
 template <typename Math>
 float ModFx::process (float x) noexcept
 {

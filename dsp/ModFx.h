@@ -24,6 +24,9 @@ public:
     // Sizes the line to 40 ms (beyond the deepest sweep) and clears every memory; keeps the phase offset.
     void prepare (double newSampleRate);
 
+    // Clears every memory of the sound, keeping the line's size and the LFO where it is.
+    void reset() noexcept;
+
     // Off, or at mix 0, returns x untouched and leaves the LFO and every memory where they were.
     // With the standard functions (the reference) or their fast approximations.
     template <typename Math = ExactMath>

@@ -74,6 +74,16 @@ void StereoDelay::prepare (double newSampleRate)
     remainingLeft = remainingRight = 0.0;
 }
 
+void StereoDelay::reset() noexcept
+{
+    leftLine.clear();
+    rightLine.clear();
+    pushes = 0;
+    leftFilter = {};
+    rightFilter = {};
+    remainingLeft = remainingRight = 0.0;
+}
+
 void StereoDelay::setDelayTime (double seconds) noexcept
 {
     requestedSeconds = seconds;

@@ -16,6 +16,9 @@ public:
     // the new rate (no glide from the old rate's time).
     void prepare (double newSampleRate);
 
+    // Empties both lines and the feedback filters, and jumps the delay time to its target.
+    void reset() noexcept;
+
     // The requested time is kept, so that a later prepare re-targets the same time at its rate.
     // Clamped to 1 ms .. 1.5 s (and to the line); the current time glides to it over about 30 ms.
     void setDelayTime (double seconds) noexcept;

@@ -162,10 +162,10 @@ void SynthEngine::prepare (double sampleRate, int maximumBlockSize)
 
 void SynthEngine::bindParameters()
 {
-    const RawParameterLookup lookup = [this] (const juce::String& id) -> const std::atomic<float>*
-    {
-        return parameters.getRawParameterValue (id);
-    };
+    const RawParameterLookup lookup = parameterSource != nullptr
+                                          ? parameterSource
+                                          : [this] (const juce::String& id) -> const std::atomic<float>*
+    { return parameters.getRawParameterValue (id); };
 
     voiceParameters.bind (lookup);
     smoothed.bind (lookup);
@@ -263,6 +263,34 @@ void SynthEngine::releaseAll() noexcept
         envelope->release();
 
     noteNumber = -1;
+}
+
+void SynthEngine::silence() noexcept
+{
+    for (auto* oscillator : { &osc1Left, &osc1Right, &osc2Left, &osc2Right })
+        oscillator->getDcwEnvelope().reset();
+    for (auto* envelope : { &ampEnvelope, &filterEnvelope, &dcwSource1, &dcwSource2 })
+        envelope->reset();
+    noteNumber = -1;
+    fadeRemaining = 0;
+
+    driveFilter.reset();
+    for (auto* channel : { &multibandLeft, &multibandRight })
+        channel->reset();
+    for (auto* feedback : { &feedbackLeft, &feedbackRight })
+        feedback->reset();
+    for (auto* blocker : { &preDriveBlockerLeft, &preDriveBlockerRight, &outputBlockerLeft, &outputBlockerRight, &monoLowSide })
+        blocker->reset();
+    for (auto* unit : { &modFxLeft, &modFxRight })
+        unit->reset();
+    for (auto* equaliser : { &postEqLeft, &postEqRight })
+        equaliser->reset();
+    oversampler.reset();
+    downsampler.reset();
+
+    routingFadeRemaining = 0;
+    previousSubRouting = subRouting;
+    markControlsStale();
 }
 
 // The held note with the current octave shift, and the glide toward it.

@@ -15,6 +15,7 @@
 #include "PdOscillator.h"
 #include "PostEq.h"
 #include "RandomSources.h"
+#include "RawParameterLookup.h"
 #include "SmoothedDestinations.h"
 #include "SmoothedValueReader.h"
 #include "SubOscillator.h"
@@ -48,6 +49,10 @@ public:
     // binds the parameters and snaps the smoothed values. May allocate; never runs beside render.
     void prepare (double sampleRate, int maximumBlockSize);
 
+    // Where the parameters are read from, bound at the next prepare: by default the tree's raw
+    // values. The processor gives its own copy, which moves from one preset to the next at once.
+    void readParametersFrom (RawParameterLookup lookup) { parameterSource = std::move (lookup); }
+
     // The oversampler's latency in host samples, truncated.
     [[nodiscard]] int getLatencySamples() const noexcept;
 
@@ -59,6 +64,9 @@ public:
     // restarting envelopes or phases.
     void noteOn (int note, float velocity, bool legato) noexcept;
     void releaseAll() noexcept;
+    // Stops the voice at once, without a release, and empties every memory of its sound, so that
+    // the next note starts as after a prepare. Only where the output has faded to silence.
+    void silence() noexcept;
     [[nodiscard]] int getNoteNumber() const noexcept { return noteNumber; }
     [[nodiscard]] bool isSounding() const noexcept { return ampEnvelope.isActive(); }
 
@@ -219,6 +227,7 @@ private:
     [[nodiscard]] float nextNoteStartFade() noexcept;
 
     juce::AudioProcessorValueTreeState& parameters;
+    RawParameterLookup parameterSource;
 
     PdOscillator osc1Left, osc1Right, osc2Left, osc2Right;
     SubOscillator subLeft, subRight;

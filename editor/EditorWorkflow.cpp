@@ -144,7 +144,7 @@ void Editor::recallSnapshot (Snapshot which)
         return;
 
     // The framework's replace-state also clears the undo history.
-    processor.parameters.replaceState (snapshot.createCopy());
+    processor.replaceParameterState (snapshot.createCopy());
     refreshPresetDisplay();
 }
 

@@ -80,6 +80,8 @@ public:
 
     [[nodiscard]] int size() const noexcept { return count; }
     [[nodiscard]] int currentNote() const noexcept { return current; }
+    // The note pressed last of those still held; only while size() > 0.
+    [[nodiscard]] HeldNote newest() const noexcept { return notes[(size_t) std::max (0, count - 1)]; }
 
 private:
     void remove (int note) noexcept

@@ -25,8 +25,15 @@ KestrixAudioProcessor::KestrixAudioProcessor()
         rawValues.push_back (parameters.getRawParameterValue (ranged->getParameterID()));
     }
 
-    syncBpmValue = parameters.getRawParameterValue ("lfoSyncBpm");
-    legatoValue = parameters.getRawParameterValue ("legato");
+    juce::StringArray ids;
+    for (auto* parameter : parameterList)
+        ids.add (parameter->getParameterID());
+    renderValues.bind (rawValues, ids);
+    engine.readParametersFrom ([this] (const juce::String& id)
+                               { return renderValues.find (id); });
+
+    syncBpmValue = renderValues.find ("lfoSyncBpm");
+    legatoValue = renderValues.find ("legato");
     bindFxParameters();
 
     pendingNotifyCount = parameterList.size();
@@ -39,7 +46,10 @@ KestrixAudioProcessor::KestrixAudioProcessor()
     }
 
     for (auto* parameter : parameterList)
+    {
         parameters.addParameterListener (parameter->getParameterID(), &dirtyTracker);
+        parameters.addParameterListener (parameter->getParameterID(), &renderValues);
+    }
 
     loadInitPreset();
     startTimerHz (timerHz);
@@ -49,12 +59,26 @@ KestrixAudioProcessor::~KestrixAudioProcessor()
 {
     stopTimer();
     for (auto* parameter : parameterList)
+    {
         parameters.removeParameterListener (parameter->getParameterID(), &dirtyTracker);
+        parameters.removeParameterListener (parameter->getParameterID(), &renderValues);
+    }
 }
 
 //==============================================================================
 void KestrixAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
+    // The engine binds and snaps to the values taken here; a load still running on another
+    // thread is cut in by the first block.
+    cutPending = !renderValues.takeLoaded();
+    outputFade.prepare (sampleRate);
+    if (cutPending)
+        outputFade.jumpToSilence();
+    else
+        outputFade.jumpToFullLevel();
+    bypassed = false;
+    lastOutputPeak = 0.0f;
+
     engine.prepare (sampleRate, maximumBlockSize);
     setLatencySamples (engine.getLatencySamples());
 
@@ -92,6 +116,11 @@ juce::AudioProcessorEditor* KestrixAudioProcessor::createEditor()
         return factory (*this);
 
     return new juce::GenericAudioProcessorEditor (*this);
+}
+
+float KestrixAudioProcessor::getRenderedParameterValue (int parameterIndex) const noexcept
+{
+    return parameterIndex >= 0 ? renderValues.valueAt ((size_t) parameterIndex) : 0.0f;
 }
 
 //==============================================================================

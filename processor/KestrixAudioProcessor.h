@@ -2,10 +2,12 @@
 
 #include "dsp/BitCrusher.h"
 #include "dsp/ModFx.h"
+#include "dsp/OutputFade.h"
 #include "dsp/PlateReverb.h"
 #include "dsp/StereoDelay.h"
 #include "dsp/SynthEngine.h"
 #include "processor/HeldNoteStack.h"
+#include "processor/ParameterSnapshot.h"
 #include "processor/UiEventQueue.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -30,6 +32,9 @@ public:
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    // The host's bypass: silence, with the notes played meanwhile kept for the return.
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
 
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return true; }
@@ -68,7 +73,7 @@ public:
     // Ends every note the editor started, centres the pitch bend and clears the pressure at the
     // next block, after the events already queued. Takes no slot in the queue, so it still works
     // when the queue is full and the editor is going away.
-    void endEditorNotes() noexcept { editorNotesEndRequested.store (true); }
+    void endEditorNotes() noexcept { uiEvents.requestEnd(); }
 
     // MIDI learn (message thread).
     void beginMidiLearn (const juce::String& parameterId);
@@ -79,6 +84,9 @@ public:
 
     // Presets and state (message thread).
     bool applyPresetXml (const juce::XmlElement& preset);
+    // Replaces the whole parameter state as one cut in the sound, as a preset load does, but
+    // with the changes counted as edits (a snapshot recall).
+    void replaceParameterState (const juce::ValueTree& state);
     [[nodiscard]] std::unique_ptr<juce::XmlElement> copyStateXml();
     [[nodiscard]] juce::String getPresetName() const;
     [[nodiscard]] juce::String getPresetSource() const;
@@ -90,6 +98,10 @@ public:
 
     // The tempo that block processing last read from the host, or 0 when the host gave none.
     [[nodiscard]] float getHostTempo() const noexcept { return hostTempo.load (std::memory_order_relaxed); }
+
+    // The value of parameter parameterIndex (as findParameterIndex gives) that the last block
+    // rendered with. On the audio thread, or while no block runs.
+    [[nodiscard]] float getRenderedParameterValue (int parameterIndex) const noexcept;
 
     //==============================================================================
     juce::UndoManager undoManager { 30000, 30 };
@@ -119,6 +131,7 @@ private:
     void handleNoteOn (int note, float velocity) noexcept;
     void handleNoteOff (int note) noexcept;
     void releaseAllNotes() noexcept;
+    void drainUiEvents() noexcept;
     void applyEditorNotesEnd() noexcept;
     void handleController (int controller, int value) noexcept;
     void applyMidiLearn (int controller, int value) noexcept;
@@ -126,6 +139,14 @@ private:
     void updateTempo() noexcept;
     void updateOutputMeter (const juce::AudioBuffer<float>& buffer) noexcept;
     void updateCpuLoad (int64_t startTicks, int numSamples) noexcept;
+
+    // Cuts at a load and at the bypass.
+    void followParameterLoads() noexcept;
+    [[nodiscard]] bool isAudible() const noexcept;
+    void cutToLoadedValues() noexcept;
+    void resetEffects() noexcept;
+    void enterBypass() noexcept;
+    void leaveBypass() noexcept;
 
     // Effects chain.
     void bindFxParameters();
@@ -144,14 +165,15 @@ private:
     kestrix::dsp::PlateReverb reverb;
     kestrix::dsp::BitCrusher crusher;
     kestrix::dsp::ModFx modFxLeft, modFxRight;
-    std::array<std::atomic<float>*, 24> fxParams {};
+    std::array<const std::atomic<float>*, 24> fxParams {};
 
     kestrix::HeldNoteStack heldNotes;
 
     std::vector<juce::RangedAudioParameter*> parameterList;
     std::vector<std::atomic<float>*> rawValues;
-    std::atomic<float>* syncBpmValue = nullptr;
-    std::atomic<float>* legatoValue = nullptr;
+    kestrix::ParameterSnapshot renderValues; // what the engine and the effects read
+    const std::atomic<float>* syncBpmValue = nullptr;
+    const std::atomic<float>* legatoValue = nullptr;
 
     std::array<std::atomic<int>, 128> midiLearnMap;
     std::atomic<int> pendingLearnIndex { -1 };
@@ -160,7 +182,6 @@ private:
     size_t pendingNotifyCount = 0;
 
     kestrix::UiEventQueue uiEvents;
-    std::atomic<bool> editorNotesEndRequested { false };
     std::atomic<float> hostTempo { 0.0f };
 
     juce::CriticalSection presetLock;
@@ -168,6 +189,12 @@ private:
     std::atomic<int> activeView { 0 };
     std::atomic<bool> loadingPreset { false };
     std::atomic<bool> resetRequested { false };
+
+    // Audio thread.
+    kestrix::dsp::OutputFade outputFade;
+    bool cutPending = false; // a load was seen and the new values are not yet taken
+    bool bypassed = false;
+    float lastOutputPeak = 0.0f;
 
     DirtyTracker dirtyTracker { *this };
 

@@ -5,7 +5,8 @@
 #include <cmath>
 
 // Block processing: the editor's queued events, the MIDI walk with the render split at every
-// event, the effects chain, the output meter and the processing load.
+// event, the effects chain, the output meter and the processing load. Loads and the bypass are
+// cut in KestrixAudioProcessorCuts.cpp.
 
 using namespace kestrix::measures;
 
@@ -21,10 +22,11 @@ void KestrixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (resetRequested.exchange (false))
         releaseAllNotes();
 
-    uiEvents.drain ([this] (const kestrix::UiEvent& event) { applyUiEvent (event); });
-    // After the drain: a note-on the editor queued before it asked must end too.
-    if (editorNotesEndRequested.exchange (false))
-        applyEditorNotesEnd();
+    if (bypassed)
+        leaveBypass();
+
+    followParameterLoads();
+    drainUiEvents();
     updateTempo();
 
     int renderedUpTo = 0;
@@ -44,6 +46,7 @@ void KestrixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     updateFxParameters();
     processFxChain (buffer);
+    outputFade.process (buffer);
 
     updateOutputMeter (buffer);
     updateCpuLoad (startTicks, numSamples);
@@ -104,6 +107,10 @@ void KestrixAudioProcessor::handleNoteOff (int note) noexcept
 
 void KestrixAudioProcessor::applyVoiceCommand (const kestrix::VoiceCommand& command) noexcept
 {
+    // While bypassed only the held-note stack follows the keys; the return plays what is held.
+    if (bypassed)
+        return;
+
     using Kind = kestrix::VoiceCommand::Kind;
     if (command.kind == Kind::NoteOn)
         engine.noteOn (command.note, command.velocity, command.legato);
@@ -115,6 +122,14 @@ void KestrixAudioProcessor::releaseAllNotes() noexcept
 {
     heldNotes.clear();
     engine.releaseAll();
+}
+
+void KestrixAudioProcessor::drainUiEvents() noexcept
+{
+    uiEvents.drain ([this] (const kestrix::UiEvent& event)
+                    { applyUiEvent (event); },
+                    [this]
+                    { applyEditorNotesEnd(); });
 }
 
 void KestrixAudioProcessor::applyEditorNotesEnd() noexcept
@@ -149,6 +164,7 @@ void KestrixAudioProcessor::updateOutputMeter (const juce::AudioBuffer<float>& b
     if (! buffer.hasBeenCleared())
         for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
             peak = juce::jmax (peak, buffer.getMagnitude (channel, 0, buffer.getNumSamples()));
+    lastOutputPeak = peak;
 
     outputLevelDb.store (nextMeterLevelDb (outputLevelDb.load (std::memory_order_relaxed), peak,
                                            buffer.getNumSamples(), getSampleRate()),

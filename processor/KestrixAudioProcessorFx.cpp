@@ -82,7 +82,7 @@ void KestrixAudioProcessor::bindFxParameters()
     static_assert (std::tuple_size_v<decltype (fxParams)> == fxParameterCount);
     for (size_t i = 0; i < kFxParameterIds.size(); ++i)
     {
-        fxParams[i] = parameters.getRawParameterValue (kFxParameterIds[i]);
+        fxParams[i] = renderValues.find (kFxParameterIds[i]);
         jassert (fxParams[i] != nullptr);
     }
 }

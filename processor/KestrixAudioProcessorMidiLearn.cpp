@@ -54,6 +54,7 @@ void KestrixAudioProcessor::applyMidiLearn (int controller, int value) noexcept
     const float normalised = juce::jlimit (0.0f, 1.0f, (float) value * (1.0f / 127.0f));
     const float snapped = parameter->convertFrom0to1 (normalised);
     raw->store (snapped);
+    renderValues.write ((size_t) index, snapped);
 
     if ((size_t) index < pendingNotifyCount)
     {

@@ -194,9 +194,17 @@ bool KestrixAudioProcessor::applyPresetXml (const juce::XmlElement& preset)
 void KestrixAudioProcessor::installParameterTree (const juce::ValueTree& tree)
 {
     loadingPreset.store (true);
-    parameters.replaceState (tree);
+    replaceParameterState (tree);
     loadingPreset.store (false);
     undoManager.clearUndoHistory();
+}
+
+void KestrixAudioProcessor::replaceParameterState (const juce::ValueTree& state)
+{
+    // The audio thread keeps rendering with the old values until the new ones are all in place.
+    renderValues.beginLoad();
+    parameters.replaceState (state);
+    renderValues.endLoad();
 }
 
 void KestrixAudioProcessor::migrateState (juce::ValueTree& tree) const

@@ -47,6 +47,10 @@ public:
         return true;
     }
 
+    // Asks the next drain to end everything once it has applied the events pushed before this
+    // call. Takes no slot, so it works on a full queue.
+    void requestEnd() noexcept { endRequested.store (true); }
+
     // Applies every event pushed before the call, in push order; later pushes wait for the next drain.
     template <typename Apply>
     void drain (Apply&& apply) noexcept
@@ -61,10 +65,23 @@ public:
         }
     }
 
+    // The same, then end () when an end was requested. The request is taken before the events:
+    // an event pushed before the request is then among them, and so comes before the end instead
+    // of being left for the next drain, after it.
+    template <typename Apply, typename End>
+    void drain (Apply&& apply, End&& end) noexcept
+    {
+        const bool ending = endRequested.exchange (false);
+        drain (apply);
+        if (ending)
+            end();
+    }
+
 private:
     std::array<UiEvent, capacity> slots {};
     std::atomic<uint64_t> writeIndex { 0 };
     std::atomic<uint64_t> readIndex { 0 };
+    std::atomic<bool> endRequested { false };
 };
 
 } // namespace kestrix

@@ -37,7 +37,10 @@ public:
             const auto length = std::min (block, numSamples - done);
             buffer.setSize (channels, length, false, false, true);
             buffer.clear();
-            processor.processBlock (buffer, pending);
+            if (bypassed)
+                processor.processBlockBypassed (buffer, pending);
+            else
+                processor.processBlock (buffer, pending);
             pending.clear();
 
             for (int i = 0; i < length; ++i)
@@ -53,6 +56,7 @@ public:
     [[nodiscard]] size_t position() const { return left.size(); }
 
     KestrixAudioProcessor processor;
+    bool bypassed = false; // as the host's bypass switch: the blocks go to processBlockBypassed
     const double rate;
     const int block;
     const int channels;

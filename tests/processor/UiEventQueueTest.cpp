@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -53,6 +55,51 @@ TEST (UiEventQueue, AnEventPushedDuringADrainWaitsForTheNextOne)
     });
     EXPECT_EQ (applied, 1);
     EXPECT_EQ (drainAll (queue).size(), 1u);
+}
+
+// What a drain applied, as text: "on 60", "end".
+std::vector<std::string> drainWithEnd (UiEventQueue& queue, const std::function<void (const UiEvent&)>& whileApplying = {})
+{
+    std::vector<std::string> applied;
+    queue.drain ([&] (const UiEvent& event)
+                 {
+                     applied.push_back ("on " + std::to_string (event.note));
+                     if (whileApplying)
+                         whileApplying (event); },
+                 [&]
+                 { applied.push_back ("end"); });
+    return applied;
+}
+
+using Applied = std::vector<std::string>;
+
+TEST (UiEventQueue, AnEndComesAfterTheEventsPushedBeforeItAndTakesNoSlot)
+{
+    UiEventQueue queue;
+    for (int i = 0; i < 255; ++i)
+        queue.push ({ UiEvent::Type::NoteOn, i % 128, 1.0f });
+    queue.requestEnd();
+
+    const auto applied = drainWithEnd (queue);
+    ASSERT_EQ (applied.size(), 256u) << "the end still arrives with the queue full";
+    EXPECT_EQ (applied.back(), "end");
+    EXPECT_EQ (drainWithEnd (queue), Applied {}) << "an end is applied once";
+}
+
+// The editor closes while the audio thread drains: it queues a last note-on and asks for the end
+// between the drain's start and its finish. Both wait for the next drain, the note first, so
+// the note is ended rather than left sounding after the end.
+TEST (UiEventQueue, ANoteQueuedJustBeforeTheEndIsEndedWhenBothArriveDuringADrain)
+{
+    UiEventQueue queue;
+    queue.push ({ UiEvent::Type::NoteOn, 60, 1.0f });
+
+    const auto first = drainWithEnd (queue, [&] (const UiEvent&)
+                                     {
+                                         queue.push ({ UiEvent::Type::NoteOn, 62, 1.0f });
+                                         queue.requestEnd(); });
+    EXPECT_EQ (first, (Applied { "on 60" }));
+    EXPECT_EQ (drainWithEnd (queue), (Applied { "on 62", "end" }));
 }
 
 TEST (UiEventQueue, OneProducerAndOneConsumerLoseNothingWhileThereIsRoom)

@@ -209,6 +209,27 @@ TEST_F (NoAllocation, PresetChangesThatOnlyChangeValues)
     EXPECT_EQ (audioThreadAllocations.load(), 0);
 }
 
+TEST_F (NoAllocation, TheHostsBypassAndItsReturn)
+{
+    processBlocks (2, midiOf ({ juce::MidiMessage::noteOn (1, 45, (juce::uint8) 100) }));
+
+    audioThreadAllocations = 0;
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        auto midi = midiOf ({ juce::MidiMessage::noteOn (1, 52, (juce::uint8) 90), juce::MidiMessage::pitchWheel (1, 3000),
+                              juce::MidiMessage::noteOff (1, 45) });
+        AudioThreadScope audioThread;
+        for (int i = 0; i < 4; ++i)
+        {
+            processor.processBlockBypassed (buffer, midi);
+            midi.clear();
+        }
+    }
+    processBlocks (6);
+
+    EXPECT_EQ (audioThreadAllocations.load(), 0);
+}
+
 TEST_F (NoAllocation, ModeSwitchesMidNote)
 {
     processBlocks (2, midiOf ({ juce::MidiMessage::noteOn (1, 40, (juce::uint8) 100) }));
