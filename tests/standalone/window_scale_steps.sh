@@ -9,38 +9,12 @@ set -euo pipefail
 program="$1"
 images_dir="$2"
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+source "$(dirname "$0")/standalone_support.sh"
 
-home_dir="$(mktemp -d)"
-program_pid=""
-cleanup() {
-    if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
-        kill -KILL "$program_pid" 2>/dev/null || true
-    fi
-    rm -rf "$home_dir"
-}
-trap cleanup EXIT
+home_dir="$work_dir"
 mkdir -p "$images_dir"
 
-HOME="$home_dir" "$program" >"$home_dir/program.log" 2>&1 &
-program_pid=$!
-
-# The framework may rebuild the window once while it opens (when it makes it resizable): take
-# the visible one that the window manager activated.
-window=""
-for _ in $(seq 1 150); do
-    candidate="$(xdotool search --onlyvisible --name '^Kestrix$' 2>/dev/null | tail -n 1 || true)"
-    if [ -n "$candidate" ] && [ "$(xdotool getactivewindow 2>/dev/null || true)" = "$candidate" ]; then
-        window="$candidate"
-        break
-    fi
-    kill -0 "$program_pid" 2>/dev/null || fail "the program exited before showing its window: $(cat "$home_dir/program.log")"
-    sleep 0.2
-done
-[ -n "$window" ] || fail "no window titled Kestrix became active"
+start_program_in "$home_dir"
 
 window_size() {
     local WIDTH="" HEIGHT=""
