@@ -281,6 +281,29 @@ private:
         Editor& editor;
     };
 
+    // A click in the editor that leaves the keyboard focus on a control elsewhere hands it to the
+    // editor: the framework keeps the focus where it was when the click lands on a part that takes
+    // none (the logo, a blank part of the header around a "<" reached by Tab) or on a control
+    // that does not take it on a click (">"), and the next Return would press that control. A
+    // click that moves the focus itself (onto a control, into a text field) is left alone.
+    class ClickFocus : public juce::MouseListener,
+                       public juce::FocusChangeListener
+    {
+    public:
+        explicit ClickFocus (Editor& editorToFocus);
+        ~ClickFocus() override;
+        void mouseDown (const juce::MouseEvent& event) override;
+        void globalFocusChanged (juce::Component* focusedComponent) override;
+
+    private:
+        Editor& editor;
+        // Where the focus was before the click: focus changes are told asynchronously, so the
+        // click's own change is not yet seen here when its mouse-down arrives.
+        juce::Component::SafePointer<juce::Component> settledFocus;
+    };
+
+    ClickFocus clickFocus { *this };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
 };
 
