@@ -244,6 +244,8 @@ private:
     int noticeTicksLeft = 0;
     // The save's naming dialog or its question before replacing a file, owned while it is open.
     std::unique_ptr<juce::AlertWindow> presetDialog;
+    // The chooser of "Load preset from file...", kept while it is open: it closes with the editor.
+    std::unique_ptr<juce::FileChooser> presetChooser;
 
     // The display name of the factory preset last auditioned in the browser, until the next load
     // or save: the sound is then not the preset named in the header, and "Save preset" asks for
