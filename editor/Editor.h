@@ -244,6 +244,8 @@ private:
     int noticeTicksLeft = 0;
     // The save's naming dialog or its question before replacing a file, owned while it is open.
     std::unique_ptr<juce::AlertWindow> presetDialog;
+    // The chooser of "Load preset from file...", kept while it is open: it closes with the editor.
+    std::unique_ptr<juce::FileChooser> presetChooser;
 
     // The display name of the factory preset last auditioned in the browser, until the next load
     // or save: the sound is then not the preset named in the header, and "Save preset" asks for
@@ -280,6 +282,29 @@ private:
     private:
         Editor& editor;
     };
+
+    // A click in the editor that leaves the keyboard focus on a control elsewhere hands it to the
+    // editor: the framework keeps the focus where it was when the click lands on a part that takes
+    // none (the logo, a blank part of the header around a "<" reached by Tab) or on a control
+    // that does not take it on a click (">"), and the next Return would press that control. A
+    // click that moves the focus itself (onto a control, into a text field) is left alone.
+    class ClickFocus : public juce::MouseListener,
+                       public juce::FocusChangeListener
+    {
+    public:
+        explicit ClickFocus (Editor& editorToFocus);
+        ~ClickFocus() override;
+        void mouseDown (const juce::MouseEvent& event) override;
+        void globalFocusChanged (juce::Component* focusedComponent) override;
+
+    private:
+        Editor& editor;
+        // Where the focus was before the click: focus changes are told asynchronously, so the
+        // click's own change is not yet seen here when its mouse-down arrives.
+        juce::Component::SafePointer<juce::Component> settledFocus;
+    };
+
+    ClickFocus clickFocus { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
 };

@@ -44,4 +44,36 @@ void Editor::returnFocusTo (juce::Component::SafePointer<juce::Component> target
         component->grabKeyboardFocus();
 }
 
+Editor::ClickFocus::ClickFocus (Editor& editorToFocus)
+    : editor (editorToFocus)
+    , settledFocus (juce::Component::getCurrentlyFocusedComponent())
+{
+    editor.addMouseListener (this, true);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+}
+
+Editor::ClickFocus::~ClickFocus()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    editor.removeMouseListener (this);
+}
+
+void Editor::ClickFocus::globalFocusChanged (juce::Component* focusedComponent)
+{
+    settledFocus = focusedComponent;
+}
+
+void Editor::ClickFocus::mouseDown (const juce::MouseEvent& event)
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    auto* clicked = event.eventComponent;
+    if (focused == nullptr || focused == &editor || !editor.isParentOf (focused) || focused != settledFocus.getComponent())
+        return;
+
+    const auto clickReachedTheFocus = focused == clicked || focused->isParentOf (clicked);
+    const auto typing = dynamic_cast<juce::TextEditor*> (focused) != nullptr;
+    if (!clickReachedTheFocus && !typing && editor.isShowing())
+        editor.grabKeyboardFocus();
+}
+
 } // namespace kestrix::ui

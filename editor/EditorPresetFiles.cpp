@@ -181,7 +181,7 @@ void Editor::loadPresetFromFile()
     presetfiles::openUserFolder (folder);
 
     juce::Component::SafePointer<Editor> safeThis (this);
-    presetfiles::choosePresetFile (folder, [safeThis, focusAfterwards = focusToReturnTo()] (const juce::File& chosen)
+    presetfiles::choosePresetFile (folder, presetChooser, [safeThis, focusAfterwards = focusToReturnTo()] (const juce::File& chosen)
                                    {
                                        if (safeThis == nullptr)
                                            return;

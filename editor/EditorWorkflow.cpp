@@ -268,10 +268,14 @@ void Editor::chooseThemeJson()
 {
     const auto folder = workflow::prepareThemesFolder ([this] (const juce::String& notice)
                                                        { showNotice (notice); });
-    const auto onChosen = [safeThis = SafePointer<Editor> (this)] (const juce::File& file)
+    const auto onChosen = [safeThis = SafePointer<Editor> (this), focusAfterwards = focusToReturnTo()] (const juce::File& file)
     {
-        if (safeThis != nullptr && file != juce::File())
+        if (safeThis == nullptr)
+            return;
+
+        if (file != juce::File())
             safeThis->applyThemeFile (file);
+        safeThis->returnFocusTo (focusAfterwards);
     };
 
     if (auto& choose = workflow::seams().chooseFile)

@@ -211,16 +211,12 @@ bool startsWithBytes (const juce::MemoryBlock& data, std::initializer_list<juce:
     return data.getSize() >= mark.size() && std::equal (mark.begin(), mark.end(), static_cast<const juce::uint8*> (data.getData()));
 }
 
-void chooseWithSystemDialog (const juce::File& startFolder, std::function<void (const juce::File&)> onChosen)
+void chooseWithSystemDialog (const juce::File& startFolder, std::unique_ptr<juce::FileChooser>& keeper, std::function<void (const juce::File&)> onChosen)
 {
-    auto chooser = std::make_shared<juce::FileChooser> ("Load Kestrix preset", startFolder, "*.xml", true);
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [chooser, onChosen] (const juce::FileChooser& finished)
-                          {
-                              onChosen (finished.getResult());
-                              // Let go of the chooser only after it has returned from this call.
-                              juce::MessageManager::callAsync ([chooser] {});
-                          });
+    keeper = std::make_unique<juce::FileChooser> ("Load Kestrix preset", startFolder, "*.xml", true);
+    keeper->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                         [onChosen] (const juce::FileChooser& finished)
+                         { onChosen (finished.getResult()); });
 }
 } // namespace
 
@@ -395,12 +391,12 @@ void setRevealFunction (std::function<void (const juce::File&)> reveal)
     revealFunction() = std::move (reveal);
 }
 
-void choosePresetFile (const juce::File& startFolder, std::function<void (const juce::File&)> onChosen)
+void choosePresetFile (const juce::File& startFolder, std::unique_ptr<juce::FileChooser>& keeper, std::function<void (const juce::File&)> onChosen)
 {
     if (const auto& chooser = chooserFunction())
         chooser (startFolder, std::move (onChosen));
     else
-        chooseWithSystemDialog (startFolder, std::move (onChosen));
+        chooseWithSystemDialog (startFolder, keeper, std::move (onChosen));
 }
 
 void setFileChooserFunction (ChooseFileFunction chooser)

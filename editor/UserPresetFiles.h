@@ -82,9 +82,11 @@ void revealFolder (const juce::File& folder);
 void setRevealFunction (std::function<void (const juce::File&)> reveal);
 
 // Asks the user for a preset file, asynchronously, starting in the folder; onChosen gets the
-// file, or an empty file when cancelled. Tests replace it (an empty function restores it).
+// file, or an empty file when cancelled. The system's chooser is kept in `keeper` while the user
+// chooses, and closes when its keeper lets it go (the editor, as it closes). Tests replace it (an
+// empty function restores it).
 using ChooseFileFunction = std::function<void (const juce::File& startFolder, std::function<void (const juce::File&)> onChosen)>;
-void choosePresetFile (const juce::File& startFolder, std::function<void (const juce::File&)> onChosen);
+void choosePresetFile (const juce::File& startFolder, std::unique_ptr<juce::FileChooser>& keeper, std::function<void (const juce::File&)> onChosen);
 void setFileChooserFunction (ChooseFileFunction chooser);
 
 // The two questions of a save, which the editor asks in alert windows of its own. Tests answer

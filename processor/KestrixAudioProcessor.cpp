@@ -77,6 +77,7 @@ void KestrixAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
     else
         outputFade.jumpToFullLevel();
     bypassed = false;
+    noteWaits = false;
     lastOutputPeak = 0.0f;
 
     engine.prepare (sampleRate, maximumBlockSize);

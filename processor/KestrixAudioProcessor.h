@@ -147,6 +147,7 @@ private:
     void resetEffects() noexcept;
     void enterBypass() noexcept;
     void leaveBypass() noexcept;
+    void startWaitingNote() noexcept;
 
     // Effects chain.
     void bindFxParameters();
@@ -194,6 +195,7 @@ private:
     kestrix::dsp::OutputFade outputFade;
     bool cutPending = false; // a load was seen and the new values are not yet taken
     bool bypassed = false;
+    bool noteWaits = false; // a key went down while the sound was cut: it sounds once it is back
     float lastOutputPeak = 0.0f;
 
     DirtyTracker dirtyTracker { *this };

@@ -26,6 +26,7 @@ void KestrixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         leaveBypass();
 
     followParameterLoads();
+    startWaitingNote();
     drainUiEvents();
     updateTempo();
 
@@ -107,11 +108,15 @@ void KestrixAudioProcessor::handleNoteOff (int note) noexcept
 
 void KestrixAudioProcessor::applyVoiceCommand (const kestrix::VoiceCommand& command) noexcept
 {
-    // While bypassed only the held-note stack follows the keys; the return plays what is held.
-    if (bypassed)
-        return;
-
+    // While bypassed, or cut for a load, only the held-note stack follows the keys; the newest
+    // key still held sounds once the sound is back.
     using Kind = kestrix::VoiceCommand::Kind;
+    if (bypassed || cutPending)
+    {
+        noteWaits = noteWaits || command.kind == Kind::NoteOn;
+        return;
+    }
+
     if (command.kind == Kind::NoteOn)
         engine.noteOn (command.note, command.velocity, command.legato);
     else if (command.kind == Kind::ReleaseAll)
@@ -164,7 +169,9 @@ void KestrixAudioProcessor::updateOutputMeter (const juce::AudioBuffer<float>& b
     if (! buffer.hasBeenCleared())
         for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
             peak = juce::jmax (peak, buffer.getMagnitude (channel, 0, buffer.getNumSamples()));
-    lastOutputPeak = peak;
+    // A block of no samples says nothing about what is still ringing.
+    if (buffer.getNumSamples() > 0)
+        lastOutputPeak = peak;
 
     outputLevelDb.store (nextMeterLevelDb (outputLevelDb.load (std::memory_order_relaxed), peak,
                                            buffer.getNumSamples(), getSampleRate()),

@@ -84,13 +84,22 @@ void KestrixAudioProcessor::enterBypass() noexcept
     resetEffects();
 }
 
-// The note still held when the bypass ends sounds again, from a fade-in, as a new note.
+// The note still held when the bypass ends sounds again, from a fade-in, as a new note: at
+// once, or after the cut of a load that came in meanwhile.
 void KestrixAudioProcessor::leaveBypass() noexcept
 {
     bypassed = false;
     outputFade.jumpToSilence();
     outputFade.fadeIn();
+    noteWaits = heldNotes.size() > 0;
+}
 
+void KestrixAudioProcessor::startWaitingNote() noexcept
+{
+    if (cutPending || !noteWaits)
+        return;
+
+    noteWaits = false;
     if (heldNotes.size() > 0)
     {
         const auto newest = heldNotes.newest();

@@ -22,7 +22,19 @@ namespace kestrix::standalone
 class MainWindow : public juce::StandaloneFilterWindow
 {
 public:
-    using juce::StandaloneFilterWindow::StandaloneFilterWindow;
+    MainWindow (const juce::String& title, juce::Colour background, juce::PropertySet* settings)
+        : juce::StandaloneFilterWindow (title, background, settings, false)
+    {
+        // The title bar's buttons take no keyboard focus: once the options menu, or a dialog it
+        // opened, closes, the focus is the editor's again, with its shortcuts, instead of staying
+        // on "Options", where the next Return would open the menu again.
+        for (auto* child : getChildren())
+            if (auto* button = dynamic_cast<juce::Button*> (child))
+            {
+                button->setWantsKeyboardFocus (false);
+                button->setMouseClickGrabsKeyboardFocus (false);
+            }
+    }
 
     void focusGained (FocusChangeType) override
     {
@@ -123,9 +135,7 @@ public:
         }
 
         const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
-        mainWindow = std::make_unique<MainWindow> ("Kestrix", background,
-                                                   &ui::settings::sharedStore(),
-                                                   false);
+        mainWindow = std::make_unique<MainWindow> ("Kestrix", background, &ui::settings::sharedStore());
         mainWindow->setVisible (true);
     }
 

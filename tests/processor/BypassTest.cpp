@@ -1,4 +1,5 @@
 #include "EngineTestSupport.h"
+#include "presets/Catalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -132,5 +133,23 @@ TEST (Bypass, ANoteReleasedWhileBypassedLetsTheNextNoteOnStartFresh)
     EXPECT_NEAR (centsBetween (measureFrequency (rig.left, from + (size_t) rig.samples (0.2), rig.position(), rig.rate),
                                middleC * std::pow (2.0, 2.0 / 12.0)),
                  0.0, 10.0);
+}
+// A preset loaded just before the bypass ends: the key still held sounds with it on the return.
+TEST (Bypass, TheHeldKeySoundsAgainWithAPresetLoadedAsTheBypassEnds)
+{
+    EngineRig rig (48000.0, 480);
+    rig.noteOn (60);
+    rig.renderSeconds (0.3);
+    rig.bypassed = true;
+    rig.renderSeconds (0.2);
+    const auto preset = kestrix::presets::getEmbeddedPresetXml ("init_clean.xml");
+    ASSERT_NE (preset, nullptr);
+    ASSERT_TRUE (rig.processor.applyPresetXml (*preset));
+    rig.bypassed = false;
+
+    const auto from = rig.position();
+    rig.renderSeconds (0.5);
+    EXPECT_EQ (rig.processor.engine.getNoteNumber(), 60);
+    EXPECT_GT (peakOf (rig.left, from + (size_t) rig.samples (0.2), rig.position()), 0.01f) << "the held key must sound";
 }
 } // namespace

@@ -1,3 +1,4 @@
+#include "EngineTestSupport.h"
 #include "PresetPhraseSupport.h"
 #include "presets/Catalogue.h"
 
@@ -170,6 +171,13 @@ juce::AudioBuffer<float> strikeNote (KestrixAudioProcessor& processor)
     return renderBlock (processor, blockSize, midi);
 }
 
+juce::MidiBuffer midiOfNote (const juce::MidiMessage& message)
+{
+    juce::MidiBuffer midi;
+    midi.addEvent (message, 0);
+    return midi;
+}
+
 float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
 {
     float largest = 0.0f;
@@ -177,6 +185,53 @@ float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuf
         for (int i = 0; i < blockSize; ++i)
             largest = std::max (largest, std::abs (a.getSample (channel, i) - b.getSample (channel, i)));
     return largest;
+}
+
+// The peak of both channels over `blocks` blocks of `size`, with note 62 struck at the start of the
+// first.
+float peakOfKeyStruckAt (KestrixAudioProcessor& processor, int size, int blocks)
+{
+    float peak = 0.0f;
+    for (int block = 0; block < blocks; ++block)
+    {
+        juce::MidiBuffer midi;
+        if (block == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100), 0);
+        const auto buffer = renderBlock (processor, size, midi);
+        peak = std::max ({ peak, buffer.getMagnitude (0, 0, size), buffer.getMagnitude (1, 0, size) });
+    }
+    return peak;
+}
+
+// A key struck in the block that fades the old sound out for a load sounds with the new preset
+// once the cut is made, at any block size.
+TEST (PresetLoadCut, AKeyStruckAsALoadFadesTheOldSoundOutSoundsAfterTheCut)
+{
+    for (const int size : { 64, 480, 4096 })
+    {
+        SCOPED_TRACE ("blocks of " + std::to_string (size));
+        const int blocks = (int) (0.4 * sampleRate) / size + 3;
+
+        KestrixAudioProcessor alone;
+        ASSERT_TRUE (applyFactory (alone, "marimba_wood.xml"));
+        alone.prepareToPlay (sampleRate, size);
+        const float marimba = peakOfKeyStruckAt (alone, size, blocks);
+        ASSERT_GT (marimba, 0.01f);
+
+        KestrixAudioProcessor processor;
+        ASSERT_TRUE (applyFactory (processor, "bell_cosmic.xml"));
+        processor.prepareToPlay (sampleRate, size);
+        renderBlock (processor, size, midiOfNote (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)));
+        renderBlock (processor, size, midiOfNote (juce::MidiMessage::noteOff (1, 60)));
+        ASSERT_TRUE (applyFactory (processor, "marimba_wood.xml"));
+        const float loaded = peakOfKeyStruckAt (processor, size, blocks);
+
+        EXPECT_EQ (processor.engine.getNoteNumber(), 62);
+        // What fades out of the bell's tail stays far below the marimba's strike: only the new note
+        // reaches its level.
+        EXPECT_GT (decibels (loaded), decibels (marimba) - 3.0) << "the key struck at the load sounds at " << decibels (loaded) << " dBFS";
+        EXPECT_LE (decibels (loaded), decibels (marimba) + 1.0);
+    }
 }
 
 TEST (PresetLoadCut, ALoadInSilenceIsHeardFromTheNextBlockOnAsIfLoadedBeforehand)
@@ -245,5 +300,43 @@ TEST (PresetLoadCut, APresetKeepsTheHeldKeysAndAStateRestoreLetsThemGo)
     renderBlock (processor, blockSize);
     renderBlock (processor, blockSize, midiOf ({ juce::MidiMessage::noteOn (1, 67, (juce::uint8) 100), juce::MidiMessage::noteOff (1, 67) }));
     EXPECT_EQ (processor.engine.getNoteNumber(), -1) << "after a restore no key is held to fall back to";
+}
+} // namespace
+
+namespace
+{
+using namespace kestrix::test;
+
+// A block of no samples, as some hosts send, between the voice's end and a load: the effects' tail
+// still rings, so the load fades it out instead of cutting it.
+TEST (PresetLoad, AZeroLengthBlockBeforeALoadStillFadesTheEffectsTailOut)
+{
+    for (const char* tailPreset : { "dub_glacier.xml", "widescreen_lead.xml" })
+    {
+        SCOPED_TRACE (tailPreset);
+        EngineRig rig (48000.0, 480);
+        const auto ringing = kestrix::presets::getEmbeddedPresetXml (tailPreset);
+        ASSERT_NE (ringing, nullptr);
+        ASSERT_TRUE (rig.processor.applyPresetXml (*ringing));
+        rig.noteOn (60);
+        rig.renderSeconds (0.3);
+        rig.noteOff (60);
+        for (int tries = 0; tries < 100 && rig.processor.engine.isSounding(); ++tries)
+            rig.renderSeconds (0.1);
+        ASSERT_FALSE (rig.processor.engine.isSounding());
+        const auto loadAt = rig.position();
+        ASSERT_GT (peakOf (rig.left, loadAt - (size_t) rig.samples (0.05), loadAt), 1.0e-3f) << "the effects must still ring";
+
+        juce::AudioBuffer<float> noSamples (2, 0);
+        juce::MidiBuffer noEvents;
+        rig.processor.processBlock (noSamples, noEvents);
+        const auto init = kestrix::presets::getEmbeddedPresetXml ("init_clean.xml");
+        ASSERT_TRUE (rig.processor.applyPresetXml (*init));
+        rig.renderSeconds (0.05);
+
+        const auto tailStep = largestStep (rig.left, loadAt - (size_t) rig.samples (0.05), loadAt);
+        const auto stepAtLoad = largestStep (rig.left, loadAt - 1, loadAt + (size_t) rig.samples (0.01));
+        EXPECT_LE (stepAtLoad, 2.0f * tailStep) << "the tail is cut: a step of " << stepAtLoad << " against " << tailStep;
+    }
 }
 } // namespace

@@ -13,25 +13,11 @@ program="$1"
 fixtures="$2"
 images_dir="$3"
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-work_dir="$(mktemp -d)"
-program_pid=""
-cleanup() {
-    if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
-        kill -KILL "$program_pid" 2>/dev/null || true
-    fi
-    rm -rf "$work_dir"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/standalone_support.sh"
 mkdir -p "$images_dir"
 
 home_dir=""
 settings=""
-window=""
 
 # Starts the program in a fresh home whose settings file $1 prepares, and waits for its window.
 start_with() {
@@ -39,25 +25,7 @@ start_with() {
     settings="$home_dir/.config/Kestrix/Kestrix.settings"
     mkdir -p "$(dirname "$settings")"
     eval "$1"
-    HOME="$home_dir" "$program" >"$home_dir/program.log" 2>&1 &
-    program_pid=$!
-
-    window=""
-    for _ in $(seq 1 150); do
-        candidate="$(xdotool search --onlyvisible --name '^Kestrix$' 2>/dev/null | tail -n 1 || true)"
-        if [ -n "$candidate" ] && [ "$(xdotool getactivewindow 2>/dev/null || true)" = "$candidate" ]; then
-            window="$candidate"
-            break
-        fi
-        if ! kill -0 "$program_pid" 2>/dev/null; then
-            status=0
-            wait "$program_pid" || status=$?
-            program_pid=""
-            fail "$2: the program exited with status $status before showing its window"
-        fi
-        sleep 0.2
-    done
-    [ -n "$window" ] || fail "$2: no window titled Kestrix became active"
+    start_program_in "$home_dir" "$2: "
     sleep 1
     kill -0 "$program_pid" 2>/dev/null || fail "$2: the program stopped after showing its window"
     xwd -silent -id "$window" | xwdtopnm 2>/dev/null | pnmtopng >"$images_dir/standalone_hostile_settings_$2.png"

@@ -9,38 +9,14 @@ set -euo pipefail
 program="$1"
 images_dir="$2"
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+source "$(dirname "$0")/standalone_support.sh"
 
-home_dir="$(mktemp -d)"
-program_pid=""
-cleanup() {
-    if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
-        kill -KILL "$program_pid" 2>/dev/null || true
-    fi
-    rm -rf "$home_dir"
-}
-trap cleanup EXIT
+home_dir="$work_dir"
 mkdir -p "$images_dir"
 settings="$home_dir/.config/Kestrix/Kestrix.settings"
 mkfifo "$home_dir/state.pipe"
 
-HOME="$home_dir" "$program" >"$home_dir/program.log" 2>&1 &
-program_pid=$!
-
-window=""
-for _ in $(seq 1 150); do
-    candidate="$(xdotool search --onlyvisible --name '^Kestrix$' 2>/dev/null | tail -n 1 || true)"
-    if [ -n "$candidate" ] && [ "$(xdotool getactivewindow 2>/dev/null || true)" = "$candidate" ]; then
-        window="$candidate"
-        break
-    fi
-    kill -0 "$program_pid" 2>/dev/null || fail "the program exited before showing its window"
-    sleep 0.2
-done
-[ -n "$window" ] || fail "no window titled Kestrix became active"
+start_program_in "$home_dir"
 sleep 1
 
 # Waits up to 5 s for a visible window of this title and prints its id.

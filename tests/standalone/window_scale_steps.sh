@@ -2,45 +2,20 @@
 # The standalone program as a user drives it, under a window manager (run it through
 # scripts/with_window_manager.sh): with a fresh home it opens at scale 1.0; the scale shortcuts,
 # main keys and keypad, change the window by exactly one step each and stop at the ends; a resize
-# by the window manager to a size off the steps comes back onto one; closing the window quits,
+# by the window manager to a size off the steps comes back onto one; the shortcuts still work
+# after the options menu and the audio settings are closed with Escape; closing the window quits,
 # and the settings file then holds the last scale beside the window's own keys.
 # Usage: window_scale_steps.sh PROGRAM IMAGES_DIR
 set -euo pipefail
 program="$1"
 images_dir="$2"
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+source "$(dirname "$0")/standalone_support.sh"
 
-home_dir="$(mktemp -d)"
-program_pid=""
-cleanup() {
-    if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
-        kill -KILL "$program_pid" 2>/dev/null || true
-    fi
-    rm -rf "$home_dir"
-}
-trap cleanup EXIT
+home_dir="$work_dir"
 mkdir -p "$images_dir"
 
-HOME="$home_dir" "$program" >"$home_dir/program.log" 2>&1 &
-program_pid=$!
-
-# The framework may rebuild the window once while it opens (when it makes it resizable): take
-# the visible one that the window manager activated.
-window=""
-for _ in $(seq 1 150); do
-    candidate="$(xdotool search --onlyvisible --name '^Kestrix$' 2>/dev/null | tail -n 1 || true)"
-    if [ -n "$candidate" ] && [ "$(xdotool getactivewindow 2>/dev/null || true)" = "$candidate" ]; then
-        window="$candidate"
-        break
-    fi
-    kill -0 "$program_pid" 2>/dev/null || fail "the program exited before showing its window: $(cat "$home_dir/program.log")"
-    sleep 0.2
-done
-[ -n "$window" ] || fail "no window titled Kestrix became active"
+start_program_in "$home_dir"
 
 window_size() {
     local WIDTH="" HEIGHT=""
@@ -115,6 +90,25 @@ STEPS
 xdotool windowsize "$window" $((1592 + frame_width)) $((966 + frame_height))
 expect_scale 1.25 "window manager resize to 1592 x 966"
 screenshot "13_window_manager_resize_scale_1.25"
+
+# The title bar's options menu, and the audio settings it opens, closed with Escape leave the
+# editor's shortcuts working: the focus goes back to the editor, not to the Options button.
+eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y)=')"
+xdotool mousemove $((X + 38)) $((Y + 14)) click 1
+sleep 0.8
+xdotool key Escape
+sleep 0.5
+xdotool key ctrl+equal
+expect_scale 1.5 "ctrl+equal after the options menu closed with Escape"
+xdotool mousemove $((X + 38)) $((Y + 14)) click 1
+sleep 0.8
+xdotool key Down Return
+sleep 1.5
+screenshot "14_audio_settings"
+xdotool key Escape
+sleep 0.8
+xdotool key ctrl+minus
+expect_scale 1.25 "ctrl+minus after the audio settings closed with Escape"
 
 # Closing the window (Alt+F4 through the window manager) quits the program.
 xdotool key alt+F4

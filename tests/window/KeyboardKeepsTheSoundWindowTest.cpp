@@ -176,6 +176,13 @@ protected:
         return press ("Return");
     }
 
+    // Tab from the editor, as a user moves the focus by keys: it stops on "<" first.
+    bool tabToPrevious()
+    {
+        return press ("Tab") && window::runLoopUntil ([this]
+                                                      { return strip().getPreviousButton().hasKeyboardFocus (false); });
+    }
+
     bool waitForDialog (const juce::String& withButton)
     {
         return window::runLoopUntil ([withButton]
@@ -335,6 +342,25 @@ TEST_F (KeyboardKeepsTheSoundWindowTest, ReturnAndSpaceAfterClosingAnythingKeepT
           { click (strip(), juce::Point<int> (strip().getNameArea().getX(), 8)); } },
         { "a click on > and a wheel turn", [this]
           {
+              click (strip().getNextButton());
+              turnFirstKnob();
+              ASSERT_TRUE (window::runLoopUntil ([this]
+                                                 { return strip().isDirty(); }))
+                  << "the wheel did not turn the knob";
+          } },
+        { "Tab to <, then a click on the logo", [this, &header]
+          {
+              ASSERT_TRUE (tabToPrevious());
+              click (header, juce::Point<int> (30, 46));
+          } },
+        { "Tab to <, then a click on a blank part of the header", [this, &header]
+          {
+              ASSERT_TRUE (tabToPrevious());
+              click (header, juce::Point<int> (190, 10));
+          } },
+        { "Tab to <, then a click on > and a wheel turn", [this]
+          {
+              ASSERT_TRUE (tabToPrevious());
               click (strip().getNextButton());
               turnFirstKnob();
               ASSERT_TRUE (window::runLoopUntil ([this]

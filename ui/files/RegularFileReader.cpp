@@ -124,6 +124,12 @@ bool isRegularFile (const juce::File& file)
     return kindOf (file) == FileRead::Outcome::read;
 }
 
+bool isFolder (const juce::File& file)
+{
+    std::error_code error;
+    return std::filesystem::is_directory (std::filesystem::path (file.getFullPathName().toStdString()), error);
+}
+
 juce::String describeFailure (FileRead::Outcome outcome)
 {
     switch (outcome)

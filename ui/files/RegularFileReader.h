@@ -34,6 +34,10 @@ struct FileRead
 // True when the path names a regular file (following a symbolic link), without opening it.
 [[nodiscard]] bool isRegularFile (const juce::File& file);
 
+// True when the path names a folder (following a symbolic link). The framework's own check takes
+// a socket for a folder too.
+[[nodiscard]] bool isFolder (const juce::File& file);
+
 // Why a read failed, in words that follow a file's name: "is not a regular file", "cannot be
 // read", ... ; empty for a read that succeeded.
 [[nodiscard]] juce::String describeFailure (FileRead::Outcome outcome);

@@ -1,4 +1,5 @@
 #include "WholeFileWriter.h"
+#include "RegularFileReader.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -71,8 +72,13 @@ bool ownerMayNotWrite (const std::optional<fs::perms>& permissions)
 // Whether the bytes may replace the target (the file the name finally leads to), or why not.
 juce::Result checkTarget (const juce::File& named, const juce::File& target)
 {
-    if (target.isDirectory())
+    if (isFolder (target))
         return juce::Result::fail ("a folder stands where the file should be");
+    // A pipe, socket or device, perhaps reached through a link (one to /dev/null, say, to keep a
+    // file from being written), is never renamed away.
+    if (target.exists() && !isRegularFile (target))
+        return juce::Result::fail (named.isSymbolicLink() ? "it links to " + target.getFullPathName() + ", which is not a regular file"
+                                                          : "it is not a regular file");
 
     const auto folder = target.getParentDirectory();
     if (!folder.isDirectory())

@@ -86,7 +86,7 @@ SettingsRead readSettingsFile (const juce::File& file)
 
     if (!stamp.exists)
         return outcomeOnly (SettingsRead::Outcome::missing, stamp);
-    if (file.isDirectory())
+    if (files::isFolder (file))
         return outcomeOnly (SettingsRead::Outcome::folder, stamp);
     if (stamp.size > maxSettingsFileBytes)
         return outcomeOnly (SettingsRead::Outcome::unreadable, stamp);

@@ -1,5 +1,6 @@
 #include "SettingsStore.h"
 
+#include "ui/files/RegularFileReader.h"
 #include "ui/files/WholeFileWriter.h"
 
 #include <juce_events/juce_events.h>
@@ -147,7 +148,7 @@ juce::Result SettingsStore::writeToDisk()
 juce::Result SettingsStore::keepUnreadableFileAside()
 {
     // Gone since it was read (another store kept it aside): nothing is left to keep.
-    if (!file.existsAsFile())
+    if (!file.exists())
     {
         unreadableOnDisk = false;
         return juce::Result::ok();
@@ -157,6 +158,10 @@ juce::Result SettingsStore::keepUnreadableFileAside()
     juce::File onDisk;
     if (auto followed = files::followLinks (file, onDisk); followed.failed())
         return juce::Result::fail ("the unreadable file cannot be kept aside (" + followed.getErrorMessage() + ")");
+
+    // What a link leads to outside our keeping (a device, a pipe) stays where it is.
+    if (file.isSymbolicLink() && !files::isRegularFile (onDisk))
+        return juce::Result::fail ("it links to " + onDisk.getFullPathName() + ", which is not a regular file");
 
     // Replaces an older copy in one step.
     const auto aside = onDisk.getSiblingFile (onDisk.getFileName() + ".unreadable");

@@ -7,8 +7,11 @@
 #include "support/NamedPipe.h"
 #include "support/StreamThatStopsShort.h"
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace
@@ -247,6 +250,56 @@ TEST_F (SettingsStoreRecoveryTest, APipeAtTheSettingsPathIsNotWaitedOnAndIsKeptA
     EXPECT_EQ (onDisk()["showTooltips"], "0");
     EXPECT_EQ (store->takeNotice(), "Settings could not be read: the file was kept as Kestrix.settings.unreadable");
     EXPECT_TRUE (keptAside().deleteFile());
+}
+
+// A socket is no settings file either; the framework takes it for a folder, which would leave it
+// in the way of every save.
+TEST_F (SettingsStoreRecoveryTest, ASocketAtTheSettingsPathIsKeptAsideLikeAPipe)
+{
+    removeEverything();
+    settingsFile().getParentDirectory().createDirectory();
+    const auto socketPath = settingsFile().getFullPathName().toStdString();
+    const int socketHandle = ::socket (AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE (socketHandle, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT (socketPath.size(), sizeof (address.sun_path));
+    std::strcpy (address.sun_path, socketPath.c_str());
+    ASSERT_EQ (::bind (socketHandle, reinterpret_cast<const sockaddr*> (&address), sizeof (address)), 0);
+    ::close (socketHandle);
+
+    SettingsStore store (settingsFile());
+    store.setValue ("showTooltips", "0");
+
+    EXPECT_EQ (std::filesystem::symlink_status (keptAside().getFullPathName().toStdString()).type(), std::filesystem::file_type::socket);
+    EXPECT_EQ (onDisk()["showTooltips"], "0");
+    EXPECT_EQ (store.takeNotice(), "Settings could not be read: the file was kept as Kestrix.settings.unreadable");
+    EXPECT_TRUE (std::filesystem::remove (keptAside().getFullPathName().toStdString()));
+}
+
+// A settings file linked to a pipe or a device (a link to /dev/null keeps a file from being
+// written) leaves what the link names in its place: nothing is renamed or replaced there, and the
+// change stays in memory with word of why it was not saved.
+TEST_F (SettingsStoreRecoveryTest, ALinkToAPipeLeavesThePipeWhereItIs)
+{
+    removeEverything();
+    const auto elsewhere = folder.getFile().getChildFile ("elsewhere").getChildFile ("pipe");
+    const testsupport::NamedPipe pipe (elsewhere);
+    ASSERT_TRUE (pipe.exists());
+    settingsFile().getParentDirectory().createDirectory();
+    ASSERT_TRUE (elsewhere.createSymbolicLink (settingsFile(), true));
+
+    std::unique_ptr<SettingsStore> store;
+    ASSERT_TRUE (pipe.readsWithoutWaiting ([&]
+                                           { store = std::make_unique<SettingsStore> (settingsFile()); }));
+    EXPECT_TRUE (pipe.readsWithoutWaiting ([&]
+                                           { store->setValue ("showTooltips", "0"); }));
+
+    EXPECT_EQ (std::filesystem::symlink_status (elsewhere.getFullPathName().toStdString()).type(), std::filesystem::file_type::fifo);
+    EXPECT_TRUE (settingsFile().isSymbolicLink());
+    EXPECT_FALSE (elsewhere.getSiblingFile ("pipe.unreadable").exists());
+    EXPECT_EQ (store->getValue ("showTooltips"), "0");
+    EXPECT_EQ (store->takeNotice(), "Settings cannot be saved: it links to " + elsewhere.getFullPathName() + ", which is not a regular file");
 }
 
 TEST_F (SettingsStoreRecoveryTest, AShortWriteLeavesTheOldFileByteForByteAndIsTriedAgain)
