@@ -27,21 +27,11 @@ open_chooser() {
     fail "the chooser did not open"
 }
 
-# Closes the window through the window manager and waits for the program to end: exit_status
-# holds its status, or stays empty while it still runs.
-exit_status=""
-close_window() {
+# Closes the window through the window manager, with the window activated over the chooser.
+close_main_window() {
     xdotool windowactivate --sync "$window"
     sleep 0.3
-    xdotool key alt+F4
-    for _ in $(seq 1 50); do
-        kill -0 "$program_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$program_pid" 2>/dev/null && return
-    exit_status=0
-    wait "$program_pid" || exit_status=$?
-    program_pid=""
+    close_window
 }
 
 start_program_in "$home_dir"
@@ -50,11 +40,11 @@ open_chooser
 xwd -silent -root | xwdtopnm 2>/dev/null | pnmtopng >"$images_dir/standalone_load_preset_chooser_open.png"
 
 # The open chooser may hold the window; then Escape closes it first.
-close_window
+close_main_window
 if [ -z "$exit_status" ]; then
     xdotool key Escape
     sleep 0.8
-    close_window
+    close_main_window
 fi
 [ "$exit_status" = "0" ] || fail "the program did not quit cleanly (status ${exit_status:-none: still running}): $(tail -n 3 "$home_dir/program.log")"
 echo "ok: the program quit cleanly with the chooser open"
