@@ -47,11 +47,12 @@ start_program_in() {
 }
 
 # Closes the window through the window manager (Alt+F4) and waits for the program to end:
-# exit_status holds its status, or is empty while the program still runs ten seconds later.
+# exit_status holds its status, or is empty while the program still runs half a minute later (a
+# build with the sanitizers quits slowly).
 exit_status=""
 close_window() {
     xdotool key alt+F4
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 300); do
         kill -0 "$program_pid" 2>/dev/null || break
         sleep 0.1
     done
