@@ -42,16 +42,7 @@ change_a_setting() {
 }
 
 quit_program() {
-    xdotool key alt+F4
-    for _ in $(seq 1 100); do
-        kill -0 "$program_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$program_pid" 2>/dev/null && fail "$1: the program did not quit when its window was closed"
-    status=0
-    wait "$program_pid" || status=$?
-    program_pid=""
-    [ "$status" -eq 0 ] || fail "$1: the program quit with status $status"
+    quit_cleanly "$1: "
     [ -f "$settings" ] || fail "$1: no settings file after the quit"
     grep -qi '<!DOCTYPE' "$settings" && fail "$1: the settings file still holds a document type declaration"
     return 0

@@ -73,14 +73,5 @@ done
 grep -q '<VALUE name="displayScale" val="1.25"/>' "$settings" || fail "the window does not answer a change of scale after the refused load"
 kill -0 "$program_pid" 2>/dev/null || fail "the program stopped"
 
-xdotool key alt+F4
-for _ in $(seq 1 100); do
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$program_pid" 2>/dev/null && fail "the program did not quit when its window was closed"
-status=0
-wait "$program_pid" || status=$?
-program_pid=""
-[ "$status" -eq 0 ] || fail "the program quit with status $status"
+quit_cleanly
 echo "ok: a pipe chosen as a saved state is refused with a message and the program goes on"

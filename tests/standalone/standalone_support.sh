@@ -1,6 +1,6 @@
 # Sourced by the scripts that drive the standalone program in its window (they set `program`
 # first): a failure message, a work folder removed at exit with the program stopped if it still
-# runs, and the start that waits for the program's window.
+# runs, the start that waits for the program's window, and the quit through the window manager.
 
 fail() {
     echo "FAIL: $*" >&2
@@ -44,4 +44,28 @@ start_program_in() {
         sleep 0.2
     done
     fail "${context}no window titled Kestrix became active"
+}
+
+# Closes the window through the window manager (Alt+F4) and waits for the program to end:
+# exit_status holds its status, or is empty while the program still runs half a minute later (a
+# build with the sanitizers quits slowly).
+exit_status=""
+close_window() {
+    xdotool key alt+F4
+    for _ in $(seq 1 300); do
+        kill -0 "$program_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    exit_status=""
+    kill -0 "$program_pid" 2>/dev/null && return
+    exit_status=0
+    wait "$program_pid" || exit_status=$?
+    program_pid=""
+}
+
+# Closes the window and expects a clean quit; $1, when given, starts each failure message.
+quit_cleanly() {
+    close_window
+    [ -n "$exit_status" ] || fail "${1:-}the program did not quit when its window was closed"
+    [ "$exit_status" -eq 0 ] || fail "${1:-}the program quit with status $exit_status"
 }

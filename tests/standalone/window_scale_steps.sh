@@ -111,16 +111,7 @@ xdotool key ctrl+minus
 expect_scale 1.25 "ctrl+minus after the audio settings closed with Escape"
 
 # Closing the window (Alt+F4 through the window manager) quits the program.
-xdotool key alt+F4
-for _ in $(seq 1 100); do
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$program_pid" 2>/dev/null && fail "the program did not quit when its window was closed"
-status=0
-wait "$program_pid" || status=$?
-program_pid=""
-[ "$status" -eq 0 ] || fail "the program quit with status $status"
+quit_cleanly
 
 settings="$home_dir/.config/Kestrix/Kestrix.settings"
 [ -f "$settings" ] || fail "no settings file at $settings"
