@@ -48,13 +48,7 @@ protected:
 
     static void writeImage (const juce::Image& image, const juce::String& name)
     {
-        const auto imageFolder = juce::File (KESTRIX_TEST_IMAGES_DIR).getChildFile ("window");
-        imageFolder.createDirectory();
-        const auto file = imageFolder.getChildFile (name + ".png");
-        file.deleteFile();
-        juce::FileOutputStream stream (file);
-        ASSERT_TRUE (stream.openedOk()) << file.getFullPathName();
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
+        ASSERT_TRUE (window::writeWindowImage (image, name)) << name;
     }
 
     static juce::AlertWindow* openDialog()

@@ -57,6 +57,18 @@ inline bool runLoopUntilFocusStaysPut (int stillMs = 300, int timeoutMs = 5000)
     return false;
 }
 
+// Writes a picture a window test took to the test images' "window" folder as name.png; true when
+// it was written whole.
+inline bool writeWindowImage (const juce::Image& image, const juce::String& name)
+{
+    const auto imageFolder = juce::File (KESTRIX_TEST_IMAGES_DIR).getChildFile ("window");
+    imageFolder.createDirectory();
+    const auto file = imageFolder.getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    return stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
+}
+
 // Runs xdotool and waits for it; true when it succeeded. Its output goes to `output` if given.
 inline bool xdotool (const juce::StringArray& arguments, juce::String* output = nullptr)
 {
