@@ -81,6 +81,22 @@ TEST_F (HostedPluginStateTest, GarbageAndTruncatedStatesLeaveItRunning)
     }
 }
 
+// Hands the plug-in these bytes as its own state, inside the host's wrapping, as a project does.
+void setComponentState (HostedPlugin& plugin, const juce::MemoryBlock& componentState)
+{
+    juce::MemoryBlock hostState;
+    plugin.instance->getStateInformation (hostState);
+    auto hostXml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    ASSERT_NE (hostXml, nullptr);
+    auto* component = hostXml->getChildByName ("IComponent");
+    ASSERT_NE (component, nullptr);
+
+    component->deleteAllTextElements();
+    component->addTextElement (componentState.toBase64Encoding());
+    juce::AudioProcessor::copyXmlToBinary (*hostXml, hostState);
+    plugin.instance->setStateInformation (hostState.getData(), (int) hostState.getSize());
+}
+
 // The host wraps the plug-in's own state in its own XML; this edits the plug-in's part.
 void editPluginState (HostedPlugin& plugin, const std::function<void (juce::XmlElement&)>& edit)
 {
@@ -100,26 +116,7 @@ void editPluginState (HostedPlugin& plugin, const std::function<void (juce::XmlE
     edit (*ownXml);
 
     juce::AudioProcessor::copyXmlToBinary (*ownXml, componentState);
-    component->deleteAllTextElements();
-    component->addTextElement (componentState.toBase64Encoding());
-    juce::AudioProcessor::copyXmlToBinary (*hostXml, hostState);
-    plugin.instance->setStateInformation (hostState.getData(), (int) hostState.getSize());
-}
-
-// Hands the plug-in these bytes as its own state, inside the host's wrapping, as a project does.
-void setComponentState (HostedPlugin& plugin, const juce::MemoryBlock& componentState)
-{
-    juce::MemoryBlock hostState;
-    plugin.instance->getStateInformation (hostState);
-    auto hostXml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-    ASSERT_NE (hostXml, nullptr);
-    auto* component = hostXml->getChildByName ("IComponent");
-    ASSERT_NE (component, nullptr);
-
-    component->deleteAllTextElements();
-    component->addTextElement (componentState.toBase64Encoding());
-    juce::AudioProcessor::copyXmlToBinary (*hostXml, hostState);
-    plugin.instance->setStateInformation (hostState.getData(), (int) hostState.getSize());
+    setComponentState (plugin, componentState);
 }
 
 // A project shared by someone else, whose 340-byte state declares an entity that names itself:

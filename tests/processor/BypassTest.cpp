@@ -134,6 +134,7 @@ TEST (Bypass, ANoteReleasedWhileBypassedLetsTheNextNoteOnStartFresh)
                                middleC * std::pow (2.0, 2.0 / 12.0)),
                  0.0, 10.0);
 }
+
 // A preset loaded just before the bypass ends: the key still held sounds with it on the return.
 TEST (Bypass, TheHeldKeySoundsAgainWithAPresetLoadedAsTheBypassEnds)
 {
