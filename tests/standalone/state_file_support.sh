@@ -1,11 +1,12 @@
 # Sourced after standalone_support.sh by the scripts that save and load states through the
 # options menu: every step waits for what the program shows next, never for a fixed time.
 
-# Waits up to 10 s for a visible window titled $1 (an extended regular expression) other than
-# the windows $2 lists, and prints its id; prints nothing when none came.
+# Waits up to 20 s (a build with the sanitizers on a loaded machine is slow) for a visible window
+# titled $1 (a regular expression) other than the window $2, and prints its id; prints nothing
+# when none came.
 window_titled() {
     local found
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 200); do
         found="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -vxF -e "${2:-none}" | head -n 1 || true)"
         [ -n "$found" ] && break
         sleep 0.1
@@ -13,19 +14,19 @@ window_titled() {
     echo "$found"
 }
 
-# Waits up to 10 s for the window $1 to be gone from the screen; fails with $2 when it stays.
+# Waits up to 20 s for the window $1 to be gone from the screen; fails with $2 when it stays.
 wait_until_gone() {
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 200); do
         xdotool search --onlyvisible --name '' 2>/dev/null | grep -qxF "$1" || return 0
         sleep 0.1
     done
     fail "$2"
 }
 
-# Waits up to 10 s for the window $1 to hold the keyboard focus, as the window manager gives it
+# Waits up to 20 s for the window $1 to hold the keyboard focus, as the window manager gives it
 # to a new dialog; fails with $2 when it does not.
 wait_until_active() {
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 200); do
         [ "$(xdotool getactivewindow 2>/dev/null || true)" = "$1" ] && return 0
         sleep 0.1
     done

@@ -182,8 +182,8 @@ public:
         return juce::Result::ok();
     }
 
-    // Every byte on the disk before the rename publishes the file. The stream's status misses a
-    // short write (a full disk): the size on disk tells.
+    // Every byte on the disk before the rename publishes the file. A short write that went
+    // unreported (the framework's streams report none, as on a full disk) shows in the size.
     juce::Result sync (size_t numBytes) const
     {
         if (::fsync (descriptor) != 0)
