@@ -195,6 +195,7 @@ Editor::Editor (KestrixAudioProcessor& processorToEdit)
     snapshotB = snapshotA.createCopy();
 
     lastDirty = processor.presetDirty.load();
+    seenRestoreCount = processor.getRestoreCount();
     refreshPresetDisplay();
 
     settingsPanel.setTooltipsEnabled (showTooltips);
@@ -763,12 +764,16 @@ void Editor::timerCallback()
 void Editor::takeOverRestoredPreset()
 {
     // A state restored while the editor is open changes the name or source without touching
-    // the dirty flag; a factory source also moves the position the arrows step from.
+    // the dirty flag, or brings back the ones shown; a factory source also moves the position
+    // the arrows step from.
     const auto name = processor.getPresetName();
     const auto source = processor.getPresetSource();
+    const auto restores = processor.getRestoreCount();
 
-    if (name == shownPresetName && source == shownPresetSource)
+    if (restores == seenRestoreCount && name == shownPresetName && source == shownPresetSource)
         return;
+
+    seenRestoreCount = restores;
 
     if (source != shownPresetSource && source.startsWith (factorySourcePrefix))
         selectPresetByXmlName (source.substring (juce::String (factorySourcePrefix).length()));

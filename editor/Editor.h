@@ -232,8 +232,10 @@ private:
     juce::PropertiesFile* settings = nullptr; // the process-wide store, not owned
     SnapScaleConstrainer constrainer;
 
-    // The preset name and source the header shows, to notice a state restored while open.
+    // The preset name and source the header shows, and the processor's restores seen, to notice
+    // a state restored while open.
     juce::String shownPresetName, shownPresetSource;
+    juce::uint32 seenRestoreCount = 0;
 
     // Size corrections posted by resized: at most one waits, and none is posted again for a
     // size that the last one could not change (a host that keeps its own size).

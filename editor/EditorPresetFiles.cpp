@@ -1,29 +1,11 @@
 #include "editor/Editor.h"
 #include "editor/UserPresetFiles.h"
 
+#include "ui/files/ReplaceQuestion.h"
 #include "ui/settings/SettingsStore.h"
 
 namespace kestrix::ui
 {
-
-namespace
-{
-juce::Button* dialogButton (juce::AlertWindow& dialog, const juce::String& text)
-{
-    for (auto* child : dialog.getChildren())
-        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
-            return button;
-    return nullptr;
-}
-
-// The dialog gives its keyboard focus to `first` when it opens; Tab walks on from there.
-void putFirstInFocusOrder (juce::AlertWindow& dialog, juce::Component& first)
-{
-    for (auto* child : dialog.getChildren())
-        if (child->getWantsKeyboardFocus())
-            child->setExplicitFocusOrder (child == &first ? 1 : 2);
-}
-} // namespace
 
 juce::File Editor::userPresetFolder()
 {
@@ -119,7 +101,7 @@ void Editor::askForPresetName (const juce::File& folder, const juce::String& sug
     dialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
     dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     // Typing replaces the suggested name at once: the field opens focused, its text selected.
-    putFirstInFocusOrder (*dialog, *dialog->getTextEditor ("name"));
+    files::putFirstInFocusOrder (*dialog, *dialog->getTextEditor ("name"));
     showPresetDialog (std::move (dialog), [onNamed] (juce::AlertWindow& closed, int result)
                       { onNamed (result == 1 ? closed.getTextEditorContents ("name").trim() : juce::String()); });
 }
@@ -132,15 +114,8 @@ void Editor::askToReplace (const juce::String& question, std::function<void (boo
         return;
     }
 
-    // Replace has no key of its own and Cancel holds the focus: Return or Space, even a second
-    // Return after naming the preset, never replaces a file. Replace takes a click, or Tab to it
-    // and then Return. Escape cancels.
-    auto dialog = std::make_unique<juce::AlertWindow> ("Save preset", question, juce::MessageBoxIconType::NoIcon, this);
-    dialog->addButton ("Replace", 1);
-    dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    putFirstInFocusOrder (*dialog, *dialogButton (*dialog, "Cancel"));
-    showPresetDialog (std::move (dialog), [onAnswer] (juce::AlertWindow&, int result)
-                      { onAnswer (result == 1); });
+    showPresetDialog (files::makeReplaceQuestion ("Save preset", question, this), [onAnswer] (juce::AlertWindow&, int result)
+                      { onAnswer (result == files::replaceTheFile); });
 }
 
 void Editor::showPresetDialog (std::unique_ptr<juce::AlertWindow> dialog, std::function<void (juce::AlertWindow&, int)> onClosed)

@@ -1,4 +1,5 @@
 #include "editor/Editor.h"
+#include "editor/UserPresetFiles.h"
 #include "processor/KestrixAudioProcessor.h"
 
 namespace
@@ -10,9 +11,11 @@ juce::AudioProcessorEditor* createKestrixEditor (KestrixAudioProcessor& processo
 } // namespace
 
 // The plug-in's entry point, for the VST3 wrapper and the standalone program: processors made
-// here open the program's own editor.
+// here open the program's own editor, and a state they restore takes its user preset file as it
+// is on disk at that moment.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     KestrixAudioProcessor::setEditorFactory (createKestrixEditor);
+    KestrixAudioProcessor::setRestoreObserver (kestrix::ui::presetfiles::rememberRestoredPreset);
     return new KestrixAudioProcessor();
 }

@@ -10,6 +10,7 @@
 #include "ui/settings/SettingsFile.h"
 
 #include <map>
+#include <mutex>
 #include <vector>
 
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
@@ -152,6 +153,10 @@ struct FileOnDisk
     settings::FileStamp stamp;
 };
 
+// A host may restore a state on a thread of its own while the editor saves: the entries are
+// only touched under this lock.
+std::mutex filesOnDiskLock;
+
 std::map<const KestrixAudioProcessor*, FileOnDisk>& filesOnDisk()
 {
     static std::map<const KestrixAudioProcessor*, FileOnDisk> known;
@@ -160,7 +165,24 @@ std::map<const KestrixAudioProcessor*, FileOnDisk>& filesOnDisk()
 
 void rememberOnDisk (const KestrixAudioProcessor& processor, const juce::File& file)
 {
-    filesOnDisk()[&processor] = { file, settings::stampOf (file) };
+    const auto stamp = settings::stampOf (file);
+    const std::lock_guard<std::mutex> lock (filesOnDiskLock);
+    filesOnDisk()[&processor] = { file, stamp };
+}
+
+void forgetOnDisk (const KestrixAudioProcessor& processor)
+{
+    const std::lock_guard<std::mutex> lock (filesOnDiskLock);
+    filesOnDisk().erase (&processor);
+}
+
+std::optional<FileOnDisk> knownOnDisk (const KestrixAudioProcessor& processor)
+{
+    const std::lock_guard<std::mutex> lock (filesOnDiskLock);
+    const auto& known = filesOnDisk();
+    if (const auto entry = known.find (&processor); entry != known.end())
+        return entry->second;
+    return std::nullopt;
 }
 
 juce::Result saveFailure (const juce::String& reason, const juce::File& file)
@@ -334,14 +356,23 @@ juce::String changedOnDiskQuestion (const juce::File& file)
 
 bool changedOnDisk (const KestrixAudioProcessor& processor, const juce::File& file)
 {
-    const auto& known = filesOnDisk();
-    const auto entry = known.find (&processor);
-    if (entry == known.end() || entry->second.file != file)
+    const auto known = knownOnDisk (processor);
+    if (!known.has_value() || known->file != file)
         return false;
 
     // A file deleted since holds nothing that the save could overwrite.
     const auto now = settings::stampOf (file);
-    return now.exists && now != entry->second.stamp;
+    return now.exists && now != known->stamp;
+}
+
+void rememberRestoredPreset (KestrixAudioProcessor& processor)
+{
+    const auto source = processor.getPresetSource();
+    const auto path = source.fromFirstOccurrenceOf (userSourcePrefix, false, false);
+    if (source.startsWith (userSourcePrefix) && juce::File::isAbsolutePath (path))
+        rememberOnDisk (processor, juce::File (path));
+    else
+        forgetOnDisk (processor);
 }
 
 juce::String userPresetName (const juce::XmlElement& preset, const juce::File& file)

@@ -61,9 +61,14 @@ void openUserFolder (const juce::File& folder);
 // What the user is asked before "Save preset" replaces a file that changed on disk since.
 [[nodiscard]] juce::String changedOnDiskQuestion (const juce::File& file);
 
-// True when the file is the one this processor last loaded or saved, and another instance or a
-// hand has changed it on disk since. Unknown files (a state restored from a session) never are.
+// True when the file is the one this processor last loaded, saved or restored a state of, and
+// another instance or a hand has changed it on disk since. Other files never are.
 [[nodiscard]] bool changedOnDisk (const KestrixAudioProcessor& processor, const juce::File& file);
+
+// Remembers the user preset file that a restored state names ("user:" + path) as it is on disk
+// now, so that a later change to it asks before "Save preset" replaces it; a state of any other
+// source forgets the file remembered before. Any thread.
+void rememberRestoredPreset (KestrixAudioProcessor& processor);
 
 // A user preset's name: its display name, or its file's name without ".xml" when the display
 // name is missing or empty.

@@ -1,5 +1,9 @@
 #include "presets/GuardedXmlReader.h"
 
+#include "presets/EmbeddedResources.h"
+
+#include <cstring>
+
 namespace kestrix::presets
 {
 namespace
@@ -51,6 +55,25 @@ std::unique_ptr<juce::XmlElement> guardedXmlFromBinary (const void* data, int si
 
     const auto* text = static_cast<const char*> (data) + xmlStateHeaderBytes;
     return parseGuardedXml (juce::String::fromUTF8 (text, juce::jmin (sizeInBytes - xmlStateHeaderBytes, textBytes)));
+}
+
+juce::String describeRefusedStateBlock (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= xmlStateHeaderBytes || juce::ByteOrder::littleEndianInt (data) != xmlStateMagic)
+        return "is not a saved state";
+
+    const auto textBytes = juce::jmin (sizeInBytes - xmlStateHeaderBytes, (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
+    if (textBytes <= 0)
+        return "is damaged";
+
+    // The framework writes the text with its terminating NUL, which the text ends at.
+    const auto* text = static_cast<const char*> (data) + xmlStateHeaderBytes;
+    const auto length = (int) ::strnlen (text, (size_t) textBytes);
+    if (!isUtf8Text (text, length))
+        return "is not text in UTF-8";
+    if (hasDocumentTypeDeclaration (juce::String::fromUTF8 (text, length)))
+        return "has a document type declaration";
+    return "is damaged";
 }
 
 } // namespace kestrix::presets

@@ -38,4 +38,8 @@ constexpr int maxClosingBrackets = 1000;
 // juce::AudioProcessor::getXmlFromBinary reads it but through parseGuardedXml.
 [[nodiscard]] std::unique_ptr<juce::XmlElement> guardedXmlFromBinary (const void* data, int sizeInBytes);
 
+// Why guardedXmlFromBinary gives no XML for the block, in words that follow a file's name: "is
+// not a saved state", "has a document type declaration", "is not text in UTF-8" or "is damaged".
+[[nodiscard]] juce::String describeRefusedStateBlock (const void* data, int sizeInBytes);
+
 } // namespace kestrix::presets

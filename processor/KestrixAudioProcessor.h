@@ -58,6 +58,20 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // Restores a state as setStateInformation does. A refused block changes nothing, and the
+    // result says why in words that follow its file's name ("is not a saved state", "has a
+    // document type declaration", ...).
+    [[nodiscard]] juce::Result restoreState (const void* data, int sizeInBytes);
+
+    // How many states were restored: a restore is noticed even when it brings back the name and
+    // source shown before.
+    [[nodiscard]] juce::uint32 getRestoreCount() const noexcept { return restoreCount.load(); }
+
+    // Told of every restore, on the thread that restored, once the name and source are in place:
+    // the plug-in's entry point has the restored preset's file taken as it is on disk then.
+    using RestoreObserver = void (*) (KestrixAudioProcessor&);
+    static void setRestoreObserver (RestoreObserver observer) noexcept;
+
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     //==============================================================================
@@ -116,7 +130,10 @@ private:
     class DirtyTracker : public juce::AudioProcessorValueTreeState::Listener
     {
     public:
-        explicit DirtyTracker (KestrixAudioProcessor& processor) : owner (processor) {}
+        explicit DirtyTracker (KestrixAudioProcessor& processor)
+            : owner (processor)
+        {
+        }
         void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     private:
@@ -190,6 +207,7 @@ private:
     std::atomic<int> activeView { 0 };
     std::atomic<bool> loadingPreset { false };
     std::atomic<bool> resetRequested { false };
+    std::atomic<juce::uint32> restoreCount { 0 };
 
     // Audio thread.
     kestrix::dsp::OutputFade outputFade;

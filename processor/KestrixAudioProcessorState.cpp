@@ -20,6 +20,12 @@ const juce::Identifier valueProperty { "value" };
 
 constexpr const char* initPresetFile = "init_clean.xml";
 
+std::atomic<KestrixAudioProcessor::RestoreObserver>& restoreObserver()
+{
+    static std::atomic<KestrixAudioProcessor::RestoreObserver> observer { nullptr };
+    return observer;
+}
+
 juce::ValueTree findChildById (const juce::ValueTree& tree, const juce::String& id)
 {
     for (const auto& child : tree)
@@ -109,22 +115,38 @@ void KestrixAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void KestrixAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // A host has no use for the reason: a refused state leaves the sound as it was.
+    [[maybe_unused]] const auto restored = restoreState (data, sizeInBytes);
+}
+
+juce::Result KestrixAudioProcessor::restoreState (const void* data, int sizeInBytes)
+{
     // A block that does not decode, or decodes to anything but our own tree, changes nothing. The
     // block comes from a project file or a settings file anyone may have written: a document
     // type declaration in it is refused before the parser could expand its entities.
     const auto xml = kestrix::presets::guardedXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || !xml->hasTagName (paramsType.toString()))
-        return;
+    if (xml == nullptr)
+        return juce::Result::fail (kestrix::presets::describeRefusedStateBlock (data, sizeInBytes));
 
     auto tree = juce::ValueTree::fromXml (*xml);
-    if (!tree.isValid())
-        return;
+    if (!xml->hasTagName (paramsType.toString()) || !tree.isValid())
+        return juce::Result::fail ("is not a saved state");
 
     migrateState (tree);
     installParameterTree (tree);
     restoreMidiLearn();
     restoreUiState();
     resetRequested.store (true);
+    ++restoreCount;
+
+    if (const auto observer = restoreObserver().load())
+        observer (*this);
+    return juce::Result::ok();
+}
+
+void KestrixAudioProcessor::setRestoreObserver (RestoreObserver observer) noexcept
+{
+    restoreObserver().store (observer);
 }
 
 std::unique_ptr<juce::XmlElement> KestrixAudioProcessor::copyStateXml()

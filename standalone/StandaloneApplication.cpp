@@ -1,4 +1,8 @@
+#include "processor/KestrixAudioProcessor.h"
+#include "ui/LookAndFeel.h"
 #include "ui/files/RegularFileReader.h"
+#include "ui/files/ReplaceQuestion.h"
+#include "ui/files/WholeFileWriter.h"
 #include "ui/settings/SettingsStore.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -16,9 +20,12 @@ namespace kestrix::standalone
 
 // The framework's window, passing the keyboard focus on to the editor: the window manager
 // activates the window itself, and the editor's shortcuts should work from then on without a
-// click. Its options menu is the framework's, but "Load a saved state..." reads the chosen file
-// only when it is a regular file: the framework's loader would open a named pipe and wait for a
-// writer, with the window frozen.
+// click. Its options menu is the framework's, but a state is saved and loaded as the program's
+// own files are: "Save current state..." asks the presets' question before it replaces a file
+// and writes through the program's one writer (links followed, modes kept, a read-only file
+// refused); "Load a saved state..." reads the chosen file only when it is a regular file (the
+// framework's loader would open a named pipe and wait for a writer, with the window frozen) and
+// says why a file it refuses is no state.
 class MainWindow : public juce::StandaloneFilterWindow
 {
 public:
@@ -77,10 +84,65 @@ private:
 
     void optionChosen (int result)
     {
-        if (result == loadStateItem)
+        if (result == saveStateItem)
+            chooseFileToSaveStateIn();
+        else if (result == loadStateItem)
             chooseStateFile();
         else if (result != 0)
             handleMenuResult (result);
+    }
+
+    void chooseFileToSaveStateIn()
+    {
+        // Without the framework's own "overwrite it?": the program asks its own question.
+        stateChooser = std::make_unique<juce::FileChooser> (TRANS ("Save current state"), pluginHolder->getLastFile(), juce::String());
+        stateChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+                                   [safeThis = SafePointer<MainWindow> (this)] (const juce::FileChooser& chooser)
+                                   {
+                                       if (safeThis != nullptr)
+                                           safeThis->saveStateAfterAsking (chooser);
+                                   });
+    }
+
+    void saveStateAfterAsking (const juce::FileChooser& chooser)
+    {
+        const auto file = chooser.getResult();
+        if (file == juce::File())
+            return;
+
+        pluginHolder->setLastFile (chooser);
+
+        // A link that leads nowhere yet holds nothing to lose.
+        if (!file.exists())
+        {
+            saveStateTo (file);
+            return;
+        }
+
+        const auto question = "A file named " + juce::String::fromUTF8 ("\xe2\x80\x9c") + file.getFileName() + juce::String::fromUTF8 ("\xe2\x80\x9d") + " exists. Replace it?";
+        replaceQuestion = ui::files::makeReplaceQuestion (TRANS ("Save current state"), question, this);
+        replaceQuestion->setLookAndFeel (&dialogLookAndFeel);
+
+        auto* shown = replaceQuestion.get();
+        shown->enterModalState (true,
+                                juce::ModalCallbackFunction::create ([safeThis = SafePointer<MainWindow> (this), shown, file] (int result)
+                                                                     {
+                                                                         if (safeThis == nullptr || safeThis->replaceQuestion.get() != shown)
+                                                                             return;
+                                                                         const auto finished = std::move (safeThis->replaceQuestion);
+                                                                         if (result == ui::files::replaceTheFile)
+                                                                             safeThis->saveStateTo (file); }),
+                                false);
+    }
+
+    void saveStateTo (const juce::File& file)
+    {
+        juce::MemoryBlock state;
+        getAudioProcessor()->getStateInformation (state);
+
+        if (const auto written = ui::files::replaceFileWhole (file, state.getData(), state.getSize()); written.failed())
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, TRANS ("Error whilst saving"),
+                                                    "State not saved: " + written.getErrorMessage() + " (" + file.getFileName() + ")");
     }
 
     void chooseStateFile()
@@ -103,17 +165,25 @@ private:
         pluginHolder->setLastFile (chooser);
 
         const auto read = ui::files::readRegularFile (file, maxStateFileBytes);
-        if (read.wasRead())
+        if (!read.wasRead())
         {
-            getAudioProcessor()->setStateInformation (read.bytes.getData(), (int) read.bytes.getSize());
+            showLoadRefusal (file, ui::files::describeFailure (read.outcome));
             return;
         }
 
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, TRANS ("Error whilst loading"),
-                                                file.getFileName() + " " + ui::files::describeFailure (read.outcome) + ".");
+        auto& processor = dynamic_cast<KestrixAudioProcessor&> (*getAudioProcessor());
+        if (const auto restored = processor.restoreState (read.bytes.getData(), (int) read.bytes.getSize()); restored.failed())
+            showLoadRefusal (file, restored.getErrorMessage());
+    }
+
+    static void showLoadRefusal (const juce::File& file, const juce::String& reason)
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, TRANS ("Error whilst loading"), file.getFileName() + " " + reason + ".");
     }
 
     std::unique_ptr<juce::FileChooser> stateChooser;
+    ui::LookAndFeel dialogLookAndFeel; // draws the focus ring of the question's buttons
+    std::unique_ptr<juce::AlertWindow> replaceQuestion;
 };
 
 class StandaloneApplication : public juce::JUCEApplication

@@ -208,6 +208,55 @@ TEST_F (PluginStateTest, StatesWithADocumentTypeDeclarationAreRefusedAndChangeNo
     expectEveryParameterInRangeAndFinite (processor);
 }
 
+// A state the user picked (the standalone program's "Load a saved state...") is refused with the
+// reason the user is told, after the file's name; a refusal is no restore.
+TEST_F (PluginStateTest, ARefusedStateSaysWhyAndIsNoRestore)
+{
+    setAsUser (processor, "drive", 9.0f);
+    processor.setPresetNameAndSource ("kept", "user:/kept.xml");
+    const auto before = saveState (processor);
+    juce::XmlElement foreign ("SOMETHING");
+    juce::MemoryBlock latin1Text = testsupport::xmlStateBlock ("<PARAMS displayName=\"Cafe\"/>");
+    static_cast<char*> (latin1Text.getData())[8 + 24] = '\xe9'; // "Caf\xe9", as a Latin-1 editor saves it
+
+    struct Case
+    {
+        const char* label;
+        juce::MemoryBlock block;
+        const char* reason;
+    };
+    const std::vector<Case> cases {
+        { "bytes of another kind", bytes ("\x01\x02garbage bytes that are no state at all"), "is not a saved state" },
+        { "an empty file", juce::MemoryBlock(), "is not a saved state" },
+        { "another program's XML", encodeState (foreign), "is not a saved state" },
+        { "cut in half", juce::MemoryBlock (before.getData(), before.getSize() / 2), "is damaged" },
+        { "elements nested 300000 deep", testsupport::xmlStateBlock (testsupport::deeplyNestedXml ("PARAMS")), "is damaged" },
+        { "text in Latin-1", latin1Text, "is not text in UTF-8" },
+        { "a document type declaration", testsupport::xmlStateBlock (testsupport::hostileXmlDocuments ("PARAMS", "UISTATE", "presetName")[0].text), "has a document type declaration" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto restoresBefore = processor.getRestoreCount();
+        const auto restored = processor.restoreState (c.block.getData(), (int) c.block.getSize());
+
+        EXPECT_TRUE (restored.failed());
+        EXPECT_EQ (restored.getErrorMessage(), c.reason);
+        EXPECT_EQ (processor.getRestoreCount(), restoresBefore);
+        EXPECT_TRUE (saveState (processor) == before);
+    }
+
+    // The state itself is restored, and counted, every time, though it brings back the same name.
+    for (int i = 1; i <= 2; ++i)
+    {
+        const auto restoresBefore = processor.getRestoreCount();
+        EXPECT_TRUE (processor.restoreState (before.getData(), (int) before.getSize()).wasOk());
+        EXPECT_EQ (processor.getRestoreCount(), restoresBefore + 1);
+        EXPECT_EQ (processor.getPresetName(), "kept");
+    }
+}
+
 TEST_F (PluginStateTest, BadValuesAndBindingsInAPartlyValidStateAreMendedOrSkipped)
 {
     juce::XmlElement state ("PARAMS");

@@ -3,9 +3,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace kestrix::ui::files
 {
@@ -20,10 +25,19 @@ constexpr int temporaryHexDigits = 8;
 // As many links as the system itself follows in one path (Linux's MAXSYMLINKS).
 constexpr int maxLinksFollowed = 40;
 
+// Names tried before giving up: each attempt that finds its name taken draws a new one.
+constexpr int maxTemporaryAttempts = 100;
+
 StreamOpener& replacedOpener()
 {
     static StreamOpener opener;
     return opener;
+}
+
+TemporaryNameSource& replacedNameSource()
+{
+    static TemporaryNameSource source;
+    return source;
 }
 
 fs::path pathOf (const juce::File& file)
@@ -36,15 +50,17 @@ juce::File fileOf (const fs::path& path)
     return juce::File (juce::String (path.string()));
 }
 
-juce::File temporaryBeside (const juce::File& target)
+juce::uint32 nextTemporaryNumber()
 {
-    for (;;)
-    {
-        const auto hex = juce::String::toHexString (juce::Random::getSystemRandom().nextInt()).paddedLeft ('0', temporaryHexDigits);
-        const auto candidate = target.getSiblingFile (temporaryPrefix + hex + temporarySuffix);
-        if (!candidate.exists())
-            return candidate;
-    }
+    if (auto& source = replacedNameSource())
+        return source();
+    return (juce::uint32) juce::Random::getSystemRandom().nextInt();
+}
+
+juce::File temporaryNamed (const juce::File& target, juce::uint32 number)
+{
+    const auto hex = juce::String::toHexString ((juce::int64) number).paddedLeft ('0', temporaryHexDigits);
+    return target.getSiblingFile (temporaryPrefix + hex + temporarySuffix);
 }
 
 juce::String lastSystemError()
@@ -93,11 +109,107 @@ juce::Result checkTarget (const juce::File& named, const juce::File& target)
     return juce::Result::ok();
 }
 
-juce::Result writeTemporary (const juce::File& temporary, const void* data, size_t numBytes)
+// The mode a new file gets from the process's file-creation mask, read without changing it (the
+// system call that tells it also sets it, for every thread at once).
+mode_t newFileMode()
 {
-    if (auto& opener = replacedOpener())
+    mode_t mask = 022;
+    juce::StringArray status;
+    status.addLines (juce::File ("/proc/self/status").loadFileAsString());
+    for (const auto& line : status)
+        if (line.startsWith ("Umask:"))
+            mask = (mode_t) std::strtoul (line.fromFirstOccurrenceOf (":", false, false).trim().toRawUTF8(), nullptr, 8) & 0777;
+    return 0666 & ~mask;
+}
+
+// An open temporary file, closed (and, unless kept, removed) when it goes.
+class Temporary
+{
+public:
+    Temporary() = default;
+    Temporary (const Temporary&) = delete;
+    Temporary& operator= (const Temporary&) = delete;
+
+    ~Temporary()
     {
-        auto stream = opener (temporary);
+        if (descriptor >= 0)
+            ::close (descriptor);
+        if (!kept && file != juce::File())
+            ::unlink (file.getFullPathName().toRawUTF8());
+    }
+
+    // Creates a new file beside the target: exclusively and without following a link, so that
+    // nothing already standing at the name (a file, or a link planted there) is written through,
+    // and readable by its owner alone until it has the kept bits.
+    juce::Result create (const juce::File& target)
+    {
+        for (int attempt = 0; attempt < maxTemporaryAttempts; ++attempt)
+        {
+            const auto candidate = temporaryNamed (target, nextTemporaryNumber());
+            descriptor = ::open (candidate.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (descriptor >= 0)
+            {
+                file = candidate;
+                return juce::Result::ok();
+            }
+            if (errno != EEXIST)
+                return juce::Result::fail (lastSystemError());
+        }
+        return juce::Result::fail ("its folder cannot be written");
+    }
+
+    // A file system without permission bits refuses this: the bytes still matter more.
+    void takeMode (mode_t mode) const { ::fchmod (descriptor, mode); }
+
+    juce::Result write (const void* data, size_t numBytes) const
+    {
+        if (auto& opener = replacedOpener())
+            return writeThroughStream (opener, data, numBytes);
+
+        const auto* bytes = static_cast<const char*> (data);
+        while (numBytes > 0)
+        {
+            const auto written = ::write (descriptor, bytes, numBytes);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written < 0 && errno == ENOSPC)
+                return juce::Result::fail (cutShort);
+            if (written <= 0)
+                return juce::Result::fail (lastSystemError());
+            bytes += written;
+            numBytes -= (size_t) written;
+        }
+        return juce::Result::ok();
+    }
+
+    // Every byte on the disk before the rename publishes the file. A short write that went
+    // unreported (the framework's streams report none, as on a full disk) shows in the size.
+    juce::Result sync (size_t numBytes) const
+    {
+        if (::fsync (descriptor) != 0)
+            return juce::Result::fail (errno == ENOSPC ? cutShort : lastSystemError());
+
+        struct stat status
+        {
+        };
+        if (::fstat (descriptor, &status) != 0 || status.st_size != (off_t) numBytes)
+            return juce::Result::fail (cutShort);
+        return juce::Result::ok();
+    }
+
+    juce::Result renameOnto (const juce::File& target)
+    {
+        ::close (std::exchange (descriptor, -1));
+        if (auto renamed = renameOver (file, target); renamed.failed())
+            return renamed;
+        kept = true;
+        return juce::Result::ok();
+    }
+
+private:
+    juce::Result writeThroughStream (StreamOpener& opener, const void* data, size_t numBytes) const
+    {
+        auto stream = opener (file);
         if (stream == nullptr)
             return juce::Result::fail ("its folder cannot be written");
         stream->write (data, numBytes);
@@ -105,20 +217,23 @@ juce::Result writeTemporary (const juce::File& temporary, const void* data, size
         return juce::Result::ok();
     }
 
-    juce::FileOutputStream stream (temporary);
-    if (!stream.openedOk())
-        return juce::Result::fail (stream.getStatus().getErrorMessage().toLowerCase());
+    static constexpr const char* cutShort = "the disk is full or the file was cut short";
 
-    // flush() syncs the file to the disk, so the rename below never publishes unwritten bytes.
-    stream.write (data, numBytes);
-    stream.flush();
-    return stream.getStatus();
-}
+    juce::File file;
+    int descriptor = -1;
+    bool kept = false;
+};
 
-juce::Result removeAndFail (const juce::File& temporary, const juce::String& reason)
+// The rename is part of the folder: synced too, so that after a power cut the folder holds the
+// new file and not the old one (or neither). A file system that cannot sync a folder still has
+// the file.
+void syncFolder (const juce::File& folder)
 {
-    temporary.deleteFile();
-    return juce::Result::fail (reason);
+    const auto descriptor = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    ::fsync (descriptor);
+    ::close (descriptor);
 }
 
 } // namespace
@@ -157,24 +272,25 @@ juce::Result replaceFileWhole (const juce::File& named, const void* data, size_t
         return checked;
 
     const auto keptPermissions = permissionsOf (target);
-    const auto temporary = temporaryBeside (target);
-    if (auto written = writeTemporary (temporary, data, numBytes); written.failed())
-        return removeAndFail (temporary, written.getErrorMessage());
+    const auto mode = keptPermissions.has_value() ? static_cast<mode_t> (*keptPermissions) & 07777 : newFileMode();
 
-    // The stream's status misses a short write (a full disk): the size on disk tells.
-    if (temporary.getSize() != (juce::int64) numBytes)
-        return removeAndFail (temporary, "the disk is full or the file was cut short");
+    Temporary temporary;
+    if (auto created = temporary.create (target); created.failed())
+        return created;
 
-    // A file system without permission bits refuses this: the bytes still matter more.
-    if (keptPermissions.has_value())
-    {
-        std::error_code ignored;
-        fs::permissions (pathOf (temporary), *keptPermissions, fs::perm_options::replace, ignored);
-    }
+    temporary.takeMode (mode);
 
-    if (auto renamed = renameOver (temporary, target); renamed.failed())
-        return removeAndFail (temporary, renamed.getErrorMessage());
+    if (auto written = temporary.write (data, numBytes); written.failed())
+        return written;
+    if (auto synced = temporary.sync (numBytes); synced.failed())
+        return synced;
 
+    // A write by anyone but an administrator clears the set-user-ID and set-group-ID bits.
+    temporary.takeMode (mode);
+    if (auto renamed = temporary.renameOnto (target); renamed.failed())
+        return renamed;
+
+    syncFolder (target.getParentDirectory());
     return juce::Result::ok();
 }
 
@@ -184,6 +300,24 @@ juce::Result renameOver (const juce::File& from, const juce::File& to)
         return juce::Result::fail (lastSystemError());
 
     return juce::Result::ok();
+}
+
+juce::Result renameWithoutReplacing (const juce::File& from, const juce::File& to)
+{
+    const auto fromPath = from.getFullPathName().toRawUTF8();
+    const auto toPath = to.getFullPathName().toRawUTF8();
+    if (::renameat2 (AT_FDCWD, fromPath, AT_FDCWD, toPath, RENAME_NOREPLACE) == 0)
+        return juce::Result::ok();
+
+    // A file system that cannot rename without replacing: a second name for the file, which
+    // the system refuses where one stands, then the first name goes.
+    if (errno == EINVAL || errno == ENOSYS)
+    {
+        if (::link (fromPath, toPath) == 0)
+            return ::unlink (fromPath) == 0 ? juce::Result::ok() : juce::Result::fail (lastSystemError());
+    }
+
+    return juce::Result::fail (lastSystemError());
 }
 
 juce::Result replaceFileWhole (const juce::File& target, const juce::String& text)
@@ -215,6 +349,11 @@ void removeLeftoverTemporaries (const juce::File& folder)
 void setStreamOpenerForTests (StreamOpener opener)
 {
     replacedOpener() = std::move (opener);
+}
+
+void setTemporaryNameSourceForTests (TemporaryNameSource source)
+{
+    replacedNameSource() = std::move (source);
 }
 
 } // namespace kestrix::ui::files

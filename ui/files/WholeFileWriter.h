@@ -6,10 +6,13 @@
 #include <memory>
 
 // Writing a file whole or not at all: the bytes go to a hidden temporary file beside the file
-// finally named (a symbolic link is followed, so the link stays and its target takes the change),
-// which is checked for its full size (the framework's streams do not report a short write, as on
-// a full disk), given the replaced file's permission bits, synced and renamed over it. On any
-// failure the file keeps its old bytes and the temporary file is removed.
+// finally named (a symbolic link is followed, so the link stays and its target takes the change).
+// The temporary is created anew (never through a file or link already at its name), readable by
+// its owner alone, and given the replaced file's permission bits (a new file's: those the
+// file-creation mask leaves) before its first byte, so the data is never open to more users than
+// the file itself is. It is checked for its full size (a full disk), synced, renamed over the
+// file, and the folder is synced. On any failure the file keeps its old bytes and the temporary
+// file is removed.
 namespace kestrix::ui::files
 {
 
@@ -24,6 +27,10 @@ namespace kestrix::ui::files
 // Renames `from` over `to` in one step (rename(): an existing `to` is replaced, never deleted
 // first, as the framework's move does). A failed result says why in the system's words.
 [[nodiscard]] juce::Result renameOver (const juce::File& from, const juce::File& to);
+
+// Renames `from` to `to` only when nothing stands at `to` (an existing `to` is never replaced); a
+// failed result says why in the system's words ("file exists" when `to` is taken).
+[[nodiscard]] juce::Result renameWithoutReplacing (const juce::File& from, const juce::File& to);
 
 // The file that a chain of symbolic links ends at (the file itself when it is no link); it may
 // not exist. Fails for a chain that loops or runs too long.
@@ -41,5 +48,10 @@ void removeLeftoverTemporaries (const juce::File& folder);
 // fails (an empty function restores the file stream).
 using StreamOpener = std::function<std::unique_ptr<juce::OutputStream> (const juce::File& temporary)>;
 void setStreamOpenerForTests (StreamOpener opener);
+
+// Draws the numbers that name temporary files (as 8 hex digits). Tests replace it to find a name
+// already taken (an empty function restores the system's random numbers).
+using TemporaryNameSource = std::function<juce::uint32()>;
+void setTemporaryNameSourceForTests (TemporaryNameSource source);
 
 } // namespace kestrix::ui::files

@@ -26,6 +26,16 @@ juce::PropertiesFile::Options storeOptions()
     return options;
 }
 
+// Far more copies than anyone keeps by choice: past them, the unreadable file stays where it is.
+constexpr int maxKeptAsideCopies = 1000;
+
+// "<name>.unreadable" for the first copy kept aside, then "<name>.unreadable-2", "-3", ...
+juce::String keptAsideName (const juce::File& file, int copy)
+{
+    const auto name = file.getFileName() + ".unreadable";
+    return copy == 1 ? name : name + "-" + juce::String (copy);
+}
+
 SettingsMap toMap (const juce::StringPairArray& keys)
 {
     SettingsMap map;
@@ -163,15 +173,24 @@ juce::Result SettingsStore::keepUnreadableFileAside()
     if (file.isSymbolicLink() && !files::isRegularFile (onDisk))
         return juce::Result::fail ("it links to " + onDisk.getFullPathName() + ", which is not a regular file");
 
-    // Replaces an older copy in one step.
-    const auto aside = onDisk.getSiblingFile (onDisk.getFileName() + ".unreadable");
-    if (auto renamed = files::renameOver (onDisk, aside); renamed.failed())
+    // An older copy is a user's file too (a hand edit with one typo, say): the new one takes
+    // the first free name, and the rename never replaces what took a name meanwhile.
+    for (int copy = 1; copy <= maxKeptAsideCopies; ++copy)
+    {
+        const auto aside = onDisk.getSiblingFile (keptAsideName (onDisk, copy));
+        const auto renamed = files::renameWithoutReplacing (onDisk, aside);
+        if (renamed.wasOk())
+        {
+            unreadableOnDisk = false;
+            lastStamp = {};
+            notices.add ("Settings could not be read: the file was kept as " + aside.getFileName());
+            return juce::Result::ok();
+        }
+        if (aside.exists() || aside.isSymbolicLink())
+            continue;
         return juce::Result::fail ("the unreadable file cannot be kept aside (" + renamed.getErrorMessage() + ")");
-
-    unreadableOnDisk = false;
-    lastStamp = {};
-    notices.add ("Settings could not be read: the file was kept as " + aside.getFileName());
-    return juce::Result::ok();
+    }
+    return juce::Result::fail ("the unreadable file cannot be kept aside (" + juce::String (maxKeptAsideCopies) + " copies are kept already)");
 }
 
 void SettingsStore::removeLeftoverTemporariesBesideFile() const

@@ -16,8 +16,8 @@ namespace kestrix::ui::settings
 // A properties file that never loses a key it holds:
 // - it takes in another process's keys only from a read that gave a settings document; after a
 //   missing, damaged or oversized file the keys in memory stand, and the whole set is written;
-// - an unreadable file is kept beside the settings file ("<name>.unreadable", replacing an older
-//   copy) before the first write over it;
+// - an unreadable file is kept beside the settings file before the first write over it, as
+//   "<name>.unreadable", or "<name>.unreadable-2", "-3", ... when older copies are kept there;
 // - every write replaces the file whole or not at all; a failed write keeps the change in
 //   memory and is tried again at the next change, at saveIfNeeded and on destruction.
 // What the user should hear of (a file kept aside, settings that cannot be saved) is held as a

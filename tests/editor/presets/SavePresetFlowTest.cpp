@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <utility>
 
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
 // Which file "Save preset" and "Save preset as…" write, and when they ask first: after an
 // audition, over an existing file, and when the write fails.
 namespace
@@ -56,11 +58,11 @@ protected:
 
     // The host restores a state saved with another preset and a clean mark, as it does when a
     // project opens, and the editor's timer, which has seen the unsaved sound before, notices it.
-    void restoreStateNamed (const juce::String& name)
+    void restoreStateNamed (const juce::String& name, const juce::String& source = "factory:init_clean.xml")
     {
         editor->timerCallback();
         KestrixAudioProcessor other;
-        other.setPresetNameAndSource (name, "factory:init_clean.xml");
+        other.setPresetNameAndSource (name, source);
         juce::MemoryBlock state;
         other.getStateInformation (state);
         processor->setStateInformation (state.getData(), (int) state.getSize());
@@ -147,6 +149,9 @@ TEST_F (SavePresetFlowTest, AfterAnAuditionSaveAsksForANameUntilTheNextLoadOrSav
         { "after the host restored a state", [this]
           { restoreStateNamed ("Restored Pad"); },
           [] {}, false, named ("Restored Pad.xml") },
+        { "after a restored state of the name and source shown", [this]
+          { restoreStateNamed ("MyBass", "user:" + userFolder().getChildFile ("MyBass.xml").getFullPathName()); },
+          [] {}, false, named ("MyBass.xml") },
     };
 
     for (const auto& c : cases)
@@ -424,6 +429,86 @@ TEST_F (SavePresetFlowTest, SaveAsksBeforeReplacingAFileThatChangedOnDiskSinceIt
     EXPECT_TRUE (myBass.existsAsFile());
 
     otherEditor.reset();
+}
+
+// A state restored by a host (a project opening, two instances in one project) or by the
+// standalone program names a user preset: the file is taken as it is on disk at the restore, so
+// another instance's save after that asks, as it does after a load.
+TEST_F (SavePresetFlowTest, ARestoredStateAsksBeforeReplacingAFileThatChangedOnDiskSinceTheRestore)
+{
+    const auto myBass = loadMyBass();
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+
+    const auto changedQuestion = juce::String::fromUTF8 ("\xe2\x80\x9c") + "MyBass.xml" + juce::String::fromUTF8 ("\xe2\x80\x9d") + " changed on disk since it was loaded. Replace it?";
+    const auto bytesOfMyBass = [&myBass]
+    {
+        juce::MemoryBlock bytes;
+        myBass.loadFileAsData (bytes);
+        return bytes;
+    };
+
+    // Two instances made as a host makes them, each with its editor open.
+    struct Instance
+    {
+        std::unique_ptr<KestrixAudioProcessor> processor { dynamic_cast<KestrixAudioProcessor*> (createPluginFilter()) };
+        std::unique_ptr<kestrix::ui::Editor> editor { std::make_unique<kestrix::ui::Editor> (*processor) };
+
+        ~Instance() { editor.reset(); }
+    };
+    Instance first, second;
+
+    struct Step
+    {
+        const char* label;
+        std::function<void()> before; // what happens on disk or in the instances first
+        Instance* saver;
+        std::optional<bool> replace; // the question asked and its answer; not asked when empty
+    };
+    const auto restoreIn = [&state] (Instance& instance)
+    { instance.processor->setStateInformation (state.getData(), (int) state.getSize()); };
+    const auto editByHand = [&myBass]
+    { ASSERT_TRUE (myBass.replaceWithText (myBass.loadFileAsString().replace ("MyBass", "MyBasS"))); };
+
+    const std::vector<Step> steps {
+        { "the first instance saves after both restored: nothing changed since", [&]
+          { restoreIn (first); restoreIn (second); },
+          &first, std::nullopt },
+        { "the second instance saves over it: asks, and keeps the first one's file", [] {}, &second, false },
+        { "a hand edit, then a restore: the file as it is at the restore is the one known", [&]
+          { editByHand(); restoreIn (second); },
+          &second, std::nullopt },
+        { "a hand edit after the restore asks", [&]
+          { restoreIn (first); editByHand(); },
+          &first, true },
+    };
+
+    float nudge = 0.1f;
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.label);
+        forgetQuestions();
+        step.before();
+        step.saver->processor->getParameters()[2]->setValueNotifyingHost (nudge += 0.1f);
+        const auto soundAtSave = rawValues (*step.saver->processor);
+        const auto before = bytesOfMyBass();
+
+        step.saver->editor->saveCurrentPreset (false);
+        EXPECT_TRUE (suggestedNames.isEmpty());
+        EXPECT_EQ (replaceQuestions, step.replace.has_value() ? juce::StringArray { changedQuestion } : juce::StringArray {});
+        if (step.replace.has_value())
+            answerReplace (*step.replace);
+
+        if (step.replace == false)
+        {
+            EXPECT_EQ (bytesOfMyBass(), before);
+            continue;
+        }
+
+        KestrixAudioProcessor reader;
+        ASSERT_TRUE (kestrix::ui::presetfiles::loadUserPreset (reader, myBass).wasOk());
+        EXPECT_EQ (rawValues (reader), soundAtSave);
+    }
 }
 
 } // namespace

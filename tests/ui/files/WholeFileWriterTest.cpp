@@ -102,10 +102,56 @@ TEST_F (WholeFileWriterTest, RefusesAFolderInPlaceOfTheFileOrAMissingFolder)
     EXPECT_TRUE (target().isDirectory());
 }
 
+// Writes to the temporary file by its name, as the file stream does, and records the file's mode
+// when the first byte goes in: by then it must not be open to anyone the finished file is not.
+class StreamThatSeesTheMode : public juce::OutputStream
+{
+public:
+    StreamThatSeesTheMode (const juce::File& file, int& modeAtFirstWrite)
+        : temporary (file)
+        , stream (file)
+        , seenMode (modeAtFirstWrite)
+    {
+    }
+
+    bool write (const void* data, size_t numBytes) override
+    {
+        struct stat status
+        {
+        };
+        if (seenMode < 0 && stat (temporary.getFullPathName().toRawUTF8(), &status) == 0)
+            seenMode = (int) (status.st_mode & 07777);
+        return stream.write (data, numBytes);
+    }
+
+    void flush() override { stream.flush(); }
+    bool setPosition (juce::int64 position) override { return stream.setPosition (position); }
+    juce::int64 getPosition() override { return stream.getPosition(); }
+
+private:
+    juce::File temporary;
+    juce::FileOutputStream stream;
+    int& seenMode;
+};
+
+// The mode a new file gets under the process's file-creation mask.
+int newFileMode()
+{
+    const auto mask = umask (0);
+    umask (mask);
+    return (int) (0666 & ~mask);
+}
+
+// The first names the writer draws for its temporary file, in order; later draws take the next.
+const juce::StringArray firstTemporaryNames { ".kestrix-00000001.tmp", ".kestrix-00000002.tmp" };
+
 // What users keep their files as: links from a dotfiles folder, private modes, read-only files
-// and folders, names as long as the disk allows.
+// and folders, names as long as the disk allows; and what someone else may have put where the
+// writer's temporary file goes.
 TEST (WholeFileWriterOnUsersFiles, FollowsLinksKeepsModesAndRefusesReadOnlyFiles)
 {
+    constexpr int modeOfANewFile = -2; // what the file-creation mask leaves of 666
+
     struct Case
     {
         const char* label;
@@ -116,6 +162,9 @@ TEST (WholeFileWriterOnUsersFiles, FollowsLinksKeepsModesAndRefusesReadOnlyFiles
         int mode;                                               // the written (or refused) file's mode afterwards
         const char* reason;                                     // what a refusal says
         int folderMode = 0755;
+        bool namesDrawnInOrder = false;     // the temporary's names are firstTemporaryNames, then on
+        bool modeSeenAtFirstWrite = false;  // the temporary already has `mode` when its first byte is written
+        const char* neverCreated = nullptr; // a file the write must not bring into being
     };
 
     const auto longName = juce::String::repeatedString ("n", 246) + ".xml";
@@ -124,7 +173,7 @@ TEST (WholeFileWriterOnUsersFiles, FollowsLinksKeepsModesAndRefusesReadOnlyFiles
         { "a symbolic link", { { "Pad.xml", "dotfiles/Pad.xml" } }, { { "dotfiles/Pad.xml", 0644 } }, "Pad.xml", "dotfiles/Pad.xml", 0644, nullptr },
         { "a link to a link", { { "Pad.xml", "middle.xml" }, { "middle.xml", "dotfiles/Pad.xml" } }, { { "dotfiles/Pad.xml", 0600 } }, "Pad.xml", "dotfiles/Pad.xml", 0600, nullptr },
         { "a link given by its full path", { { "Pad.xml", "@/dotfiles/Pad.xml" } }, { { "dotfiles/Pad.xml", 0640 } }, "Pad.xml", "dotfiles/Pad.xml", 0640, nullptr },
-        { "a dangling link into a folder", { { "Pad.xml", "dotfiles/New.xml" } }, { { "dotfiles/other.xml", 0644 } }, "Pad.xml", "dotfiles/New.xml", 0644, nullptr },
+        { "a dangling link into a folder", { { "Pad.xml", "dotfiles/New.xml" } }, { { "dotfiles/other.xml", 0644 } }, "Pad.xml", "dotfiles/New.xml", modeOfANewFile, nullptr },
         { "a dangling link into a missing folder", { { "Pad.xml", "missing/Pad.xml" } }, {}, "Pad.xml", {}, -1, "it links into a folder that does not exist" },
         { "links that loop", { { "Pad.xml", "Loop.xml" }, { "Loop.xml", "Pad.xml" } }, {}, "Pad.xml", {}, -1, "circle" },
         { "mode 600", {}, { { "Pad.xml", 0600 } }, "Pad.xml", "Pad.xml", 0600, nullptr },
@@ -133,6 +182,20 @@ TEST (WholeFileWriterOnUsersFiles, FollowsLinksKeepsModesAndRefusesReadOnlyFiles
         { "a link to a mode-444 file", { { "Pad.xml", "dotfiles/Pad.xml" } }, { { "dotfiles/Pad.xml", 0444 } }, "Pad.xml", {}, 0444, "the file is read-only" },
         { "a 250-byte name", {}, { { longName.toRawUTF8(), 0600 } }, longName, longName, 0600, nullptr },
         { "a read-only folder", {}, { { "Pad.xml", 0644 } }, "Pad.xml", {}, 0644, "its folder is read-only", 0555 },
+        { "mode 600, already on the temporary at its first write", {}, { { "Pad.xml", 0600 } }, "Pad.xml", "Pad.xml", 0600, nullptr, 0755, false, true },
+        { "mode 4755, already on the temporary at its first write", {}, { { "Pad.xml", 04755 } }, "Pad.xml", "Pad.xml", 04755, nullptr, 0755, false, true },
+        { "a new file, with the mask's mode at its first write", {}, {}, "Pad.xml", "Pad.xml", modeOfANewFile, nullptr, 0755, false, true },
+        { "a link and a file where the temporary goes",
+          { { ".kestrix-00000001.tmp", "dotfiles/Planted.xml" } },
+          { { "Pad.xml", 0600 }, { ".kestrix-00000002.tmp", 0644 } },
+          "Pad.xml",
+          "Pad.xml",
+          0600,
+          nullptr,
+          0755,
+          true,
+          false,
+          "dotfiles/Planted.xml" },
     };
 
     const auto root = testsupport::uniqueTemporaryFolder ("kestrix-writer-users-files");
@@ -161,8 +224,27 @@ TEST (WholeFileWriterOnUsersFiles, FollowsLinksKeepsModesAndRefusesReadOnlyFiles
         }
         ASSERT_EQ (chmod (folder.getFullPathName().toRawUTF8(), (mode_t) c.folderMode), 0);
 
+        juce::uint32 drawn = 0;
+        if (c.namesDrawnInOrder)
+            files::setTemporaryNameSourceForTests ([&drawn]
+                                                   { return ++drawn; });
+        int modeAtFirstWrite = -1;
+        if (c.modeSeenAtFirstWrite)
+            files::setStreamOpenerForTests ([&modeAtFirstWrite] (const juce::File& temporary)
+                                            { return std::make_unique<StreamThatSeesTheMode> (temporary, modeAtFirstWrite); });
+
         const auto result = files::replaceFileWhole (folder.getChildFile (c.named), newText);
         chmod (folder.getFullPathName().toRawUTF8(), 0755);
+        files::setTemporaryNameSourceForTests ({});
+        files::setStreamOpenerForTests ({});
+
+        const auto expectedMode = c.mode == modeOfANewFile ? newFileMode() : c.mode;
+        if (c.modeSeenAtFirstWrite)
+            EXPECT_EQ (modeAtFirstWrite, expectedMode) << std::oct << modeAtFirstWrite;
+        if (c.namesDrawnInOrder)
+            EXPECT_GT (drawn, 2u) << "the names already taken were passed over";
+        if (c.neverCreated != nullptr)
+            EXPECT_FALSE (folder.getChildFile (c.neverCreated).exists()) << c.neverCreated;
 
         if (c.written.isNotEmpty())
         {
@@ -180,14 +262,14 @@ TEST (WholeFileWriterOnUsersFiles, FollowsLinksKeepsModesAndRefusesReadOnlyFiles
             if (juce::String (path) != c.written)
                 EXPECT_EQ (folder.getChildFile (path).loadFileAsString(), oldText) << path;
 
-        if (c.mode >= 0)
+        if (expectedMode >= 0)
         {
             const auto modeOf = c.written.isNotEmpty() ? c.written : juce::String (c.files.back().first);
             struct stat status
             {
             };
             ASSERT_EQ (stat (folder.getChildFile (modeOf).getFullPathName().toRawUTF8(), &status), 0);
-            EXPECT_EQ (status.st_mode & 07777, (mode_t) c.mode) << std::oct << (status.st_mode & 07777);
+            EXPECT_EQ (status.st_mode & 07777, (mode_t) expectedMode) << std::oct << (status.st_mode & 07777);
         }
 
         for (const auto& [link, pointsTo] : c.links)
@@ -197,8 +279,10 @@ TEST (WholeFileWriterOnUsersFiles, FollowsLinksKeepsModesAndRefusesReadOnlyFiles
             EXPECT_EQ (linkFile.getNativeLinkedTarget(), juce::String (pointsTo).replace ("@", folder.getFullPathName())) << link;
         }
 
+        // What stood at a temporary's name before is someone else's, and stays.
         for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
-            EXPECT_FALSE (files::isTemporaryName (entry.getFile().getFileName())) << "left behind: " << entry.getFile().getFullPathName();
+            if (!c.namesDrawnInOrder || !firstTemporaryNames.contains (entry.getFile().getFileName()))
+                EXPECT_FALSE (files::isTemporaryName (entry.getFile().getFileName())) << "left behind: " << entry.getFile().getFullPathName();
     }
 
     root.deleteRecursively();

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -84,6 +85,18 @@ protected:
     }
 
     juce::TemporaryFile folder { "", juce::TemporaryFile::useHiddenFile };
+};
+
+// The process's file-creation mask for the scope, restored afterwards.
+struct ScopedFileCreationMask
+{
+    explicit ScopedFileCreationMask (mode_t mask)
+        : before (umask (mask))
+    {
+    }
+    ~ScopedFileCreationMask() { umask (before); }
+
+    const mode_t before;
 };
 
 juce::MemoryBlock randomBytes (int count)
@@ -192,7 +205,7 @@ TEST_F (SettingsStoreRecoveryTest, EveryEarlierKeySurvivesWhateverIsOnDiskAtACha
     }
 }
 
-TEST_F (SettingsStoreRecoveryTest, AnUnreadableFileAtStartIsKeptAsideAtTheFirstWriteReplacingAnOlderCopy)
+TEST_F (SettingsStoreRecoveryTest, AnUnreadableFileAtStartIsKeptAsideAtTheFirstWriteBesideAnOlderCopy)
 {
     struct Case
     {
@@ -225,11 +238,53 @@ TEST_F (SettingsStoreRecoveryTest, AnUnreadableFileAtStartIsKeptAsideAtTheFirstW
         SettingsStore store (settingsFile());
         store.setValue ("showTooltips", "0");
 
-        EXPECT_TRUE (bytesOf (keptAside()) == unreadable);
+        EXPECT_EQ (keptAside().loadFileAsString(), "an older unreadable file");
+        EXPECT_TRUE (bytesOf (keptAside().getSiblingFile ("Kestrix.settings.unreadable-2")) == unreadable);
         EXPECT_EQ (onDisk()["showTooltips"], "0");
-        EXPECT_TRUE (store.takeNotice().startsWith ("Settings could not be read"));
+        EXPECT_EQ (store.takeNotice(), "Settings could not be read: the file was kept as Kestrix.settings.unreadable-2");
         EXPECT_EQ (store.takeNotice(), juce::String());
     }
+}
+
+// A hand edit with a typo, kept aside, then another one: every unreadable file is a user's work,
+// and each is kept under a name of its own; nothing that stands at a name is replaced, not even
+// a link that leads nowhere.
+TEST_F (SettingsStoreRecoveryTest, UnreadableFilesInARowAreAllKept)
+{
+    removeEverything();
+    ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
+    const auto asideNamed = [this] (const char* suffix)
+    { return settingsFile().getSiblingFile (juce::String ("Kestrix.settings.unreadable") + suffix); };
+    ASSERT_EQ (symlink ("nowhere", asideNamed ("-3").getFullPathName().toRawUTF8()), 0);
+
+    struct Edit
+    {
+        const char* text; // what the hand edit leaves in the settings file
+        const char* keptAs;
+    };
+    const Edit edits[] {
+        { "<PROPERTIES><VALUE name=\"themeName\" val=\"dark\"></PROPERTIES>", "" },
+        { "<PROPERTIES><VALUE name=\"themeName\" val=\"dark\"/>", "-2" },
+        { "themeName = dark", "-4" },
+    };
+
+    SettingsStore store (settingsFile());
+    store.setValue ("showTooltips", "0");
+    for (const auto& edit : edits)
+    {
+        SCOPED_TRACE (edit.text);
+        ASSERT_TRUE (settingsFile().replaceWithText (edit.text));
+
+        store.setValue ("showTooltips", store.getValue ("showTooltips") == "0" ? "1" : "0");
+
+        EXPECT_EQ (store.takeNotice(), "Settings could not be read: the file was kept as " + asideNamed (edit.keptAs).getFileName());
+        EXPECT_EQ (onDisk()["showTooltips"], store.getValue ("showTooltips"));
+    }
+
+    for (const auto& edit : edits)
+        EXPECT_EQ (asideNamed (edit.keptAs).loadFileAsString(), edit.text) << edit.keptAs;
+    EXPECT_TRUE (asideNamed ("-3").isSymbolicLink());
+    EXPECT_EQ (asideNamed ("-3").getNativeLinkedTarget(), "nowhere");
 }
 
 // A named pipe at the settings path would keep every start waiting for a writer, with no window:
@@ -413,8 +468,11 @@ TEST_F (SettingsStoreRecoveryTest, ALinkedFileStaysLinkedAndItsTargetKeepsItsMod
     const Case cases[] {
         { "a private settings file", document, 0600, 0600, true, nullptr },
         { "a read-only settings file", document, 0444, 0444, false, "Settings cannot be saved: the file is read-only" },
-        { "an unreadable settings file", "not a settings document", 0640, 0644, true, "Settings could not be read: the file was kept as Kestrix.settings.unreadable" },
+        { "an unreadable settings file", "not a settings document", 0640, 0600, true, "Settings could not be read: the file was kept as Kestrix.settings.unreadable" },
     };
+
+    // A new file takes the mode the file-creation mask leaves: a private one here.
+    const ScopedFileCreationMask mask (077);
 
     for (const auto& c : cases)
     {
