@@ -196,6 +196,7 @@ Editor::Editor (KestrixAudioProcessor& processorToEdit)
 
     lastDirty = processor.presetDirty.load();
     refreshPresetDisplay();
+    updateAudioReadout();
 
     settingsPanel.setTooltipsEnabled (showTooltips);
     settingsPanel.setCurrentTheme (themeName);
@@ -733,8 +734,7 @@ void Editor::timerCallback()
     header.setOutputLevelDb (processor.outputLevelDb.load());
     refreshLiveModulation();
 
-    footer.setSampleRate (processor.getSampleRate());
-    footer.setCpuPercent (processor.cpuLoad.load());
+    updateAudioReadout();
     updateVoiceText();
 
     // A restored state first, before the refresh for its dirty mark would take its name and
@@ -776,6 +776,14 @@ void Editor::takeOverRestoredPreset()
     // A restored state is a load like any other: the sound is the preset it is named after.
     auditionedPresetName.reset();
     refreshPresetDisplay();
+}
+
+void Editor::updateAudioReadout()
+{
+    footer.setSampleRate (processor.getSampleRate());
+    footer.setCpuPercent (processor.cpuLoad.load());
+    footer.setAudioRunning (audioActivity.update (processor.processedBlocks.load (std::memory_order_relaxed),
+                                                  juce::Time::getMillisecondCounterHiRes()));
 }
 
 void Editor::updateVoiceText()
