@@ -3,7 +3,9 @@
 # standalone program the way closing its window does (run it through
 # scripts/with_window_manager.sh): with a fresh home, a knob turned just before the signal is in
 # the saved state, the window's keys are written, and the exit status is 0. A second signal that
-# comes while the first one's save runs changes none of that.
+# comes while the first one's save runs changes none of that. And a kill that nothing can catch
+# (SIGKILL, as a crash) loses no edit older than a few seconds: the state is written while the
+# program runs.
 # Usage: quit_on_signals.sh PROGRAM
 set -euo pipefail
 program="$1"
@@ -26,6 +28,15 @@ state_in() {
     sed -nE 's/.*<VALUE name="filterState" val="([^"]*)".*/\1/p' "$1" 2>/dev/null
 }
 
+# The filter's RESO knob (at 0) dragged up, in the editor at scale 1.0.
+turn_knob() {
+    local X="" Y="" WIDTH="" HEIGHT=""
+    eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    local border=$(((WIDTH - 1332) / 2))
+    local knob_x=$((X + border + 150)) knob_y=$((Y + HEIGHT - border - 828 + 664))
+    xdotool mousemove "$knob_x" "$knob_y" mousedown 1 mousemove "$knob_x" $((knob_y - 30)) mousemove "$knob_x" $((knob_y - 60)) mouseup 1
+}
+
 # Each row: the signals sent one right after the other.
 while read -r signals; do
     home_dir="$work_dir/home-${signals// /-}"
@@ -37,12 +48,7 @@ while read -r signals; do
     wait_until 300 state_written || fail "$signals: the state never reached the settings file"
     before="$(state_in "$settings")"
 
-    # The filter's RESO knob (at 0) dragged up, in the editor at scale 1.0.
-    eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
-    border=$(((WIDTH - 1332) / 2))
-    knob_x=$((X + border + 150))
-    knob_y=$((Y + HEIGHT - border - 828 + 664))
-    xdotool mousemove "$knob_x" "$knob_y" mousedown 1 mousemove "$knob_x" $((knob_y - 30)) mousemove "$knob_x" $((knob_y - 60)) mouseup 1
+    turn_knob
 
     for signal in $signals; do
         kill -"$signal" "$program_pid"
@@ -67,3 +73,20 @@ TERM
 HUP
 HUP TERM
 ROWS
+
+home_dir="$work_dir/home-KILL"
+mkdir -p "$home_dir"
+settings="$home_dir/.config/Kestrix/Kestrix.settings"
+start_program_in "$home_dir" "KILL: "
+state_written() { [ -n "$(state_in "$settings")" ]; }
+wait_until 300 state_written || fail "KILL: the state never reached the settings file"
+before="$(state_in "$settings")"
+turn_knob
+state_changed() { [ "$(state_in "$settings")" != "$before" ]; }
+wait_until 80 state_changed || fail "KILL: the turned knob was not on disk 8 s later"
+kill -KILL "$program_pid"
+wait "$program_pid" || true
+program_pid=""
+grep -q '</PROPERTIES>' "$settings" || fail "KILL: the settings file is cut short"
+[ "$(state_in "$settings")" != "$before" ] || fail "KILL: the state on disk lost the turned knob"
+echo "ok: KILL: the turned knob was on disk before the kill"
