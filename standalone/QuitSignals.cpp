@@ -42,7 +42,7 @@ bool openSignalPipe()
 
 void installHandler (int signalNumber)
 {
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = writeQuitByte;
     sigemptyset (&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -58,7 +58,8 @@ QuitSignals::QuitSignals (std::function<void()> onQuitRequested)
         return;
 
     readEnd = signalReadEnd;
-    juce::LinuxEventLoop::registerFdCallback (readEnd, [this] (int) { takeSignals(); });
+    juce::LinuxEventLoop::registerFdCallback (readEnd, [this] (int)
+                                              { takeSignals(); });
 
     for (const auto signalNumber : { SIGTERM, SIGHUP })
         installHandler (signalNumber);

@@ -136,8 +136,7 @@ int main (int argc, char** argv)
     recorder.input = jack_port_register (client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     jack_set_process_callback (client, processCallback, &recorder);
 
-    if (recorder.input == nullptr || jack_activate (client) != 0
-        || jack_connect (client, source.c_str(), jack_port_name (recorder.input)) != 0)
+    if (recorder.input == nullptr || jack_activate (client) != 0 || jack_connect (client, source.c_str(), jack_port_name (recorder.input)) != 0)
     {
         std::fprintf (stderr, "cannot listen to %s\n", source.c_str());
         jack_client_close (client);
@@ -145,8 +144,7 @@ int main (int argc, char** argv)
     }
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double> (waitSeconds + seconds);
-    while (recorder.recorded.load (std::memory_order_acquire) < recorder.samples.size()
-           && std::chrono::steady_clock::now() < deadline)
+    while (recorder.recorded.load (std::memory_order_acquire) < recorder.samples.size() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
 
     jack_deactivate (client);
