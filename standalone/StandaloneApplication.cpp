@@ -131,6 +131,8 @@ public:
 
     void initialise (const juce::String&) override
     {
+        // A plain kill, a logout or a service manager stopping the program quits it as closing
+        // the window does.
         quitSignals = std::make_unique<QuitSignals> ([]
                                                      {
             if (auto* app = juce::JUCEApplicationBase::getInstance())
@@ -161,7 +163,8 @@ public:
         lostDeviceCloser = nullptr;
 
         // Also reached without systemRequestedQuit (an interrupt from the terminal), so the
-        // state is kept here too. The window writes its position and the audio setup as it goes.
+        // state is kept here too. The window writes its position as it goes, the holder the
+        // audio setup.
         if (auto* holder = pluginHolder())
             holder->savePluginState();
 
