@@ -1,8 +1,11 @@
 // A small JACK client for the standalone program's end-to-end tests: it listens to one output
-// port of another client, waits for sound, records a stretch of it and says what it heard.
+// port of another client, waits for a tenth of a second of silence and then for sound (so that
+// the tail of an earlier note never starts a recording), records a stretch of it and says what
+// it heard.
 //
 // Usage: kestrix_jack_capture SOURCE_PORT SECONDS [WAIT_SECONDS]
-// Connects to the server that JACK_DEFAULT_SERVER names, never starting one. Prints one line:
+// Connects to the server that JACK_DEFAULT_SERVER names, never starting one. Prints "ready" once
+// it has heard the silence (play the sound after that), then one line:
 //   frames=N nonfinite=K peak=P rms=R frequency=F
 // where frequency is the fundamental (Hz, 0 when none was found) of the recording after its
 // first fifth (the attack). Exits 0 once recorded, 2 on bad arguments, 3 when the server or the
@@ -32,6 +35,9 @@ struct Recorder
     std::vector<float> samples;
     std::atomic<size_t> recorded { 0 };
     std::atomic<bool> triggered { false };
+    std::atomic<bool> ready { false };
+    size_t silenceNeeded = 0;
+    size_t silentRun = 0;
 
     int process (jack_nframes_t frames)
     {
@@ -44,7 +50,16 @@ struct Recorder
             if (!triggered.load (std::memory_order_relaxed))
             {
                 if (std::isfinite (x) && std::abs (x) < soundThreshold)
+                {
+                    if (++silentRun >= silenceNeeded)
+                        ready.store (true, std::memory_order_relaxed);
                     continue;
+                }
+                if (silentRun < silenceNeeded)
+                {
+                    silentRun = 0;
+                    continue;
+                }
                 triggered.store (true, std::memory_order_relaxed);
             }
             samples[position++] = x;
@@ -133,6 +148,7 @@ int main (int argc, char** argv)
     const double sampleRate = jack_get_sample_rate (client);
     Recorder recorder;
     recorder.samples.assign (static_cast<size_t> (seconds * sampleRate), 0.0f);
+    recorder.silenceNeeded = static_cast<size_t> (0.1 * sampleRate);
     recorder.input = jack_port_register (client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     jack_set_process_callback (client, processCallback, &recorder);
 
@@ -144,8 +160,17 @@ int main (int argc, char** argv)
     }
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double> (waitSeconds + seconds);
+    bool saidReady = false;
     while (recorder.recorded.load (std::memory_order_acquire) < recorder.samples.size() && std::chrono::steady_clock::now() < deadline)
+    {
+        if (!saidReady && recorder.ready.load (std::memory_order_relaxed))
+        {
+            std::printf ("ready\n");
+            std::fflush (stdout);
+            saidReady = true;
+        }
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
 
     jack_deactivate (client);
     jack_client_close (client);

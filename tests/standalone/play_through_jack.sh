@@ -2,8 +2,8 @@
 # The standalone program with a JACK server running, as a Linux musician runs it (run it through
 # scripts/with_window_manager.sh): a first start with a fresh home opens JACK, registers its two
 # output ports and connects them to the system's playback ports, and writes that setup to disk
-# without quitting. A3 held on the play view's keyboard sounds on its ports: finite, audible, at
-# 220 Hz. The server going away leaves the program running, with the footer saying that no audio
+# without quitting. Notes held on the play view's keyboard sound on its ports: finite, audible,
+# at their pitch. The server going away leaves the program running, with the footer saying that no audio
 # runs; once the server is back and the device is chosen again in the audio settings, the ports
 # are back and the footer shows the load again.
 # Usage: play_through_jack.sh PROGRAM CAPTURE_CLIENT IMAGES_DIR
@@ -34,28 +34,39 @@ echo "ok: the JACK setup is on disk"
 expect_readout figures 20 "JACK running"
 screenshot "jack_01_playing"
 
-# A3 (220 Hz) is the thirteenth white key of the play view's keyboard (C2 to B3, white keys
-# 70 px wide from x 41), held while the client records a second of it.
+# Notes held on the play view's keyboard (C2 to B3, white keys 70 px wide from x 41 in the
+# editor), each while the client records a second of it. Each row: the white key's index, the
+# note, its frequency in Hz.
 click_in_editor 176 776
-"$capture" Kestrix:out_1 1.0 30 >"$work_dir/heard.txt" &
-capture_pid=$!
-eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
-border=$(((WIDTH - 1332) / 2))
-xdotool mousemove $((X + border + 916)) $((Y + HEIGHT - border - 828 + 712)) mousedown 1
-capture_status=0
-wait "$capture_pid" || capture_status=$?
-xdotool mouseup 1
-heard="$(cat "$work_dir/heard.txt")"
-[ "$capture_status" -eq 0 ] || fail "no sound recorded from Kestrix:out_1 (status $capture_status)"
-echo "heard: $heard"
-
 value_of() {
     sed -E "s/.*$1=([^ ]+).*/\1/" <<<"$heard"
 }
-[ "$(value_of nonfinite)" = 0 ] || fail "the recording holds samples that are not finite: $heard"
-awk -v peak="$(value_of peak)" 'BEGIN { exit !(peak > 0.01 && peak <= 1.0) }' || fail "the note should sound between -40 dBFS and full scale: $heard"
-awk -v f="$(value_of frequency)" 'BEGIN { exit !(f > 219.0 && f < 221.0) }' || fail "A3 should sound at 220 Hz: $heard"
-echo "ok: A3 sounds finite at 220 Hz"
+while read -r white_key note frequency; do
+    "$capture" Kestrix:out_1 1.0 30 >"$work_dir/heard.txt" &
+    capture_pid=$!
+    capture_is_ready() { grep -qx ready "$work_dir/heard.txt"; }
+    wait_until 300 capture_is_ready || fail "$note: the recording client never heard the silence before the note"
+    eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    border=$(((WIDTH - 1332) / 2))
+    xdotool mousemove $((X + border + 41 + 70 * white_key + 35)) $((Y + HEIGHT - border - 828 + 712)) mousedown 1
+    capture_status=0
+    wait "$capture_pid" || capture_status=$?
+    xdotool mouseup 1
+    heard="$(tail -n 1 "$work_dir/heard.txt")"
+    [ "$capture_status" -eq 0 ] || fail "$note: no sound recorded from Kestrix:out_1 (status $capture_status)"
+    echo "$note heard: $heard"
+
+    [ "$(value_of nonfinite)" = 0 ] || fail "$note: the recording holds samples that are not finite: $heard"
+    awk -v peak="$(value_of peak)" 'BEGIN { exit !(peak > 0.01 && peak <= 1.0) }' \
+        || fail "$note: the note should sound between -40 dBFS and full scale: $heard"
+    awk -v f="$(value_of frequency)" -v expected="$frequency" 'BEGIN { exit !(f > expected * 0.995 && f < expected * 1.005) }' \
+        || fail "$note should sound at $frequency Hz: $heard"
+    echo "ok: $note sounds finite at $frequency Hz"
+done <<'NOTES'
+12 A3 220
+5 A2 110
+9 E3 164.814
+NOTES
 
 # The server goes away: the program keeps running and says that no audio runs.
 stop_jack
