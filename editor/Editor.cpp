@@ -197,6 +197,7 @@ Editor::Editor (KestrixAudioProcessor& processorToEdit)
     lastDirty = processor.presetDirty.load();
     seenRestoreCount = processor.getRestoreCount();
     refreshPresetDisplay();
+    updateAudioReadout();
 
     settingsPanel.setTooltipsEnabled (showTooltips);
     settingsPanel.setCurrentTheme (themeName);
@@ -734,8 +735,7 @@ void Editor::timerCallback()
     header.setOutputLevelDb (processor.outputLevelDb.load());
     refreshLiveModulation();
 
-    footer.setSampleRate (processor.getSampleRate());
-    footer.setCpuPercent (processor.cpuLoad.load());
+    updateAudioReadout();
     updateVoiceText();
 
     // A restored state first, before the refresh for its dirty mark would take its name and
@@ -781,6 +781,14 @@ void Editor::takeOverRestoredPreset()
     // A restored state is a load like any other: the sound is the preset it is named after.
     auditionedPresetName.reset();
     refreshPresetDisplay();
+}
+
+void Editor::updateAudioReadout()
+{
+    footer.setSampleRate (processor.getSampleRate());
+    footer.setCpuPercent (processor.cpuLoad.load());
+    footer.setAudioRunning (audioActivity.update (processor.processedBlocks.load (std::memory_order_relaxed),
+                                                  juce::Time::getMillisecondCounterHiRes()));
 }
 
 void Editor::updateVoiceText()

@@ -11,6 +11,7 @@
 #include "ui/browser/BrowseView.h"
 #include "ui/chrome/Header.h"
 #include "ui/chrome/SettingsPanel.h"
+#include "ui/chrome/AudioActivity.h"
 #include "ui/chrome/StatusFooter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -182,6 +183,7 @@ private:
     void correctSize();
     [[nodiscard]] bool isSizeOnStep() const;
     void updateVoiceText();
+    void updateAudioReadout();
     void takeOverRestoredPreset();
     void reThemeContent();
 
@@ -221,6 +223,7 @@ private:
     int currentView = static_cast<int> (View::Canvas);
     int presetIndex = 1;
     bool lastDirty = false;
+    widgets::AudioActivity audioActivity;
     float displayScale = 1.0f;
     bool showTooltips = true;
     bool debugGrid = false;

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -125,6 +126,9 @@ public:
     std::atomic<bool> presetDirty { false };
     std::atomic<float> outputLevelDb { -120.0f };
     std::atomic<float> cpuLoad { 0.0f };
+    // Blocks processed so far, bypassed or not (wraps around): while it stands still, no audio
+    // runs, whatever the last load and sample rate say.
+    std::atomic<std::uint32_t> processedBlocks { 0 };
 
 private:
     class DirtyTracker : public juce::AudioProcessorValueTreeState::Listener

@@ -51,6 +51,7 @@ void KestrixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     updateOutputMeter (buffer);
     updateCpuLoad (startTicks, numSamples);
+    processedBlocks.fetch_add (1, std::memory_order_relaxed);
 }
 
 void KestrixAudioProcessor::applyUiEvent (const kestrix::UiEvent& event) noexcept

@@ -75,6 +75,7 @@ void KestrixAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buff
         applyMidiMessage (metadata.getMessage());
 
     updateOutputMeter (buffer);
+    processedBlocks.fetch_add (1, std::memory_order_relaxed);
 }
 
 void KestrixAudioProcessor::enterBypass() noexcept

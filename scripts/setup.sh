@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache
   juce-modules-source juce-tools
   libgtest-dev libgmock-dev
-  libasound2-dev libjack-jackd2-dev
+  libasound2-dev libjack-jackd2-dev jackd2
   libfreetype-dev libfontconfig1-dev libcurl4-openssl-dev
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev
   libgl-dev libglu1-mesa-dev mesa-common-dev

@@ -1,3 +1,8 @@
+#include "FirstStartAudio.h"
+#include "LostDeviceCloser.h"
+#include "QuitSignals.h"
+#include "SessionKeeper.h"
+
 #include "processor/KestrixAudioProcessor.h"
 #include "ui/LookAndFeel.h"
 #include "ui/files/RegularFileReader.h"
@@ -196,23 +201,40 @@ public:
 
     void initialise (const juce::String&) override
     {
+        // A plain kill, a logout or a service manager stopping the program quits it as closing
+        // the window does.
+        quitSignals = std::make_unique<QuitSignals> ([]
+                                                     {
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit(); });
+
+        chooseJackAtFirstStart (ui::settings::sharedStore());
+
         // Without a display there is no window to show: the program still plays through its
         // audio and MIDI devices, from the saved state, until it is told to quit.
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         {
             windowlessHolder = std::make_unique<juce::StandalonePluginHolder> (&ui::settings::sharedStore(), false);
-            return;
+        }
+        else
+        {
+            const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+            mainWindow = std::make_unique<MainWindow> ("Kestrix", background, &ui::settings::sharedStore());
+            mainWindow->setVisible (true);
         }
 
-        const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
-        mainWindow = std::make_unique<MainWindow> ("Kestrix", background, &ui::settings::sharedStore());
-        mainWindow->setVisible (true);
+        keepSession();
     }
 
     void shutdown() override
     {
+        quitSignals = nullptr;
+        sessionKeeper = nullptr;
+        lostDeviceCloser = nullptr;
+
         // Also reached without systemRequestedQuit (an interrupt from the terminal), so the
-        // state is kept here too. The window writes its position and the audio setup as it goes.
+        // state is kept here too. The window writes its position as it goes, the holder the
+        // audio setup.
         if (auto* holder = pluginHolder())
             holder->savePluginState();
 
@@ -240,6 +262,15 @@ public:
     }
 
 private:
+    void keepSession()
+    {
+        if (auto* holder = pluginHolder())
+        {
+            sessionKeeper = std::make_unique<SessionKeeper> (*holder);
+            lostDeviceCloser = std::make_unique<LostDeviceCloser> (holder->deviceManager);
+        }
+    }
+
     juce::StandalonePluginHolder* pluginHolder() const
     {
         if (mainWindow != nullptr)
@@ -248,8 +279,11 @@ private:
         return windowlessHolder.get();
     }
 
+    std::unique_ptr<QuitSignals> quitSignals;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<juce::StandalonePluginHolder> windowlessHolder;
+    std::unique_ptr<SessionKeeper> sessionKeeper;
+    std::unique_ptr<LostDeviceCloser> lostDeviceCloser;
 };
 
 } // namespace kestrix::standalone

@@ -70,6 +70,25 @@ TEST_F (EditorFixture, TimerPushesTheProcessorsLiveValuesIntoTheChrome)
     EXPECT_EQ (opened.getFooter().getVoiceText(), "RETRIG / GLIDE 1.5 s");
 }
 
+TEST_F (EditorFixture, TheAudioReadoutSaysNoAudioUntilBlocksRun)
+{
+    auto& opened = openEditor();
+    processor.setRateAndBufferSizeDetails (48000.0, 256);
+    processor.cpuLoad.store (3.5f);
+    EXPECT_EQ (opened.getFooter().getAudioText(), "NO AUDIO") << "no block has run: no device is open";
+
+    opened.timerCallback();
+    EXPECT_EQ (opened.getFooter().getAudioText(), "NO AUDIO");
+
+    processor.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+    opened.timerCallback();
+    EXPECT_TRUE (opened.getFooter().isAudioRunning());
+    EXPECT_EQ (opened.getFooter().getSampleRate(), 48000.0);
+}
+
 TEST_F (EditorFixture, OpensOnTheFactoryPresetTheProcessorHolds)
 {
     const auto& third = catalogueEntry (3);

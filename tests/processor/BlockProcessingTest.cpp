@@ -165,3 +165,17 @@ TEST_F (BlockProcessingTest, TheMeterFollowsTheOutput)
     EXPECT_GE (processor.cpuLoad.load(), 0.0f);
 }
 } // namespace
+
+TEST_F (BlockProcessingTest, EveryBlockIsCountedBypassedOrNotEvenWithoutSamples)
+{
+    EXPECT_EQ (processor.processedBlocks.load(), 0u) << "nothing counted before the first block";
+
+    renderBlock (processor, 512);
+    renderBlock (processor, 0);
+    EXPECT_EQ (processor.processedBlocks.load(), 2u);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    processor.processBlockBypassed (buffer, midi);
+    EXPECT_EQ (processor.processedBlocks.load(), 3u) << "a bypassed block is audio running too";
+}

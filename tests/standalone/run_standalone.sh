@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Starts the standalone program, checks that it is still running after a few seconds,
-# then asks it to quit (SIGTERM, which JUCE turns into a normal quit) and expects a clean exit.
+# then asks it to quit (SIGTERM, which quits as closing the window does) and expects exit status 0.
 set -u
 program="$1"
 settle_seconds="${2:-5}"
@@ -36,7 +36,7 @@ fi
 
 wait "$pid"
 status=$?
-if [ "$status" -ne 0 ] && [ "$status" -ne 143 ]; then
+if [ "$status" -ne 0 ]; then
     echo "the standalone program quit with status $status"
     exit 1
 fi

@@ -34,6 +34,12 @@ juce::Path arc (juce::Point<float> centre, float from, float to)
     return path;
 }
 
+// Between the load and the rate: " · ".
+juce::String readoutSeparator()
+{
+    return juce::String::fromUTF8 (" \xc2\xb7 ");
+}
+
 // The three readout blocks, each repainted alone when its value changes.
 juce::Rectangle<int> voiceBlock (int height)
 {
@@ -141,6 +147,21 @@ void StatusFooter::setSampleRate (double rate)
         return;
     sampleRate = rate;
     repaint (audioBlock (getHeight()));
+}
+
+void StatusFooter::setAudioRunning (bool isRunning)
+{
+    if (isRunning == audioRunning)
+        return;
+    audioRunning = isRunning;
+    repaint (audioBlock (getHeight()));
+}
+
+juce::String StatusFooter::getAudioText() const
+{
+    if (!audioRunning)
+        return noAudioText;
+    return cpuText (cpuPercent) + readoutSeparator() + sampleRateText (sampleRate);
 }
 
 void StatusFooter::setVoiceText (const juce::String& text)
@@ -323,8 +344,16 @@ void StatusFooter::paintAudioBlock (juce::Graphics& g) const
     juce::AttributedString line;
     line.setJustification (juce::Justification::centredRight);
     line.setWordWrap (juce::AttributedString::none);
+
+    if (!audioRunning)
+    {
+        line.append (noAudioText, font, Palette::semanticWarn);
+        line.draw (g, lineArea.toFloat());
+        return;
+    }
+
     line.append (cpuText (cpuPercent), font, isCpuWarning (cpuPercent) ? Palette::semanticWarn : Palette::textSecondary);
-    line.append (juce::String::fromUTF8 (" \xc2\xb7 "), font, Palette::textTertiary);
+    line.append (readoutSeparator(), font, Palette::textTertiary);
     line.append (sampleRateText (sampleRate), font, Palette::textSecondary);
     line.draw (g, lineArea.toFloat());
 }

@@ -51,6 +51,9 @@ public:
     // A load or rate that is not finite is ignored.
     void setCpuPercent (float percent);
     void setSampleRate (double rate);
+    // Without audio running (no device open, or no block for a while) the readout says so in
+    // place of the last load and rate, which no longer mean anything.
+    void setAudioRunning (bool isRunning);
     void setVoiceText (const juce::String& text);
     void setDirty (bool isDirty);
 
@@ -63,6 +66,9 @@ public:
     [[nodiscard]] bool isFxOpen() const noexcept { return fxOpen; }
     [[nodiscard]] float getCpuPercent() const noexcept { return cpuPercent; }
     [[nodiscard]] double getSampleRate() const noexcept { return sampleRate; }
+    [[nodiscard]] bool isAudioRunning() const noexcept { return audioRunning; }
+    // The audio readout's line as it shows: "12.3% · 48 kHz", or noAudioText.
+    [[nodiscard]] juce::String getAudioText() const;
     [[nodiscard]] const juce::String& getVoiceText() const noexcept { return voiceText; }
     [[nodiscard]] bool isDirty() const noexcept { return dirty; }
     [[nodiscard]] int getActiveMacro() const noexcept { return activeMacro; }
@@ -74,6 +80,8 @@ public:
 
     // The square of macro cell index (0 to 3) for a footer of this height.
     [[nodiscard]] static juce::Rectangle<int> macroCellBounds (int index, int footerHeight);
+
+    static constexpr const char* noAudioText = "NO AUDIO";
 
     // Readout texts: "12.3%", "48 kHz" or "44.1 kHz"; the CPU colour follows the unrounded load.
     [[nodiscard]] static juce::String cpuText (float percent);
@@ -98,6 +106,7 @@ private:
 
     double sampleRate = 48000.0;
     float cpuPercent = 0.0f;
+    bool audioRunning = true;
     bool matrixOpen = false;
     bool playOpen = false;
     bool fxOpen = false;

@@ -177,6 +177,25 @@ TEST_P (ThemedPictures, StatusFooter)
     footer.endMacroDrag();
 }
 
+TEST_P (ThemedPictures, StatusFooterWithoutAudio)
+{
+    StatusFooter footer;
+    footer.setBounds (0, 0, 1284, 56);
+    footer.setSampleRate (48000.0);
+    footer.setCpuPercent (12.3f);
+    switchTheme (footer);
+    const juce::Rectangle<int> audioLine { 972, 28, 204, 22 };
+
+    footer.setAudioRunning (false);
+    auto image = save (footer, "footer_no_audio");
+    EXPECT_GT (pixelsNear (image, audioLine, Palette::semanticWarn), 20) << "NO AUDIO stands out";
+    EXPECT_GE (inkContrast (image, audioLine), 3.0f) << "NO AUDIO reads";
+
+    footer.setAudioRunning (true);
+    image = save (footer, "footer_audio_back");
+    EXPECT_EQ (pixelsNear (image, audioLine, Palette::semanticWarn), 0) << "the load and rate again, nothing to warn of";
+}
+
 TEST_P (ThemedPictures, SettingsPanel)
 {
     SettingsPanel panel;

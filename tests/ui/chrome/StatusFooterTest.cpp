@@ -233,6 +233,25 @@ TEST (StatusFooterText, NonFiniteReadoutsAreIgnored)
     EXPECT_EQ (footer.getSampleRate(), 44100.0);
 }
 
+TEST (StatusFooterText, WithoutAudioRunningTheReadoutSaysSoAndComesBackWithTheFigures)
+{
+    StatusFooter footer;
+    footer.setCpuPercent (12.3f);
+    footer.setSampleRate (44100.0);
+    EXPECT_TRUE (footer.isAudioRunning());
+    EXPECT_EQ (footer.getAudioText(), juce::String::fromUTF8 ("12.3% \xc2\xb7 44.1 kHz"));
+
+    footer.setAudioRunning (false);
+    EXPECT_EQ (footer.getAudioText(), "NO AUDIO");
+    // Figures that still come in while nothing runs change nothing that shows.
+    footer.setCpuPercent (3.0f);
+    footer.setSampleRate (48000.0);
+    EXPECT_EQ (footer.getAudioText(), "NO AUDIO");
+
+    footer.setAudioRunning (true);
+    EXPECT_EQ (footer.getAudioText(), juce::String::fromUTF8 ("3.0% \xc2\xb7 48 kHz"));
+}
+
 TEST (StatusFooterChips, EachChipTogglesItsFlagAndCallsItsHookOnce)
 {
     StatusFooter footer;
