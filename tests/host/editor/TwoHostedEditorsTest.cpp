@@ -63,9 +63,7 @@ EditorLayout editorLayout()
 juce::Image screenArea (juce::Rectangle<int> area)
 {
     const juce::TemporaryFile picture (".png");
-    const auto command = juce::String ("xwd -root -silent | xwdtopnm 2>/dev/null | pnmcut ") + juce::String (area.getX()) + " "
-                         + juce::String (area.getY()) + " " + juce::String (area.getWidth()) + " " + juce::String (area.getHeight())
-                         + " | pnmtopng > " + picture.getFile().getFullPathName().quoted();
+    const auto command = juce::String ("xwd -root -silent | xwdtopnm 2>/dev/null | pnmcut ") + juce::String (area.getX()) + " " + juce::String (area.getY()) + " " + juce::String (area.getWidth()) + " " + juce::String (area.getHeight()) + " | pnmtopng > " + picture.getFile().getFullPathName().quoted();
     juce::ChildProcess process;
     if (!process.start (juce::StringArray { "sh", "-c", command }) || !process.waitForProcessToFinish (20000))
         return {};
