@@ -136,10 +136,19 @@ void Knob::startRingDrag (const juce::MouseEvent& event)
     repaint();
 }
 
+// One watcher for the press, whichever of its gestures (the ring's, the dial's, or a reset's
+// inside it) opened first.
 void Knob::watchForCutOff()
 {
-    cutOff = std::make_unique<GestureCutOff> (*this, [this]
-                                              { endPressAsItStands(); });
+    if (cutOff == nullptr)
+        cutOff = std::make_unique<GestureCutOff> (*this, [this]
+                                                  { endPressAsItStands(); });
+}
+
+void Knob::stopWatchingWhenIdle()
+{
+    if (!ringDragging && !sliderGestureOpen)
+        cutOff.reset();
 }
 
 // Ends an open drag of the dial or of the ring where it stands; the rest of that press, if any
@@ -195,7 +204,7 @@ void Knob::mouseUp (const juce::MouseEvent& event)
     if (ringDragging)
     {
         ringDragging = false;
-        cutOff.reset();
+        stopWatchingWhenIdle();
         callIfSet (endAmountGesture);
         repaint();
         return;
@@ -242,7 +251,7 @@ void Knob::startedDragging()
 void Knob::stoppedDragging()
 {
     sliderGestureOpen = false;
-    cutOff.reset();
+    stopWatchingWhenIdle();
 }
 
 double Knob::snapValue (double attemptedValue, DragMode dragMode)

@@ -112,6 +112,7 @@ private:
     void stoppedDragging() override;
 
     void watchForCutOff();
+    void stopWatchingWhenIdle();
     void endPressAsItStands();
     void startRingDrag (const juce::MouseEvent& event);
     void forwardPressToSlider (const juce::MouseEvent& event);

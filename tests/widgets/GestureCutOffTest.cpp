@@ -104,10 +104,11 @@ protected:
         return std::count (recorder->events.begin(), recorder->events.end(), event);
     }
 
+    // The control goes first, while what its hooks write to still exists.
     widgettest::ParameterHost host;
+    std::unique_ptr<widgettest::HostRecorder> recorder;
     juce::Component root, panel;
     DraggedControl dragged;
-    std::unique_ptr<widgettest::HostRecorder> recorder;
 };
 
 struct ControlRow
@@ -200,6 +201,20 @@ TEST_F (GestureCutOffTest, AControlDestroyedMidDragEndsItsGesture)
         EXPECT_FLOAT_EQ (host.parameter ("level").getValue(), valueAtTheCut);
         dragged = {};
     }
+}
+
+// A double click inside a ring drag's press resets the value in a gesture of its own; the ring's
+// drag stays open, and is still ended when the knob is hidden.
+TEST_F (GestureCutOffTest, AResetInsideARingDragLeavesTheRingDragWatched)
+{
+    beginDrag (knobRing);
+    auto& knob = *dragged.control;
+    knob.mouseDoubleClick (widgettest::mouseAt (knob, dragged.press, widgettest::leftButton(), 2));
+    ASSERT_EQ (count (dragged.end), 0);
+
+    panel.setVisible (false);
+    EXPECT_EQ (recorder->events.back(), dragged.end);
+    EXPECT_EQ (count (dragged.end), 1);
 }
 
 TEST_F (GestureCutOffTest, AReleaseEndsTheDragAsBeforeAndAHideAfterwardsAddsNothing)
