@@ -37,8 +37,15 @@ file(GLOB kestrix_juce_patches "${KESTRIX_JUCE_PATCHES_DIR}/*.patch")
 list(SORT kestrix_juce_patches)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${kestrix_juce_patches} "${KESTRIX_JUCE_PACKAGE_DIR}/JUCEConfig.cmake")
 
-# What the copy was made from: the package's configuration and every patch, by content.
-string(SHA256 kestrix_juce_stamp "${kestrix_juce_config}")
+# What the copy was made from: the package's configuration, its module files (by name and time,
+# which an update of the package changes) and every patch (by content).
+file(GLOB_RECURSE kestrix_juce_module_files LIST_DIRECTORIES FALSE "${kestrix_juce_modules_source}/*")
+set(kestrix_juce_sources_seen "")
+foreach(module_file IN LISTS kestrix_juce_module_files)
+    file(TIMESTAMP "${module_file}" module_file_time "%s" UTC)
+    string(APPEND kestrix_juce_sources_seen "${module_file} ${module_file_time}\n")
+endforeach()
+string(SHA256 kestrix_juce_stamp "${kestrix_juce_config}${kestrix_juce_sources_seen}")
 foreach(patch_file IN LISTS kestrix_juce_patches)
     file(SHA256 "${patch_file}" patch_hash)
     string(APPEND kestrix_juce_stamp " ${patch_hash}")
