@@ -207,11 +207,13 @@ Editor::Editor (KestrixAudioProcessor& processorToEdit)
     settingsPanel.setBounds (layout::settingsPanel);
     repaint();
 
+    theme::addThemeChangeListener (*this);
     startTimerHz (timerHz);
 }
 
 Editor::~Editor()
 {
+    theme::removeThemeChangeListener (*this);
     // A macro drag still open ends while its handler can run.
     footer.endMacroDrag();
     // A menu shown on one of the editor's components would outlive it until the next input.
@@ -669,6 +671,8 @@ void Editor::applyThemeFromSettings()
     }
 
     reThemeContent();
+    // Opening an editor applies the stored theme to the shared palette: the others follow.
+    theme::announceThemeApplied (themeName, this);
 
     if (customThemeError.isNotEmpty())
     {
@@ -683,6 +687,13 @@ void Editor::reThemeContent()
     theme::syncLibraryTheme();
     theme::applyThemeToTree (content);
     repaint();
+}
+
+void Editor::themeApplied (const juce::String& themeId)
+{
+    themeName = themeId;
+    settingsPanel.setCurrentTheme (themeName);
+    reThemeContent();
 }
 
 void Editor::showNotice (const juce::String& message)

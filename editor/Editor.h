@@ -13,6 +13,7 @@
 #include "ui/chrome/SettingsPanel.h"
 #include "ui/chrome/AudioActivity.h"
 #include "ui/chrome/StatusFooter.h"
+#include "ui/theme/ThemeChanges.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -58,7 +59,8 @@ inline constexpr std::array<float, 4> displayScaleSteps { 0.75f, 1.0f, 1.25f, 1.
 // values into the chrome from a 20 Hz timer. Message thread only.
 class Editor : public juce::AudioProcessorEditor,
                public juce::DragAndDropContainer,
-               private juce::Timer
+               private juce::Timer,
+               private theme::ThemeChangeListener
 {
 public:
     enum class View
@@ -186,6 +188,8 @@ private:
     void updateAudioReadout();
     void takeOverRestoredPreset();
     void reThemeContent();
+    // Another editor applied a theme to the shared palette: this one follows it whole.
+    void themeApplied (const juce::String& themeId) override;
 
     // The save flow's steps and questions (editor/EditorPresetFiles.cpp).
     bool writeUserPresetFile (const juce::File& file, const juce::String& name);

@@ -262,6 +262,7 @@ void Editor::chooseBuiltInTheme (const juce::String& themeId)
     setTheme (chosen, {});
     theme::applyThemeToTree (content);
     repaint();
+    theme::announceThemeApplied (themeName, this);
 }
 
 void Editor::chooseThemeJson()
@@ -310,6 +311,7 @@ void Editor::applyThemeFile (const juce::File& file)
     setTheme (theme::customThemeId, text);
     theme::applyThemeToTree (content);
     repaint();
+    theme::announceThemeApplied (themeName, this);
 }
 
 void Editor::revealThemesFolder()

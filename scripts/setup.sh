@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config ccache
+  build-essential cmake ninja-build pkg-config ccache patch
   juce-modules-source juce-tools
   libgtest-dev libgmock-dev
   libasound2-dev libjack-jackd2-dev jackd2

@@ -119,8 +119,11 @@ void BipolarBar::mouseDown (const juce::MouseEvent& event)
     if (!interactive)
         return;
 
+    endDragAsItStands();
     dragging = true;
     callIfSet (onDragStart);
+    cutOff = std::make_unique<GestureCutOff> (*this, [this]
+                                              { endDragAsItStands(); });
     setValueNotifying (valueAtX (event.position.x));
 }
 
@@ -133,6 +136,15 @@ void BipolarBar::mouseDrag (const juce::MouseEvent& event)
 void BipolarBar::mouseUp (const juce::MouseEvent&)
 {
     if (!(interactive && dragging))
+        return;
+
+    endDragAsItStands();
+}
+
+void BipolarBar::endDragAsItStands()
+{
+    cutOff.reset();
+    if (!dragging)
         return;
 
     dragging = false;

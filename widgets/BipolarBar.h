@@ -1,15 +1,19 @@
 #pragma once
 
+#include "widgets/GestureCutOff.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 namespace dovrel::widgets
 {
 
 // A horizontal signed amount from -1 to 1, filled from the centre. Display only until made
 // interactive; then mouse, wheel and arrow keys change it, each change bracketed by
-// onDragStart and onDragEnd so the owner can make it one host gesture.
+// onDragStart and onDragEnd so the owner can make it one host gesture. A drag cut off by the bar
+// being hidden or leaving its window ends there; the owner ends one still open when the bar goes.
 class BipolarBar : public juce::Component, public juce::SettableTooltipClient
 {
 public:
@@ -54,6 +58,7 @@ public:
 
 private:
     void changeAsOneGesture (float newValue);
+    void endDragAsItStands();
 
     float value = 0.0f;
     int barWidth = 252;
@@ -61,6 +66,7 @@ private:
     bool interactive = false;
     bool dragging = false;
     bool hovered = false;
+    std::unique_ptr<GestureCutOff> cutOff;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BipolarBar)
 };

@@ -66,7 +66,12 @@ Knob::Knob (int knobSize, bool isBipolar, bool isModulated)
     setSize (metrics.width, metrics.height);
 }
 
-Knob::~Knob() = default;
+// A knob that goes mid-drag (its editor closing) ends the host's gesture while its attachment and
+// hooks still exist.
+Knob::~Knob()
+{
+    endPressAsItStands();
+}
 
 void Knob::attachToParameter (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId)
 {
@@ -127,7 +132,43 @@ void Knob::startRingDrag (const juce::MouseEvent& event)
     ringStartY = event.y;
     ringDragging = true;
     callIfSet (beginAmountGesture);
+    watchForCutOff();
     repaint();
+}
+
+// One watcher for the press, whichever of its gestures (the ring's, the dial's, or a reset's
+// inside it) opened first.
+void Knob::watchForCutOff()
+{
+    if (cutOff == nullptr)
+        cutOff = std::make_unique<GestureCutOff> (*this, [this]
+                                                  { endPressAsItStands(); });
+}
+
+void Knob::stopWatchingWhenIdle()
+{
+    if (!ringDragging && !sliderGestureOpen)
+        cutOff.reset();
+}
+
+// Ends an open drag of the dial or of the ring where it stands; the rest of that press, if any
+// still arrives, does nothing.
+void Knob::endPressAsItStands()
+{
+    cutOff.reset();
+
+    if (ringDragging)
+    {
+        ringDragging = false;
+        callIfSet (endAmountGesture);
+        repaint();
+    }
+
+    if (sliderGestureOpen)
+    {
+        sliderOwnsPress = false;
+        endSliderDrag (*this);
+    }
 }
 
 void Knob::forwardPressToSlider (const juce::MouseEvent& event)
@@ -163,6 +204,7 @@ void Knob::mouseUp (const juce::MouseEvent& event)
     if (ringDragging)
     {
         ringDragging = false;
+        stopWatchingWhenIdle();
         callIfSet (endAmountGesture);
         repaint();
         return;
@@ -203,11 +245,13 @@ void Knob::setValueAsGesture (double newValue)
 void Knob::startedDragging()
 {
     sliderGestureOpen = true;
+    watchForCutOff();
 }
 
 void Knob::stoppedDragging()
 {
     sliderGestureOpen = false;
+    stopWatchingWhenIdle();
 }
 
 double Knob::snapValue (double attemptedValue, DragMode dragMode)

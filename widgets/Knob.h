@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/GestureCutOff.h"
 #include "widgets/KnobMetrics.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -110,6 +111,9 @@ private:
     void startedDragging() override;
     void stoppedDragging() override;
 
+    void watchForCutOff();
+    void stopWatchingWhenIdle();
+    void endPressAsItStands();
     void startRingDrag (const juce::MouseEvent& event);
     void forwardPressToSlider (const juce::MouseEvent& event);
     void keepAbsoluteDrag();
@@ -149,6 +153,7 @@ private:
     std::function<juce::String (double)> valueFormatter;
     juce::StringArray sourceNames;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    std::unique_ptr<GestureCutOff> cutOff;
 
     std::function<bool (int)> onSourceDropped;
     std::function<void (juce::PopupMenu&)> extraMenuItems;

@@ -3,6 +3,8 @@
 #include "widgets/TextRoles.h"
 #include "widgets/ValueRules.h"
 
+#include <utility>
+
 namespace dovrel::widgets
 {
 namespace
@@ -33,7 +35,37 @@ ValueChip::ValueChip (juce::AudioProcessorValueTreeState& state, const juce::Str
         attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, parameterId, *this);
 }
 
-ValueChip::~ValueChip() = default;
+// A chip that goes mid-drag ends the host's gesture while its attachment still exists.
+ValueChip::~ValueChip()
+{
+    endDragAsItStands();
+}
+
+void ValueChip::startedDragging()
+{
+    dragOpen = true;
+    cutOff = std::make_unique<GestureCutOff> (*this, [this]
+                                              { endDragAsItStands(); });
+}
+
+void ValueChip::stoppedDragging()
+{
+    dragOpen = false;
+    cutOff.reset();
+}
+
+// Ends an open drag where it stands; the rest of that press, if any still arrives, does nothing.
+void ValueChip::endDragAsItStands()
+{
+    cutOff.reset();
+    if (!dragOpen)
+        return;
+
+    pressCutOff = true;
+    dragging = false;
+    endSliderDrag (*this);
+    repaint();
+}
 
 void ValueChip::setShowArrows (bool shouldShowArrows)
 {
@@ -67,13 +99,23 @@ void ValueChip::mouseExit (const juce::MouseEvent& event)
 
 void ValueChip::mouseDown (const juce::MouseEvent& event)
 {
+    pressCutOff = false;
     dragging = true;
     repaint();
     juce::Slider::mouseDown (event);
 }
 
+void ValueChip::mouseDrag (const juce::MouseEvent& event)
+{
+    if (!pressCutOff)
+        juce::Slider::mouseDrag (event);
+}
+
 void ValueChip::mouseUp (const juce::MouseEvent& event)
 {
+    if (std::exchange (pressCutOff, false))
+        return;
+
     dragging = false;
     repaint();
     juce::Slider::mouseUp (event);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/GestureCutOff.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -21,6 +23,7 @@ public:
     void mouseEnter (const juce::MouseEvent& event) override;
     void mouseExit (const juce::MouseEvent& event) override;
     void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
     void mouseUp (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
 
@@ -34,6 +37,11 @@ public:
     [[nodiscard]] bool isDragging() const noexcept { return dragging; }
 
 private:
+    // The slider's own drag notifications, which the attachment turns into host gestures.
+    void startedDragging() override;
+    void stoppedDragging() override;
+    void endDragAsItStands();
+
     void paintArrows (juce::Graphics& g, juce::Rectangle<int> content) const;
 
     juce::String caption;
@@ -41,7 +49,10 @@ private:
     bool showArrows = true;
     bool hovered = false;
     bool dragging = false;
+    bool dragOpen = false;
+    bool pressCutOff = false;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    std::unique_ptr<GestureCutOff> cutOff;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ValueChip)
 };

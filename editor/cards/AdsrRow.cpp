@@ -232,8 +232,12 @@ void AdsrRow::beginGesture (int stage)
     }
 }
 
+// Ends the open drag where it stands: at the release, or when the row is hidden, leaves its
+// window or goes.
 void AdsrRow::endGestures()
 {
+    cutOff.reset();
+    dragHandle = noHandle;
     for (size_t i = 0; i < parameters.size(); ++i)
         if (gestureOpen[i])
         {
@@ -272,6 +276,8 @@ void AdsrRow::mouseDown (const juce::MouseEvent& event)
         case releaseHandle: beginGesture (3); break;
         default: break;
     }
+    cutOff = std::make_unique<dovrel::widgets::GestureCutOff> (*this, [this]
+                                                               { endGestures(); });
 }
 
 void AdsrRow::mouseDrag (const juce::MouseEvent& event)
@@ -299,7 +305,6 @@ void AdsrRow::mouseDrag (const juce::MouseEvent& event)
 void AdsrRow::mouseUp (const juce::MouseEvent&)
 {
     endGestures();
-    dragHandle = noHandle;
 }
 
 void AdsrRow::refreshFromParameters()

@@ -3,6 +3,8 @@
 #include "widgets/Knob.h"
 #include "widgets/KnobRow.h"
 
+#include "widgets/GestureCutOff.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -81,6 +83,7 @@ private:
     int minGraphHeight = 48;
     int maxGraphHeight = 72;
     int dragHandle = noHandle;
+    std::unique_ptr<dovrel::widgets::GestureCutOff> cutOff;
     juce::Point<float> dragStart;
     std::array<float, numStages> dragStartValues {};
     std::array<bool, numStages> gestureOpen {};

@@ -31,8 +31,7 @@ DcwVisualiser::DcwVisualiser (juce::AudioProcessorValueTreeState& tree, int osci
 DcwVisualiser::~DcwVisualiser()
 {
     stopTimer();
-    if (dragging && depthParameter != nullptr)
-        depthParameter->endChangeGesture();
+    endDrag();
 }
 
 void DcwVisualiser::rebuildCurves()
@@ -125,6 +124,8 @@ void DcwVisualiser::mouseDown (const juce::MouseEvent& event)
     dragStartPosition = event.getPosition();
     dragStartValue = depthParameter->getValue();
     depthParameter->beginChangeGesture();
+    cutOff = std::make_unique<dovrel::widgets::GestureCutOff> (*this, [this]
+                                                               { endDrag(); });
 }
 
 void DcwVisualiser::mouseDrag (const juce::MouseEvent& event)
@@ -138,6 +139,14 @@ void DcwVisualiser::mouseDrag (const juce::MouseEvent& event)
 
 void DcwVisualiser::mouseUp (const juce::MouseEvent&)
 {
+    endDrag();
+}
+
+// Ends an open drag where it stands: at the release, or when the display is hidden, leaves its
+// window or goes.
+void DcwVisualiser::endDrag()
+{
+    cutOff.reset();
     if (!dragging)
         return;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/GestureCutOff.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -32,6 +34,7 @@ public:
     [[nodiscard]] bool isDragging() const noexcept { return dragging; }
 
 private:
+    void endDrag();
     void timerCallback() override;
     [[nodiscard]] juce::Path buildCurvePath (const std::vector<float>& values, float left, float right, float mid,
                                              float half) const;
@@ -40,6 +43,7 @@ private:
     const juce::String prefix;
     juce::RangedAudioParameter* depthParameter = nullptr;
     bool dragging = false;
+    std::unique_ptr<dovrel::widgets::GestureCutOff> cutOff;
     juce::Point<int> dragStartPosition;
     float dragStartValue = 0.0f;
     int lastWave = -1;

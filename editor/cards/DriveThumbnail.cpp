@@ -41,8 +41,7 @@ DriveThumbnail::~DriveThumbnail()
     parameters.removeParameterListener ("drive", listener.get());
     parameters.removeParameterListener ("driveMode", listener.get());
     listener.reset();
-    if (dragging)
-        drive->endChangeGesture();
+    endDrag();
     valueEditor.reset();
 }
 
@@ -163,6 +162,8 @@ void DriveThumbnail::mouseDown (const juce::MouseEvent& event)
     dragStartY = event.getPosition().y;
     dragStartValue = drive->getValue();
     drive->beginChangeGesture();
+    cutOff = std::make_unique<dovrel::widgets::GestureCutOff> (*this, [this]
+                                                               { endDrag(); });
 }
 
 void DriveThumbnail::mouseDrag (const juce::MouseEvent& event)
@@ -176,6 +177,14 @@ void DriveThumbnail::mouseDrag (const juce::MouseEvent& event)
 
 void DriveThumbnail::mouseUp (const juce::MouseEvent&)
 {
+    endDrag();
+}
+
+// Ends an open drag where it stands: at the release, or when the thumbnail is hidden, leaves its
+// window or goes.
+void DriveThumbnail::endDrag()
+{
+    cutOff.reset();
     if (!dragging)
         return;
 

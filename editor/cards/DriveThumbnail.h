@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/GestureCutOff.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -55,6 +57,7 @@ private:
         juce::Component::SafePointer<DriveThumbnail> owner;
     };
 
+    void endDrag();
     [[nodiscard]] float driveDecibels() const;
     [[nodiscard]] int driveMode() const;
 
@@ -63,6 +66,7 @@ private:
     juce::RangedAudioParameter* mode = nullptr;
     std::unique_ptr<ParamListener> listener;
     bool dragging = false;
+    std::unique_ptr<dovrel::widgets::GestureCutOff> cutOff;
     int dragStartY = 0;
     double dragStartValue = 0.0;
     std::unique_ptr<juce::TextEditor> valueEditor;

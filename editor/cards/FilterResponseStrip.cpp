@@ -328,12 +328,19 @@ void FilterResponseStrip::beginGesture (juce::RangedAudioParameter* parameter)
         {
             parameter->beginChangeGesture();
             open = parameter;
+            if (cutOff == nullptr)
+                cutOff = std::make_unique<dovrel::widgets::GestureCutOff> (*this, [this]
+                                                                           { endGestures(); });
             return;
         }
 }
 
+// Ends the open drag where it stands: at the release, or when the strip is hidden, leaves its
+// window or goes.
 void FilterResponseStrip::endGestures()
 {
+    cutOff.reset();
+    dragMode = noDrag;
     for (auto& open : openGestures)
         if (open != nullptr)
         {
@@ -414,7 +421,6 @@ void FilterResponseStrip::mouseDrag (const juce::MouseEvent& event)
 void FilterResponseStrip::mouseUp (const juce::MouseEvent&)
 {
     endGestures();
-    dragMode = noDrag;
 }
 
 } // namespace kestrix::ui::widgets

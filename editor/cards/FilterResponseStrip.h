@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/GestureCutOff.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -105,6 +107,7 @@ private:
     juce::Path responsePath, ghostPath;
     bool showEnvelope = true;
     int dragMode = noDrag;
+    std::unique_ptr<dovrel::widgets::GestureCutOff> cutOff;
     juce::Point<int> dragStart;
     float valueAtDown = 0.0f;
     juce::Rectangle<int> plotArea;

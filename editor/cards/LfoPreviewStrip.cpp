@@ -50,11 +50,7 @@ LfoPreviewStrip::LfoPreviewStrip (juce::AudioProcessorValueTreeState& tree, cons
 LfoPreviewStrip::~LfoPreviewStrip()
 {
     stopTimer();
-    if (dragging)
-    {
-        rate->endChangeGesture();
-        depth->endChangeGesture();
-    }
+    endDrag();
 }
 
 float LfoPreviewStrip::valueOf (const juce::RangedAudioParameter* parameter, float fallback) const
@@ -146,6 +142,8 @@ void LfoPreviewStrip::mouseDown (const juce::MouseEvent& event)
     dragStartDepth = depth->getValue();
     rate->beginChangeGesture();
     depth->beginChangeGesture();
+    cutOff = std::make_unique<dovrel::widgets::GestureCutOff> (*this, [this]
+                                                               { endDrag(); });
 }
 
 void LfoPreviewStrip::mouseDrag (const juce::MouseEvent& event)
@@ -160,6 +158,14 @@ void LfoPreviewStrip::mouseDrag (const juce::MouseEvent& event)
 
 void LfoPreviewStrip::mouseUp (const juce::MouseEvent&)
 {
+    endDrag();
+}
+
+// Ends an open drag where it stands: at the release, or when the strip is hidden, leaves its
+// window or goes.
+void LfoPreviewStrip::endDrag()
+{
+    cutOff.reset();
     if (!dragging)
         return;
 

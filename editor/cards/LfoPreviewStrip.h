@@ -2,6 +2,8 @@
 
 #include "processor/KestrixAudioProcessor.h"
 
+#include "widgets/GestureCutOff.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -41,6 +43,7 @@ public:
     [[nodiscard]] bool isDragging() const noexcept { return dragging; }
 
 private:
+    void endDrag();
     void timerCallback() override;
     [[nodiscard]] float valueOf (const juce::RangedAudioParameter* parameter, float fallback) const;
 
@@ -53,6 +56,7 @@ private:
     juce::RangedAudioParameter* syncBpm = nullptr;
     float phase = 0.0f;
     bool dragging = false;
+    std::unique_ptr<dovrel::widgets::GestureCutOff> cutOff;
     juce::Point<int> dragStart;
     float dragStartRate = 0.0f, dragStartDepth = 0.0f;
 

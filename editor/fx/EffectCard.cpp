@@ -64,10 +64,9 @@ void EffectCard::addKnobs (KestrixAudioProcessor& processor)
     for (auto& knob : knobs)
         addBypassable (*knob);
 
+    // Each knob keeps its own binding, so that a knob that goes mid-drag still ends the host's gesture.
     for (size_t index = 0; index < knobs.size(); ++index)
-        if (parameters.getParameter (description.knobs[index].parameterId) != nullptr)
-            attachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-                parameters, description.knobs[index].parameterId, *knobs[index]));
+        knobs[index]->attachToParameter (parameters, description.knobs[index].parameterId);
 
     for (size_t index = 0; index < knobs.size(); ++index)
         if (const auto& entry = description.knobs[index]; entry.destination > 0)

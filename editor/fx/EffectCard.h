@@ -108,7 +108,6 @@ private:
     std::vector<std::unique_ptr<dovrel::widgets::ChoiceDropdown>> dropdowns;
     std::vector<std::unique_ptr<dovrel::widgets::FieldBox>> fields;
     std::vector<std::unique_ptr<dovrel::widgets::Knob>> knobs;
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> attachments;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EffectCard)
 };

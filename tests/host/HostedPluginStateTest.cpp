@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -142,6 +143,66 @@ TEST_F (HostedPluginStateTest, AStateWithADocumentTypeDeclarationLeavesTheHostRu
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         EXPECT_NEAR (normalised (host, "drive"), 0.5f, 1e-4);
         EXPECT_NEAR (normalised (host, "cutoff"), 0.25f, 1e-4);
+        expectFiniteOutput (host);
+    }
+}
+
+// The plug-in's own state as it stands, without the framework's private-data trailer.
+juce::MemoryBlock ownState (HostedPlugin& plugin)
+{
+    juce::MemoryBlock own;
+    editPluginState (plugin, [&own] (juce::XmlElement& state)
+                     { juce::AudioProcessor::copyXmlToBinary (state, own); });
+    return own;
+}
+
+// The framework's trailer after a state: the private data's declared size, then "JUCEPrivateData".
+juce::MemoryBlock withTrailer (const juce::MemoryBlock& body, juce::uint64 declaredSize)
+{
+    juce::MemoryOutputStream out;
+    out.write (body.getData(), body.getSize());
+    out.writeInt64 ((juce::int64) declaredSize);
+    out << "JUCEPrivateData";
+    return out.getMemoryBlock();
+}
+
+// A project whose state ends in a damaged trailer. The framework reads the trailer only when the
+// size it declares fits inside the state (with the zero before the private data, its size and the
+// identifier); otherwise it ignores the trailer and hands the plug-in the whole state, which it
+// reads if its own state is there. The host lives through each.
+TEST_F (HostedPluginStateTest, APrivateDataTrailerIsReadOnlyWhenItsDeclaredSizeFitsTheState)
+{
+    setNormalised (host, "cutoff", 0.25f);
+    const auto own = ownState (host);
+    const auto n = (juce::uint64) own.getSize();
+    ASSERT_GT (n, 8u);
+
+    juce::MemoryBlock ownWithLeadingZero (own);
+    ownWithLeadingZero.append (std::array<char, 8>().data(), 8);
+
+    struct Row
+    {
+        const char* name;
+        juce::MemoryBlock state;
+        bool ownStateRead;
+    };
+    const Row rows[] {
+        { "49 bytes declaring 0x7fffffff", withTrailer (juce::MemoryBlock (26, true), 0x7fffffff), false },
+        { "its own state and a trailer declaring 0x7fffffff", withTrailer (own, 0x7fffffff), true },
+        { "a trailer declaring the largest size there is", withTrailer (own, ~(juce::uint64) 0), true },
+        { "a trailer declaring exactly the bytes before it, less the leading zero", withTrailer (own, n - 8), false },
+        { "a trailer declaring one byte more", withTrailer (own, n - 7), true },
+        { "a trailer declaring every byte before its size", withTrailer (own, n), true },
+        { "an empty trailer as the framework writes it", withTrailer (ownWithLeadingZero, 0), true },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        setNormalised (host, "cutoff", 0.75f);
+        setComponentState (host, row.state);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        EXPECT_NEAR (normalised (host, "cutoff"), row.ownStateRead ? 0.25f : 0.75f, 1e-4);
         expectFiniteOutput (host);
     }
 }

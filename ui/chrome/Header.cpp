@@ -12,6 +12,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace kestrix::ui
 {
@@ -163,7 +164,37 @@ Header::HeaderValueChip::HeaderValueChip()
     setSize (96, 44);
 }
 
-Header::HeaderValueChip::~HeaderValueChip() = default;
+// A chip that goes mid-drag ends the host's gesture while its attachment still exists.
+Header::HeaderValueChip::~HeaderValueChip()
+{
+    endDragAsItStands();
+}
+
+void Header::HeaderValueChip::startedDragging()
+{
+    dragOpen = true;
+    cutOff = std::make_unique<dovrel::widgets::GestureCutOff> (*this, [this]
+                                                               { endDragAsItStands(); });
+}
+
+void Header::HeaderValueChip::stoppedDragging()
+{
+    dragOpen = false;
+    cutOff.reset();
+}
+
+// Ends an open drag where it stands; the rest of that press, if any still arrives, does nothing.
+void Header::HeaderValueChip::endDragAsItStands()
+{
+    cutOff.reset();
+    if (!dragOpen)
+        return;
+
+    pressCutOff = true;
+    dragging = false;
+    dovrel::widgets::endSliderDrag (*this);
+    repaint();
+}
 
 void Header::HeaderValueChip::setChipName (const juce::String& newName)
 {
@@ -214,13 +245,23 @@ void Header::HeaderValueChip::mouseExit (const juce::MouseEvent& event)
 
 void Header::HeaderValueChip::mouseDown (const juce::MouseEvent& event)
 {
+    pressCutOff = false;
     dragging = true;
     repaint();
     juce::Slider::mouseDown (event);
 }
 
+void Header::HeaderValueChip::mouseDrag (const juce::MouseEvent& event)
+{
+    if (!pressCutOff)
+        juce::Slider::mouseDrag (event);
+}
+
 void Header::HeaderValueChip::mouseUp (const juce::MouseEvent& event)
 {
+    if (std::exchange (pressCutOff, false))
+        return;
+
     dragging = false;
     repaint();
     juce::Slider::mouseUp (event);

@@ -2,6 +2,7 @@
 
 #include "ui/chrome/PresetNavStrip.h"
 #include "ui/primitives/CanonicalButtons.h"
+#include "widgets/GestureCutOff.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -51,14 +52,23 @@ public:
         void mouseEnter (const juce::MouseEvent& event) override;
         void mouseExit (const juce::MouseEvent& event) override;
         void mouseDown (const juce::MouseEvent& event) override;
+        void mouseDrag (const juce::MouseEvent& event) override;
         void mouseUp (const juce::MouseEvent& event) override;
 
     private:
+        // The slider's own drag notifications, which the attachment turns into host gestures.
+        void startedDragging() override;
+        void stoppedDragging() override;
+        void endDragAsItStands();
+
         juce::String chipName;
         Formatter formatter;
         bool hovered = false;
         bool dragging = false;
+        bool dragOpen = false;
+        bool pressCutOff = false;
         std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+        std::unique_ptr<dovrel::widgets::GestureCutOff> cutOff;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HeaderValueChip)
     };

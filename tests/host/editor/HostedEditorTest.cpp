@@ -1,15 +1,11 @@
-#include "host/PluginHost.h"
+#include "host/editor/HostedEditorSupport.h"
 
 #include "editor/Editor.h"
 #include "processor/KestrixAudioProcessor.h"
 #include "support/OpenedEditor.h"
-#include "ui/settings/SettingsStore.h"
 
 #include <gtest/gtest.h>
-#include <juce_gui_extra/juce_gui_extra.h>
 
-#include <atomic>
-#include <cmath>
 #include <thread>
 
 // The editor as hosts treat it: opened and closed again and again while the audio thread keeps
@@ -21,86 +17,9 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace
 {
-
-void runMessageLoop (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
-// Renders blocks with a held note on its own thread, as a host's audio thread would, until
-// it is stopped; remembers whether every sample stayed finite.
-class RenderThread
-{
-public:
-    explicit RenderThread (juce::AudioProcessor& processorToRender)
-        : processor (processorToRender)
-        , thread ([this]
-                  { run(); })
-    {
-    }
-
-    ~RenderThread() { stop(); }
-
-    void stop()
-    {
-        running = false;
-        if (thread.joinable())
-            thread.join();
-    }
-
-    [[nodiscard]] int blocksRendered() const { return blocks.load(); }
-    [[nodiscard]] bool allFinite() const { return finite.load(); }
-
-private:
-    void run()
-    {
-        juce::AudioBuffer<float> buffer (juce::jmax (2, processor.getTotalNumOutputChannels()), 256);
-        juce::MidiBuffer midi;
-        midi.addEvent (juce::MidiMessage::noteOn (1, 48, (juce::uint8) 100), 0);
-
-        while (running)
-        {
-            buffer.clear();
-            processor.processBlock (buffer, midi);
-            midi.clear();
-
-            for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-                for (int i = 0; i < buffer.getNumSamples(); ++i)
-                    if (!std::isfinite (buffer.getSample (channel, i)))
-                        finite = false;
-
-            ++blocks;
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        }
-    }
-
-    juce::AudioProcessor& processor;
-    std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 };
-    std::atomic<bool> finite { true };
-    std::thread thread;
-};
-
-// Keeps the settings of every editor opened here out of the user's own folder: the plug-in's
-// copy of the store lives below HOME, this process's copy is redirected.
-class ScopedSettingsFolder
-{
-public:
-    ScopedSettingsFolder()
-    {
-        previousHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-        setenv ("HOME", folder.getFile().getFullPathName().toRawUTF8(), 1);
-        kestrix::ui::settings::redirectForTests (folder.getFile().getChildFile (".config"));
-    }
-
-    ~ScopedSettingsFolder() { setenv ("HOME", previousHome.toRawUTF8(), 1); }
-
-    [[nodiscard]] juce::File settingsFile() const { return folder.getFile().getChildFile (".config/Kestrix/Kestrix.settings"); }
-
-private:
-    juce::TemporaryFile folder { "", juce::TemporaryFile::useHiddenFile };
-    juce::String previousHome;
-};
+using kestrix::test::RenderThread;
+using kestrix::test::runMessageLoop;
+using kestrix::test::ScopedSettingsFolder;
 
 bool isOnAScaleStep (juce::Rectangle<int> bounds)
 {
@@ -111,46 +30,14 @@ bool isOnAScaleStep (juce::Rectangle<int> bounds)
     return false;
 }
 
-// Runs every call posted to the message thread so far: a call of its own, posted last, has run.
-void runPostedCalls()
-{
-    bool reached = false;
-    juce::MessageManager::callAsync ([&reached]
-                                     { reached = true; });
-    while (!reached)
-        runMessageLoop (5);
-}
-
 //==============================================================================
 // Through the built VST3: the host's editor component embeds the plug-in's own window.
 class HostedEditorTest : public kestrix::test::PreparedPluginTest
 {
 protected:
-    // The host's embedding component answers each resize of the plug-in's window with a call it
-    // posts holding a plain pointer to itself. The window closes as a careful host closes it: it
-    // lets go of the plug-in's window first, so that nothing more is posted, and is deleted only
-    // once what was already posted has run.
-    static void closeEditor (std::unique_ptr<juce::AudioProcessorEditor>& editor)
-    {
-        for (auto* child : editor->getChildren())
-            if (auto* embedding = dynamic_cast<juce::XEmbedComponent*> (child))
-                embedding->removeClient();
+    static void closeEditor (std::unique_ptr<juce::AudioProcessorEditor>& editor) { kestrix::test::closeHostedEditor (editor); }
 
-        runPostedCalls();
-        editor.reset();
-    }
-
-    // Opens the editor in a window on the desktop, as a host shows it.
-    std::unique_ptr<juce::AudioProcessorEditor> openEditor()
-    {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (host.instance->createEditorIfNeeded());
-        if (editor != nullptr)
-        {
-            editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-            editor->setVisible (true);
-        }
-        return editor;
-    }
+    std::unique_ptr<juce::AudioProcessorEditor> openEditor() { return kestrix::test::openHostedEditor (*host.instance); }
 
     ScopedSettingsFolder settingsFolder;
 };

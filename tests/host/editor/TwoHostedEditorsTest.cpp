@@ -1,0 +1,296 @@
+#include "host/editor/HostedEditorSupport.h"
+
+#include "editor/Editor.h"
+#include "editor/cards/VoiceFilterPanel.h"
+#include "support/OpenedEditor.h"
+#include "window/WindowTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Editors of the built VST3 in windows of this host, as a user sees them on the screen: two
+// instances with an editor each live independently, and a drag the host cuts off by closing the
+// editor still ends the gesture the host saw begin.
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+namespace
+{
+namespace window = kestrix::testing::window;
+using kestrix::test::HostedPlugin;
+using kestrix::test::runMessageLoop;
+
+constexpr int waitMs = 20000;
+
+template <typename ComponentType>
+ComponentType* findFirst (juce::Component& root)
+{
+    if (auto* match = dynamic_cast<ComponentType*> (&root))
+        return match;
+    for (auto* child : root.getChildren())
+        if (auto* match = findFirst<ComponentType> (*child))
+            return match;
+    return nullptr;
+}
+
+// Where the editor draws what these tests look at, in its own coordinates at the display scale
+// of 1: read from an editor of this process, which lays itself out as the plug-in's does.
+struct EditorLayout
+{
+    juce::Rectangle<int> header;
+    juce::Rectangle<int> cutoffKnob;
+    juce::Point<int> cutoffDial;
+};
+
+EditorLayout editorLayout()
+{
+    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+    auto opened = testsupport::openEditorOf (*processor);
+    auto& editor = *opened;
+    auto& header = dynamic_cast<kestrix::ui::Editor&> (editor).getHeader();
+    auto& knob = findFirst<kestrix::ui::widgets::VoiceFilterPanel> (editor)->getCutoffKnob();
+
+    return { editor.getLocalArea (&header, header.getLocalBounds()),
+             editor.getLocalArea (&knob, knob.getLocalBounds()),
+             editor.getLocalPoint (&knob, knob.dialGeometry().centre).roundToInt() };
+}
+
+// What the X server shows in this area of the screen, every window's own drawing included.
+juce::Image screenArea (juce::Rectangle<int> area)
+{
+    const juce::TemporaryFile picture (".png");
+    const auto command = juce::String ("xwd -root -silent | xwdtopnm 2>/dev/null | pnmcut ") + juce::String (area.getX()) + " " + juce::String (area.getY()) + " " + juce::String (area.getWidth()) + " " + juce::String (area.getHeight()) + " | pnmtopng > " + picture.getFile().getFullPathName().quoted();
+    juce::ChildProcess process;
+    if (!process.start (juce::StringArray { "sh", "-c", command }) || !process.waitForProcessToFinish (20000))
+        return {};
+    return juce::ImageFileFormat::loadFrom (picture.getFile());
+}
+
+bool samePicture (const juce::Image& a, const juce::Image& b)
+{
+    if (!a.isValid() || !b.isValid() || a.getBounds() != b.getBounds())
+        return false;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
+// More than one colour: something is drawn there.
+bool showsSomething (const juce::Image& image)
+{
+    if (!image.isValid())
+        return false;
+
+    const auto first = image.getPixelAt (0, 0);
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y) != first)
+                return true;
+    return false;
+}
+
+// Waits, with the host's message loop running, until the area of the screen shows something
+// other than `before`.
+bool waitUntilTheScreenChanges (juce::Rectangle<int> area, const juce::Image& before)
+{
+    return window::runLoopUntil ([&]
+                                 { return !samePicture (screenArea (area), before); },
+                                 waitMs);
+}
+
+// Waits until two looks at the area in a row show the same, and returns that picture.
+juce::Image settledScreenArea (juce::Rectangle<int> area)
+{
+    auto last = screenArea (area);
+    window::runLoopUntil ([&]
+                          {
+                              runMessageLoop (100);
+                              auto now = screenArea (area);
+                              const auto settled = samePicture (now, last);
+                              last = now;
+                              return settled; },
+                          waitMs);
+    return last;
+}
+
+// What the host sees of one parameter: "begin", "end" and "value".
+class HostParameterLog : public juce::AudioProcessorParameter::Listener
+{
+public:
+    explicit HostParameterLog (juce::AudioProcessorParameter& parameterToWatch)
+        : parameter (parameterToWatch)
+    {
+        parameter.addListener (this);
+    }
+
+    ~HostParameterLog() override { parameter.removeListener (this); }
+
+    void parameterValueChanged (int, float) override
+    {
+        if (events.empty() || events.back() != "value")
+            events.emplace_back ("value");
+    }
+
+    void parameterGestureChanged (int, bool starting) override { events.emplace_back (starting ? "begin" : "end"); }
+
+    [[nodiscard]] bool has (const std::string& event) const
+    {
+        return std::find (events.begin(), events.end(), event) != events.end();
+    }
+
+    juce::AudioProcessorParameter& parameter;
+    std::vector<std::string> events;
+};
+
+bool mouse (const juce::StringArray& arguments)
+{
+    const auto done = window::xdotool (arguments);
+    runMessageLoop (150);
+    return done;
+}
+
+class HostedEditorsOnScreenTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (auto* plugin : { &first, &second })
+        {
+            ASSERT_NE (plugin->instance, nullptr) << plugin->error;
+            plugin->instance->prepareToPlay (48000.0, 512);
+        }
+        layout = editorLayout();
+    }
+
+    void TearDown() override
+    {
+        for (auto* editor : { &firstEditor, &secondEditor })
+            if (*editor != nullptr)
+                kestrix::test::closeHostedEditor (*editor);
+
+        for (auto* plugin : { &first, &second })
+            if (plugin->instance != nullptr)
+                plugin->instance->releaseResources();
+        runMessageLoop (50);
+    }
+
+    // Opens the instance's editor with its top left at this point of the screen, at the display
+    // scale of 1, and waits until the plug-in has drawn it.
+    std::unique_ptr<juce::AudioProcessorEditor> openOnScreen (HostedPlugin& plugin, juce::Point<int> topLeft)
+    {
+        auto editor = kestrix::test::openHostedEditor (*plugin.instance, topLeft);
+        if (editor == nullptr)
+            return {};
+
+        editor->setSize (1332, 828);
+        const auto drawn = window::runLoopUntil ([&]
+                                                 { return editor->getWidth() == 1332 && showsSomething (screenArea (onScreen (*editor, layout.cutoffKnob))); },
+                                                 waitMs);
+        EXPECT_TRUE (drawn) << "the plug-in drew its editor";
+        return editor;
+    }
+
+    static juce::Rectangle<int> onScreen (const juce::Component& editor, juce::Rectangle<int> area)
+    {
+        return area + editor.getScreenPosition();
+    }
+
+    static juce::Point<int> onScreen (const juce::Component& editor, juce::Point<int> point)
+    {
+        return point + editor.getScreenPosition();
+    }
+
+    static juce::AudioProcessorParameter& cutoffOf (HostedPlugin& plugin)
+    {
+        auto* parameter = plugin.findParameter ("cutoff");
+        jassert (parameter != nullptr);
+        return *parameter;
+    }
+
+    kestrix::test::ScopedSettingsFolder settingsFolder;
+    HostedPlugin first, second;
+    std::unique_ptr<juce::AudioProcessorEditor> firstEditor, secondEditor;
+    EditorLayout layout;
+};
+
+TEST_F (HostedEditorsOnScreenTest, ClosingOneOfTwoEditorsLeavesTheOtherDrawingAndTakingClicks)
+{
+    firstEditor = openOnScreen (first, { 1340, 760 });
+    secondEditor = openOnScreen (second, { 0, 0 });
+    ASSERT_NE (firstEditor, nullptr);
+    ASSERT_NE (secondEditor, nullptr);
+
+    kestrix::test::closeHostedEditor (firstEditor);
+    runMessageLoop (200);
+
+    // The editor's timer still runs: the output level it reads from the sound reaches the header.
+    const auto header = onScreen (*secondEditor, layout.header);
+    const auto silentHeader = settledScreenArea (header);
+    window::writeWindowImage (silentHeader, "two-editors-header-silent");
+    {
+        kestrix::test::RenderThread audio (*second.instance);
+        EXPECT_TRUE (waitUntilTheScreenChanges (header, silentHeader)) << "the timer draws the level of the sound";
+        window::writeWindowImage (screenArea (header), "two-editors-header-sounding");
+    }
+
+    // A change the host makes is drawn.
+    auto& cutoff = cutoffOf (second);
+    const auto knob = onScreen (*secondEditor, layout.cutoffKnob);
+    const auto knobBefore = settledScreenArea (knob);
+    cutoff.setValueNotifyingHost (cutoff.getValue() < 0.5f ? 0.9f : 0.1f);
+    EXPECT_TRUE (waitUntilTheScreenChanges (knob, knobBefore)) << "the knob shows the host's change";
+    window::writeWindowImage (screenArea (onScreen (*secondEditor, secondEditor->getLocalBounds())), "two-editors-second-after-the-first-closed");
+
+    // A drag on the knob reaches the host.
+    HostParameterLog host (cutoff);
+    const auto valueBefore = cutoff.getValue();
+    const auto dial = onScreen (*secondEditor, layout.cutoffDial);
+    ASSERT_TRUE (mouse ({ "mousemove", juce::String (dial.x), juce::String (dial.y) }));
+    ASSERT_TRUE (mouse ({ "mousedown", "1" }));
+    ASSERT_TRUE (mouse ({ "mousemove", juce::String (dial.x), juce::String (dial.y - 40) }));
+    ASSERT_TRUE (mouse ({ "mouseup", "1" }));
+    EXPECT_TRUE (window::runLoopUntil ([&]
+                                       { return host.has ("end"); },
+                                       waitMs));
+    EXPECT_EQ (host.events, (std::vector<std::string> { "begin", "value", "end" }));
+    EXPECT_NE (cutoff.getValue(), valueBefore);
+}
+
+TEST_F (HostedEditorsOnScreenTest, ADragCutOffByTheEditorClosingEndsTheGestureTheHostSawBegin)
+{
+    secondEditor = openOnScreen (second, { 0, 0 });
+    ASSERT_NE (secondEditor, nullptr);
+
+    auto& cutoff = cutoffOf (second);
+    HostParameterLog host (cutoff);
+    const auto dial = onScreen (*secondEditor, layout.cutoffDial);
+    ASSERT_TRUE (mouse ({ "mousemove", juce::String (dial.x), juce::String (dial.y) }));
+    ASSERT_TRUE (mouse ({ "mousedown", "1" }));
+    // Down, as the cutoff starts at the top of its range.
+    ASSERT_TRUE (mouse ({ "mousemove", juce::String (dial.x), juce::String (dial.y + 30) }));
+    ASSERT_TRUE (window::runLoopUntil ([&]
+                                       { return host.has ("value"); },
+                                       waitMs))
+        << "the drag reached the host";
+
+    // The host closes the editor while the button is still held.
+    kestrix::test::closeHostedEditor (secondEditor);
+    EXPECT_TRUE (window::runLoopUntil ([&]
+                                       { return host.has ("end"); },
+                                       waitMs));
+    const auto valueAtTheClose = cutoff.getValue();
+    ASSERT_TRUE (mouse ({ "mouseup", "1" }));
+    runMessageLoop (200);
+
+    EXPECT_EQ (host.events, (std::vector<std::string> { "begin", "value", "end" }));
+    EXPECT_EQ (cutoff.getValue(), valueAtTheClose) << "the value stays as it stood";
+}
+
+} // namespace
