@@ -212,10 +212,19 @@ TEST_F (PresetFilesTest, BadFilesChangeNothingAndSaySo)
     for (const auto& document : testsupport::hostileXmlDocuments ("PARAMS", "PARAM", "value"))
     {
         const auto file = folder.getChildFile ("declared.xml");
-        file.replaceWithText (document.text, false, false, nullptr);
+        file.replaceWithData (document.bytes.getData(), document.bytes.getSize());
         EXPECT_FALSE (editor.loadUserPresetFile (file)) << document.name;
         EXPECT_TRUE (PresetSnapshot (*processor) == before) << document.name;
         EXPECT_EQ (notice(), "Preset not loaded: declared.xml has a document type declaration") << document.name;
+    }
+
+    for (const auto& document : testsupport::brokenEncodingDocuments ("PARAMS", "PARAM", "value"))
+    {
+        const auto file = folder.getChildFile ("broken.xml");
+        file.replaceWithData (document.bytes.getData(), document.bytes.getSize());
+        EXPECT_FALSE (editor.loadUserPresetFile (file)) << document.name;
+        EXPECT_TRUE (PresetSnapshot (*processor) == before) << document.name;
+        EXPECT_EQ (notice(), "Preset not loaded: broken.xml is not text in UTF-8, or in UTF-16 with a byte-order mark") << document.name;
     }
 
     EXPECT_FALSE (editor.loadUserPresetFile (folder.getChildFile ("absent.xml")));
