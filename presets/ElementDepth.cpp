@@ -30,8 +30,8 @@ class Scanner
 {
 public:
     Scanner (const char* bytes, size_t size) noexcept
-        : p (reinterpret_cast<const unsigned char*> (bytes)),
-          end (p + size)
+        : p (reinterpret_cast<const unsigned char*> (bytes))
+        , end (p + size)
     {
     }
 

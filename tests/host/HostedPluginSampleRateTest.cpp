@@ -94,8 +94,8 @@ ChildOutcome playAtRateThenAtAPlayableOne (double rate, Sound expected)
 
 struct ChildRun
 {
-    juce::String ending;  // "exit N", "signal N", "killed: memory", "killed: time"
-    int exitCode = -1;    // the child's exit code when it exited
+    juce::String ending; // "exit N", "signal N", "killed: memory", "killed: time"
+    int exitCode = -1;   // the child's exit code when it exited
     juce::int64 peakGrowthBytes = 0;
 };
 

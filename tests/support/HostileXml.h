@@ -90,7 +90,8 @@ inline std::vector<HostileXml> brokenEncodingDocuments (const juce::String& root
         { "a sequence cut short at the end", withValue ("a", "\xe2\x82") },
         { "a sequence cut short in the middle", withValue ("a\xe2\x82z") },
         { "a lone FF byte at the end", withValue ("a", "\xff") },
-        { "a lone FF byte in the middle", withValue ("a\xff" "z") },
+        { "a lone FF byte in the middle", withValue ("a\xff"
+                                                     "z") },
         { "UTF-16 text without a byte-order mark", utf16LittleEndian (plain) },
         { "an overlong form of <", withValue ("\xc0\xbc") },
         { "an overlong form of / in three bytes", withValue ("\xe0\x80\xaf") },

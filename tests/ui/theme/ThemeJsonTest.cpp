@@ -361,9 +361,13 @@ TEST_F (ThemeJson, FilesThatAreNoTextAreRefusedAndUtf16WithItsMarkReads)
     const auto before = themetest::paletteSnapshot();
     const std::pair<const char*, std::string> broken[] {
         { "a sequence cut short at the end", body + "\xe2\x82" },
-        { "a sequence cut short inside a string", R"({ "name": "a)" "\xe2\x82" R"(", "text": { "primary": "#E4E5E6" } })" },
+        { "a sequence cut short inside a string", R"({ "name": "a)"
+                                                  "\xe2\x82"
+                                                  R"(", "text": { "primary": "#E4E5E6" } })" },
         { "a lone FF byte at the end", body + "\xff" },
-        { "an overlong form", R"({ "name": ")" "\xc0\xa2" R"(" })" },
+        { "an overlong form", R"({ "name": ")"
+                              "\xc0\xa2"
+                              R"(" })" },
         { "UTF-16 without a byte-order mark", utf16 (false).substr (2) },
         { "a NUL byte", body + std::string (1, '\0') },
     };
