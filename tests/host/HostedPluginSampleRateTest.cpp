@@ -164,6 +164,8 @@ TEST (HostedPluginSampleRate, RatesThatAreNoRateGiveSilenceWithinTheMemoryLimitA
         { "negative", -48000.0, Sound::silent },
         { "ten megahertz", 1.0e7, Sound::silent },
         { "one hertz", 1.0, Sound::finite },
+        { "two megahertz, over the highest rate played", 2.0e6, Sound::silent },
+        { "1.536 MHz, the highest rate played", 1.536e6, Sound::sounds },
         { "768 kHz", 768000.0, Sound::sounds },
         { "48 kHz", 48000.0, Sound::sounds },
     };
