@@ -11,7 +11,6 @@
 
 #include <map>
 #include <mutex>
-#include <vector>
 
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
 #include <locale.h>
@@ -190,49 +189,6 @@ juce::Result saveFailure (const juce::String& reason, const juce::File& file)
     return juce::Result::fail ("Preset not saved: " + reason + " (" + file.getFileName() + ")");
 }
 
-// UTF-16 code units in the given byte order as text; nothing for an odd number of bytes, a
-// surrogate without its partner or a NUL character.
-std::optional<juce::String> decodeUtf16 (const juce::uint8* bytes, size_t size, bool bigEndian)
-{
-    if (size % 2 != 0)
-        return std::nullopt;
-
-    const auto unitAt = [bytes, bigEndian] (size_t i)
-    {
-        return bigEndian ? (juce::uint32) ((bytes[i] << 8) | bytes[i + 1]) : (juce::uint32) ((bytes[i + 1] << 8) | bytes[i]);
-    };
-    const auto isHighSurrogate = [] (juce::uint32 unit)
-    { return unit >= 0xd800 && unit < 0xdc00; };
-    const auto isLowSurrogate = [] (juce::uint32 unit)
-    { return unit >= 0xdc00 && unit < 0xe000; };
-
-    std::vector<juce::juce_wchar> characters;
-    characters.reserve (size / 2 + 1);
-
-    for (size_t i = 0; i < size; i += 2)
-    {
-        auto c = unitAt (i);
-        if (isHighSurrogate (c) && i + 2 < size && isLowSurrogate (unitAt (i + 2)))
-        {
-            i += 2;
-            c = 0x10000 + ((c - 0xd800) << 10) + (unitAt (i) - 0xdc00);
-        }
-        else if (c == 0 || isHighSurrogate (c) || isLowSurrogate (c))
-        {
-            return std::nullopt;
-        }
-        characters.push_back ((juce::juce_wchar) c);
-    }
-
-    characters.push_back (0);
-    return juce::String (juce::CharPointer_UTF32 (characters.data()));
-}
-
-bool startsWithBytes (const juce::MemoryBlock& data, std::initializer_list<juce::uint8> mark)
-{
-    return data.getSize() >= mark.size() && std::equal (mark.begin(), mark.end(), static_cast<const juce::uint8*> (data.getData()));
-}
-
 void chooseWithSystemDialog (const juce::File& startFolder, std::unique_ptr<juce::FileChooser>& keeper, std::function<void (const juce::File&)> onChosen)
 {
     keeper = std::make_unique<juce::FileChooser> ("Load Kestrix preset", startFolder, "*.xml", true);
@@ -250,41 +206,15 @@ juce::Result readPresetFile (const juce::File& file, std::unique_ptr<juce::XmlEl
     if (!read.wasRead())
         return juce::Result::fail ("Preset not loaded: " + file.getFileName() + " " + files::describeFailure (read.outcome));
 
-    const auto decoded = presetTextFromBytes (read.bytes);
-    if (!decoded.has_value())
-        return juce::Result::fail ("Preset not loaded: " + file.getFileName() + " is not text in UTF-8, or in UTF-16 with a byte-order mark");
+    auto parsed = kestrix::presets::parseGuardedXmlFile (read.bytes);
+    if (const auto why = kestrix::presets::describeRefusal (parsed.refusal); why.isNotEmpty())
+        return juce::Result::fail ("Preset not loaded: " + file.getFileName() + " " + why);
 
-    const auto& text = *decoded;
-
-    if (kestrix::presets::hasDocumentTypeDeclaration (text))
-        return juce::Result::fail ("Preset not loaded: " + file.getFileName() + " has a document type declaration");
-
-    auto parsed = kestrix::presets::parseGuardedXml (text);
-    if (parsed == nullptr || !parsed->hasTagName ("PARAMS"))
+    if (parsed.document == nullptr || !parsed.document->hasTagName ("PARAMS"))
         return juce::Result::fail ("Preset not loaded: " + file.getFileName() + " is not a preset");
 
-    preset = std::move (parsed);
+    preset = std::move (parsed.document);
     return juce::Result::ok();
-}
-
-std::optional<juce::String> presetTextFromBytes (const juce::MemoryBlock& bytes)
-{
-    if (bytes.isEmpty())
-        return juce::String();
-
-    const auto* data = static_cast<const juce::uint8*> (bytes.getData());
-    if (startsWithBytes (bytes, { 0xff, 0xfe }))
-        return decodeUtf16 (data + 2, bytes.getSize() - 2, false);
-    if (startsWithBytes (bytes, { 0xfe, 0xff }))
-        return decodeUtf16 (data + 2, bytes.getSize() - 2, true);
-
-    const size_t markSize = startsWithBytes (bytes, { 0xef, 0xbb, 0xbf }) ? 3 : 0;
-    const auto* utf8 = reinterpret_cast<const char*> (data + markSize);
-    const auto utf8Size = (int) (bytes.getSize() - markSize);
-    if (!kestrix::presets::isUtf8Text (utf8, utf8Size))
-        return std::nullopt;
-
-    return juce::String::fromUTF8 (utf8, utf8Size);
 }
 
 std::unique_ptr<juce::XmlElement> userPresetXml (const juce::XmlElement& state, const juce::String& displayName)

@@ -6,7 +6,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 class KestrixAudioProcessor;
 
@@ -20,15 +19,11 @@ namespace presetfiles
 // User presets are a few kilobytes; anything far larger is not one.
 constexpr juce::int64 maxPresetFileBytes = 256 * 1024;
 
-// Reads a preset file without trusting it: a regular file of at most maxPresetFileBytes, text
-// (see presetTextFromBytes) without a document type declaration, parsed from that text, with the
-// root "PARAMS".
+// Reads a preset file without trusting it: a regular file of at most maxPresetFileBytes, text in
+// UTF-8 (with or without a byte-order mark) or in UTF-16 with its byte-order mark, without a
+// document type declaration and not nested too deeply, parsed from that text, with the root
+// "PARAMS". A failure's message says which of these the file is not.
 [[nodiscard]] juce::Result readPresetFile (const juce::File& file, std::unique_ptr<juce::XmlElement>& preset);
-
-// The text of a preset file's bytes: UTF-8, with or without a byte-order mark (as editors on
-// Windows save it), or UTF-16 in either byte order with its byte-order mark. Any other encoding,
-// or text holding a NUL character, gives nothing.
-[[nodiscard]] std::optional<juce::String> presetTextFromBytes (const juce::MemoryBlock& bytes);
 
 // What a user file holds: the "PARAMS" root with its "displayName" and the "PARAM" children of
 // the state, nothing else the live tree may carry.

@@ -18,9 +18,6 @@ namespace kestrix::presets
 // Every embedded resource name, in the generator's order.
 [[nodiscard]] juce::StringArray embeddedResourceNames();
 
-// True when the bytes are UTF-8 text without NUL characters: what the XML parser may be given.
-[[nodiscard]] bool isUtf8Text (const char* data, int size) noexcept;
-
 // Parses embedded bytes as an XML document; nullptr when they are empty, not UTF-8 text or not XML.
 [[nodiscard]] std::unique_ptr<juce::XmlElement> parseEmbeddedXml (const char* data, int size);
 

@@ -3,6 +3,9 @@
 #include "presets/Catalogue.h"
 #include "processor/ParameterLayout.h"
 
+#include <cmath>
+#include <new>
+
 namespace
 {
 constexpr int timerHz = 30;
@@ -66,7 +69,29 @@ KestrixAudioProcessor::~KestrixAudioProcessor()
 }
 
 //==============================================================================
+bool KestrixAudioProcessor::isPlayableSampleRate (double sampleRate) noexcept
+{
+    return std::isfinite (sampleRate) && sampleRate > 0.0 && sampleRate <= maxSampleRate;
+}
+
 void KestrixAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    rateRefused = true;
+    if (!isPlayableSampleRate (sampleRate))
+        return;
+
+    try
+    {
+        prepareForRate (sampleRate, maximumBlockSize);
+        rateRefused = false;
+    }
+    catch (const std::bad_alloc&)
+    {
+        // A host's process short of memory: silence, until a later preparation succeeds.
+    }
+}
+
+void KestrixAudioProcessor::prepareForRate (double sampleRate, int maximumBlockSize)
 {
     // The engine binds and snaps to the values taken here; a load still running on another
     // thread is cut in by the first block.

@@ -29,6 +29,13 @@ public:
 
     //==============================================================================
     const juce::String getName() const override { return "Kestrix"; }
+    // The highest sample rate played: twice the highest an audio interface offers (768 kHz). The
+    // buffers sized from it then take some 50 MB; a rate beyond, or one that is not finite and
+    // positive, is refused, and so is one whose buffers cannot be had: nothing is sized from it,
+    // and processing gives silence until a rate that can be played is prepared.
+    static constexpr double maxSampleRate = 1536000.0;
+    [[nodiscard]] static bool isPlayableSampleRate (double sampleRate) noexcept;
+
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
@@ -146,6 +153,9 @@ private:
 
     void timerCallback() override;
 
+    // Sizes everything from a playable rate; may throw std::bad_alloc.
+    void prepareForRate (double sampleRate, int maximumBlockSize);
+
     // Block processing.
     void applyUiEvent (const kestrix::UiEvent& event) noexcept;
     void applyMidiMessage (const juce::MidiMessage& message) noexcept;
@@ -216,6 +226,7 @@ private:
     // Audio thread.
     kestrix::dsp::OutputFade outputFade;
     bool cutPending = false; // a load was seen and the new values are not yet taken
+    bool rateRefused = false; // the last rate prepared was no rate to play at: silence until one is
     bool bypassed = false;
     bool noteWaits = false; // a key went down while the sound was cut: it sounds once it is back
     float lastOutputPeak = 0.0f;

@@ -19,6 +19,9 @@ void KestrixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (! buffer.hasBeenCleared())
         buffer.clear();
 
+    if (rateRefused)
+        return;
+
     if (resetRequested.exchange (false))
         releaseAllNotes();
 

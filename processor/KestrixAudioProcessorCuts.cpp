@@ -61,6 +61,9 @@ void KestrixAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buff
     juce::ScopedNoDenormals noDenormals;
     buffer.clear();
 
+    if (rateRefused)
+        return;
+
     if (!bypassed)
         enterBypass();
 

@@ -120,9 +120,10 @@ void editPluginState (HostedPlugin& plugin, const std::function<void (juce::XmlE
     setComponentState (plugin, componentState);
 }
 
-// A project shared by someone else, whose 340-byte state declares an entity that names itself:
-// the plug-in refuses it, the host lives and the sound stays as it was.
-TEST_F (HostedPluginStateTest, AStateWithADocumentTypeDeclarationLeavesTheHostRunningAndTheSoundAsItWas)
+// A project shared by someone else, whose 340-byte state declares an entity that names itself, or
+// whose state ends in half a character: the plug-in refuses it, the host lives and the sound stays
+// as it was.
+TEST_F (HostedPluginStateTest, AStateWithADeclarationOrBrokenTextLeavesTheHostRunningAndTheSoundAsItWas)
 {
     setNormalised (host, "drive", 0.5f);
     setNormalised (host, "cutoff", 0.25f);
@@ -135,7 +136,10 @@ TEST_F (HostedPluginStateTest, AStateWithADocumentTypeDeclarationLeavesTheHostRu
     std::vector<juce::MemoryBlock> states { testsupport::xmlStateBlock (sharedProject) };
     ASSERT_EQ (states.front().getSize(), 340u);
     for (const auto& document : testsupport::hostileXmlDocuments ("PARAMS", "UISTATE", "presetName"))
-        states.push_back (testsupport::xmlStateBlock (document.text));
+        states.push_back (testsupport::xmlStateBlock (document.bytes));
+    for (const auto& document : testsupport::brokenEncodingDocuments ("PARAMS", "UISTATE", "presetName"))
+        states.push_back (testsupport::xmlStateBlock (document.bytes));
+    states.push_back (testsupport::xmlStateBlock (testsupport::utf16LittleEndian ("<PARAMS><UISTATE presetName=\"a\"/></PARAMS>", { 0xff, 0xfe })));
 
     for (const auto& state : states)
     {

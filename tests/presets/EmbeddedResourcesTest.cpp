@@ -1,5 +1,7 @@
 #include "presets/EmbeddedResources.h"
 
+#include "presets/CheckedText.h"
+
 #include <BinaryData.h>
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
@@ -74,39 +76,6 @@ TEST (EmbeddedResources, NamesThatAreNoResourceGiveNullAndZero)
         EXPECT_EQ (getNamedResource (name, size), nullptr) << (name != nullptr ? name : "(null)");
         EXPECT_EQ (size, 0) << (name != nullptr ? name : "(null)");
     }
-}
-
-struct TextCase
-{
-    const char* label;
-    std::string bytes;
-    bool isText;
-};
-
-TEST (EmbeddedResources, Utf8TextCheckRejectsWhatTheParserMustNotSee)
-{
-    const TextCase cases[] = {
-        { "ascii", "<a/>", true },
-        { "middle dot", "BASS \xc2\xb7 SUB", true },
-        { "four-byte character", "\xf0\x9f\x8e\xb9", true },
-        { "empty", "", true },
-        { "NUL inside", std::string ("<a/>\0<b/>", 9), false },
-        { "lone continuation byte", "a\x80"
-                                    "b",
-          false },
-        { "truncated sequence at the end", "a\xc2", false },
-        { "lead byte without continuation", "\xe2"
-                                            "ab",
-          false },
-        { "overlong slash", "\xc0\xaf", false },
-        { "surrogate", "\xed\xa0\x80", false },
-        { "beyond U+10FFFF", "\xf4\x90\x80\x80", false },
-        { "invalid lead byte", "\xff", false },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ (isUtf8Text (c.bytes.data(), static_cast<int> (c.bytes.size())), c.isText) << c.label;
-
-    EXPECT_FALSE (isUtf8Text (nullptr, 0));
 }
 
 TEST (EmbeddedResources, BinaryResourcesDoNotParseAsXml)

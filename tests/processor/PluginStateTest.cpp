@@ -177,10 +177,11 @@ TEST_F (PluginStateTest, UndecodableOrForeignStatesChangeNothing)
     expectEveryParameterInRangeAndFinite (processor);
 }
 
-// A project or settings file from someone else: a declared entity that names itself, or elements
-// nested by the hundred thousand, once overflowed the stack in the parser. Each such state is
-// refused whole, and the sound stays as it was.
-TEST_F (PluginStateTest, StatesWithADocumentTypeDeclarationAreRefusedAndChangeNothing)
+// A project or settings file from someone else: a declared entity that names itself, elements
+// nested by the hundred thousand, or text cut off in the middle of a character once overflowed
+// the stack in the parser or read past the end of the text. Each such state is refused whole, and
+// the sound stays as it was.
+TEST_F (PluginStateTest, StatesWithADeclarationDeepNestingOrBrokenTextAreRefusedAndChangeNothing)
 {
     setAsUser (processor, "drive", 9.0f);
     setAsUser (processor, "filterCutoff", 1234.0f);
@@ -188,11 +189,14 @@ TEST_F (PluginStateTest, StatesWithADocumentTypeDeclarationAreRefusedAndChangeNo
     const auto before = saveState (processor);
 
     auto documents = testsupport::hostileXmlDocuments ("PARAMS", "UISTATE", "presetName");
-    documents.push_back ({ "elements nested 300000 deep", testsupport::deeplyNestedXml ("PARAMS") });
+    for (auto& broken : testsupport::brokenEncodingDocuments ("PARAMS", "UISTATE", "presetName"))
+        documents.push_back (std::move (broken));
+    documents.push_back ({ "elements nested 300000 deep", testsupport::utf8Bytes (testsupport::deeplyNestedXml ("PARAMS")) });
+    documents.push_back ({ "UTF-16 text with a byte-order mark", testsupport::utf16LittleEndian ("<PARAMS><UISTATE presetName=\"a\"/></PARAMS>", { 0xff, 0xfe }) });
     for (const auto& document : documents)
     {
         SCOPED_TRACE (document.name);
-        restoreState (processor, testsupport::xmlStateBlock (document.text));
+        restoreState (processor, testsupport::xmlStateBlock (document.bytes));
 
         EXPECT_EQ (processor.getPresetName(), "kept");
         EXPECT_EQ (processor.getPresetSource(), "user:/kept.xml");

@@ -6,12 +6,14 @@
 # first change, after which the settings file is written afresh (so is a document nested deep
 # enough to overflow the parser's stack); a saved plug-in state that is
 # refused leaves the init sound, so that the state saved at the quit is the one a first start
-# saves. Screenshots of each start go to the test images.
-# Usage: hostile_settings_files.sh PROGRAM FIXTURES_DIR IMAGES_DIR
+# saves; so does a saved state that is no UTF-8 text (WRITE_STATE_SETTINGS writes one settings
+# file for each). Screenshots of each start go to the test images.
+# Usage: hostile_settings_files.sh PROGRAM FIXTURES_DIR IMAGES_DIR WRITE_STATE_SETTINGS
 set -euo pipefail
 program="$1"
 fixtures="$2"
 images_dir="$3"
+write_state_settings="$4"
 
 source "$(dirname "$0")/standalone_support.sh"
 mkdir -p "$images_dir"
@@ -98,10 +100,21 @@ kept_aside_case deeply-nested "$nested"
 kept_aside_case named-pipe pipe
 
 # A settings document whose saved plug-in state is refused: nothing is kept aside, the init
-# sound plays and is what the quit saves.
-start_with "cp $fixtures/entity-in-filter-state.settings \$settings" entity-in-filter-state
-change_a_setting entity-in-filter-state
-[ -e "$settings.unreadable" ] && fail "entity-in-filter-state: a settings document was kept aside"
-quit_program entity-in-filter-state
-[ "$(saved_state entity-in-filter-state)" = "$init_state" ] || fail "entity-in-filter-state: the state saved at the quit is not the init sound's"
-echo "ok: entity-in-filter-state: started with the init sound and quit cleanly"
+# sound plays and is what the quit saves. $1 names the case; $2 is the settings file.
+refused_state_case() {
+    local name="$1" original="$2"
+    start_with "cp '$original' \$settings" "$name"
+    change_a_setting "$name"
+    [ -e "$settings.unreadable" ] && fail "$name: a settings document was kept aside"
+    quit_program "$name"
+    [ "$(saved_state "$name")" = "$init_state" ] || fail "$name: the state saved at the quit is not the init sound's"
+    echo "ok: $name: started with the init sound and quit cleanly"
+}
+
+refused_state_case entity-in-filter-state "$fixtures/entity-in-filter-state.settings"
+
+state_settings="$work_dir/state-settings"
+"$write_state_settings" "$state_settings" || fail "the settings files with broken saved states were not written"
+for file in "$state_settings"/*.settings; do
+    refused_state_case "state-$(basename "$file" .settings)" "$file"
+done

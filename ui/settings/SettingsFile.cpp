@@ -97,8 +97,7 @@ SettingsRead readSettingsFile (const juce::File& file)
     if (!contents.wasRead())
         return outcomeOnly (SettingsRead::Outcome::unreadable, stamp);
 
-    const auto text = juce::String::createStringFromData (contents.bytes.getData(), (int) contents.bytes.getSize());
-    const auto document = presets::parseGuardedXml (text);
+    const auto document = presets::parseGuardedXmlFile (contents.bytes).document;
     if (document == nullptr || !document->hasTagName (documentTag))
         return outcomeOnly (SettingsRead::Outcome::unreadable, stamp);
 

@@ -42,8 +42,9 @@ struct SettingsRead
     {
         missing,    // no file
         document,   // a settings document: its keys are in `keys`
-        unreadable, // no settings document: damaged, cut short, of another kind, too big, with a
-                    // document type declaration, or a named pipe, socket or device
+        unreadable, // no settings document: damaged, cut short, of another kind, too big, no
+                    // UTF-8 or UTF-16 text, with a document type declaration, nested too deeply,
+                    // or a named pipe, socket or device
         folder      // a folder stands where the file should be
     };
 

@@ -1,5 +1,6 @@
 #include "ui/theme/ThemeJson.h"
 
+#include "presets/CheckedText.h"
 #include "ui/files/RegularFileReader.h"
 #include "ui/theme/BuiltInThemes.h"
 #include "ui/theme/Palette.h"
@@ -188,8 +189,16 @@ bool readThemeJsonFile (const juce::File& file, juce::String& text, juce::String
         return false;
     }
 
-    // Decoded as the framework decodes text files: a byte-order mark selects UTF-16, else UTF-8.
-    text = juce::String::createStringFromData (read.bytes.getData(), static_cast<int> (read.bytes.getSize()));
+    // A byte-order mark selects UTF-16, else UTF-8; bytes that are neither are no theme, and are
+    // never made a string that a walk over it could run past.
+    const auto decoded = presets::textOfFile (read.bytes);
+    if (!decoded.has_value())
+    {
+        setError (error, name + "is not text in UTF-8, or in UTF-16 with a byte-order mark.");
+        return false;
+    }
+
+    text = *decoded;
     return true;
 }
 

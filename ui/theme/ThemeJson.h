@@ -27,7 +27,8 @@ bool parseThemeJson (const juce::var& json, juce::String* error = nullptr);
 bool parseThemeJsonText (const juce::String& text, juce::String* error = nullptr);
 
 // The text of a theme file: only a regular file (never a named pipe or a device, which could
-// keep the reader waiting) of at most maxThemeJsonBytes. Returns false with a message in *error
+// keep the reader waiting) of at most maxThemeJsonBytes, in UTF-8 (with or without a byte-order
+// mark) or in UTF-16 with its byte-order mark. Returns false with a message in *error
 // (when given) that names the file and says why.
 bool readThemeJsonFile (const juce::File& file, juce::String& text, juce::String* error = nullptr);
 

@@ -1,4 +1,5 @@
 #include "PresetFilesTestSupport.h"
+#include "presets/ElementDepth.h"
 #include "support/HostileXml.h"
 #include "support/NamedPipe.h"
 
@@ -212,10 +213,19 @@ TEST_F (PresetFilesTest, BadFilesChangeNothingAndSaySo)
     for (const auto& document : testsupport::hostileXmlDocuments ("PARAMS", "PARAM", "value"))
     {
         const auto file = folder.getChildFile ("declared.xml");
-        file.replaceWithText (document.text, false, false, nullptr);
+        file.replaceWithData (document.bytes.getData(), document.bytes.getSize());
         EXPECT_FALSE (editor.loadUserPresetFile (file)) << document.name;
         EXPECT_TRUE (PresetSnapshot (*processor) == before) << document.name;
         EXPECT_EQ (notice(), "Preset not loaded: declared.xml has a document type declaration") << document.name;
+    }
+
+    for (const auto& document : testsupport::brokenEncodingDocuments ("PARAMS", "PARAM", "value"))
+    {
+        const auto file = folder.getChildFile ("broken.xml");
+        file.replaceWithData (document.bytes.getData(), document.bytes.getSize());
+        EXPECT_FALSE (editor.loadUserPresetFile (file)) << document.name;
+        EXPECT_TRUE (PresetSnapshot (*processor) == before) << document.name;
+        EXPECT_EQ (notice(), "Preset not loaded: broken.xml is not text in UTF-8, or in UTF-16 with a byte-order mark") << document.name;
     }
 
     EXPECT_FALSE (editor.loadUserPresetFile (folder.getChildFile ("absent.xml")));
@@ -232,6 +242,67 @@ TEST_F (PresetFilesTest, BadFilesChangeNothingAndSaySo)
     EXPECT_FALSE (loaded);
     EXPECT_TRUE (PresetSnapshot (*processor) == before);
     EXPECT_EQ (notice(), "Preset not loaded: pipe.xml is not a regular file");
+}
+
+// The parser recurses once per element that holds others, without a bound: a preset nested a few
+// ten thousand deep (some hundred kilobytes, under the size cap) would overflow the stack. Depth
+// is what counts, not the number of elements or of tags.
+TEST_F (PresetFilesTest, PresetsNestedTooDeeplyAreRefusedAndSaySoWhileWideOnesLoad)
+{
+    auto& editor = openEditor();
+    const auto limit = kestrix::presets::maxElementDepth;
+    const auto param = juce::String ("<PARAM id=\"drive\" value=\"0.5\"/>");
+
+    // The preset's root and `depth` - 1 elements inside it, each holding `inside`.
+    const auto nested = [&] (int depth, const juce::String& inside)
+    {
+        juce::String text ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PARAMS displayName=\"deep\">" + param);
+        for (int level = 2; level <= depth; ++level)
+            text << "<group level=\"" << level << "\">" << inside;
+        for (int level = 2; level <= depth; ++level)
+            text << "</group>";
+        return text + "</PARAMS>";
+    };
+    const auto selfClosing = juce::String::repeatedString ("<note/>", 20);
+    const auto comment = "<!-- " + juce::String::repeatedString ("<group>", 20) + " -->";
+    const auto quoted = "<note text=\"" + juce::String::repeatedString ("<group>", 20) + "\" more='>>>'/>";
+    const auto wide = [&] (const juce::String& element, int count)
+    { return "<PARAMS displayName=\"wide\">" + param + juce::String::repeatedString (element, count) + "</PARAMS>"; };
+
+    const std::pair<const char*, juce::String> loaded[] {
+        { "at the limit", nested (limit, {}) },
+        { "at the limit, self-closing elements in each", nested (limit, selfClosing) },
+        { "at the limit, comments holding tags in each", nested (limit, comment) },
+        { "at the limit, values holding tags and > in each", nested (limit, quoted) },
+        { "5000 self-closing elements", wide ("<note/>", 5000) },
+        { "1001 closed elements", wide ("<note></note>", 1001) },
+    };
+    for (const auto& [name, text] : loaded)
+    {
+        const auto file = folder.getChildFile ("deep.xml");
+        ASSERT_TRUE (file.replaceWithText (text));
+        processor->setPresetNameAndSource ("before", "factory:init_clean.xml");
+        EXPECT_TRUE (editor.loadUserPresetFile (file)) << name << ": " << notice();
+        EXPECT_EQ (processor->getPresetSource(), "user:" + file.getFullPathName()) << name;
+    }
+
+    processor->setPresetNameAndSource ("kept", "factory:init_clean.xml");
+    const PresetSnapshot before (*processor);
+    const std::pair<const char*, juce::String> refused[] {
+        { "just over the limit", nested (limit + 1, {}) },
+        { "over the limit, self-closing elements in each", nested (limit + 1, selfClosing) },
+        { "over the limit, comments holding tags in each", nested (limit + 1, comment) },
+        { "over the limit, values holding tags and > in each", nested (limit + 1, quoted) },
+        { "30000 deep, where the parser's stack runs out", "<PARAMS>" + juce::String::repeatedString ("<a>", 30000) + juce::String::repeatedString ("</a>", 30000) + "</PARAMS>" },
+    };
+    for (const auto& [name, text] : refused)
+    {
+        const auto file = folder.getChildFile ("deep.xml");
+        ASSERT_TRUE (file.replaceWithText (text));
+        EXPECT_FALSE (editor.loadUserPresetFile (file)) << name;
+        EXPECT_TRUE (PresetSnapshot (*processor) == before) << name;
+        EXPECT_EQ (notice(), "Preset not loaded: deep.xml nests elements too deeply") << name;
+    }
 }
 
 TEST_F (PresetFilesTest, FailedSavesKeepTheOldFileAndTheStateAndSaySo)

@@ -122,20 +122,24 @@ TEST_F (SettingsFileTest, TellsADocumentFromEverythingElse)
 // The framework's parser would expand a declared entity without end (or recurse through elements
 // nested without end), and the framework's properties parse a value that starts with "<" (the
 // device setup) as XML again: a declaration in the document or in such a value makes the whole
-// file unreadable, and a pipe is not waited on.
-TEST_F (SettingsFileTest, DeclarationsInTheDocumentOrInAnXmlValueAndPipesAreUnreadable)
+// file unreadable, and a pipe is not waited on. So do bytes that are no text, which the
+// framework's strings would read past their end.
+TEST_F (SettingsFileTest, DeclarationsInTheDocumentOrInAnXmlValueBrokenTextAndPipesAreUnreadable)
 {
     auto documents = testsupport::hostileXmlDocuments ("PROPERTIES", "VALUE", "val");
+    for (auto& broken : testsupport::brokenEncodingDocuments ("PROPERTIES", "VALUE", "val"))
+        documents.push_back (std::move (broken));
+    const auto asBytes = testsupport::utf8Bytes;
     const auto escapedSetup = juce::String ("&lt;!DOCTYPE DEVICESETUP [&lt;!ENTITY a &quot;x&amp;a;&quot;&gt;]&gt;&lt;DEVICESETUP deviceType=&quot;&amp;a;&quot;/&gt;");
-    documents.push_back ({ "a declaration in a value read as XML", "<PROPERTIES><VALUE name=\"audioSetup\" val=\"" + escapedSetup + "\"/></PROPERTIES>" });
-    documents.push_back ({ "elements nested 300000 deep", testsupport::deeplyNestedXml ("PROPERTIES") });
+    documents.push_back ({ "a declaration in a value read as XML", asBytes ("<PROPERTIES><VALUE name=\"audioSetup\" val=\"" + escapedSetup + "\"/></PROPERTIES>") });
+    documents.push_back ({ "elements nested 300000 deep", asBytes (testsupport::deeplyNestedXml ("PROPERTIES")) });
     const auto nestedSetup = testsupport::deeplyNestedXmlEscaped ("DEVICESETUP");
-    documents.push_back ({ "elements nested 300000 deep in a value read as XML", "<PROPERTIES><VALUE name=\"audioSetup\" val=\"" + nestedSetup + "\"/></PROPERTIES>" });
+    documents.push_back ({ "elements nested 300000 deep in a value read as XML", asBytes ("<PROPERTIES><VALUE name=\"audioSetup\" val=\"" + nestedSetup + "\"/></PROPERTIES>") });
 
     for (const auto& document : documents)
     {
         SCOPED_TRACE (document.name);
-        ASSERT_TRUE (file().replaceWithText (document.text));
+        ASSERT_TRUE (file().replaceWithData (document.bytes.getData(), document.bytes.getSize()));
         EXPECT_EQ (settings::readSettingsFile (file()).outcome, Outcome::unreadable);
     }
 

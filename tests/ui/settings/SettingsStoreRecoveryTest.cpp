@@ -210,14 +210,16 @@ TEST_F (SettingsStoreRecoveryTest, AnUnreadableFileAtStartIsKeptAsideAtTheFirstW
     struct Case
     {
         const char* name;
-        juce::String content;
+        juce::MemoryBlock content;
     };
     std::vector<Case> cases {
-        { "cut short", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"themeName\" val=\"velvetRe" },
-        { "over the size cap", documentOverTheSizeCap() },
+        { "cut short", testsupport::utf8Bytes ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"themeName\" val=\"velvetRe") },
+        { "over the size cap", testsupport::utf8Bytes (documentOverTheSizeCap()) },
     };
     for (const auto& document : testsupport::hostileXmlDocuments ("PROPERTIES", "VALUE", "val"))
-        cases.push_back ({ document.name, document.text });
+        cases.push_back ({ document.name, document.bytes });
+    for (const auto& document : testsupport::brokenEncodingDocuments ("PROPERTIES", "VALUE", "val"))
+        cases.push_back ({ document.name, document.bytes });
 
     for (const auto& c : cases)
     {
@@ -225,7 +227,7 @@ TEST_F (SettingsStoreRecoveryTest, AnUnreadableFileAtStartIsKeptAsideAtTheFirstW
         removeEverything();
         ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
         ASSERT_TRUE (keptAside().replaceWithText ("an older unreadable file"));
-        ASSERT_TRUE (settingsFile().replaceWithText (c.content));
+        ASSERT_TRUE (settingsFile().replaceWithData (c.content.getData(), c.content.getSize()));
         const auto unreadable = bytesOf (settingsFile());
 
         {

@@ -331,6 +331,57 @@ TEST_F (ThemeJson, FilesAreCheckedForSizeBeforeTheyAreRead)
     EXPECT_EQ (themetest::paletteSnapshot(), before);
 }
 
+// A theme someone sent that is not text: the reader's walk over the nesting, and the JSON parser,
+// would step past the end of a string made of a sequence cut short. It is refused, saying why,
+// and the palette stays; UTF-16 with its byte-order mark reads.
+TEST_F (ThemeJson, FilesThatAreNoTextAreRefusedAndUtf16WithItsMarkReads)
+{
+    const std::string body = R"({ "text": { "primary": "#E4E5E6" } })";
+    const auto utf16 = [&] (bool bigEndian)
+    {
+        std::string bytes = bigEndian ? "\xfe\xff" : "\xff\xfe";
+        for (const auto c : body)
+            bytes += bigEndian ? std::string ({ '\0', c }) : std::string ({ c, '\0' });
+        return bytes;
+    };
+    juce::TemporaryFile theme (".json");
+    const auto write = [&] (const std::string& bytes)
+    { return theme.getFile().replaceWithData (bytes.data(), bytes.size()); };
+
+    for (const auto bigEndian : { false, true })
+    {
+        ASSERT_TRUE (applyBuiltInTheme (previousTheme));
+        ASSERT_TRUE (write (utf16 (bigEndian)));
+        juce::String error;
+        EXPECT_TRUE (parseThemeJsonFile (theme.getFile(), &error)) << error;
+        EXPECT_EQ (Palette::textPrimary, opaque (0xe4e5e6));
+    }
+
+    ASSERT_TRUE (applyBuiltInTheme (previousTheme));
+    const auto before = themetest::paletteSnapshot();
+    const std::pair<const char*, std::string> broken[] {
+        { "a sequence cut short at the end", body + "\xe2\x82" },
+        { "a sequence cut short inside a string", R"({ "name": "a)"
+                                                  "\xe2\x82"
+                                                  R"(", "text": { "primary": "#E4E5E6" } })" },
+        { "a lone FF byte at the end", body + "\xff" },
+        { "an overlong form", R"({ "name": ")"
+                              "\xc0\xa2"
+                              R"(" })" },
+        { "UTF-16 without a byte-order mark", utf16 (false).substr (2) },
+        { "a NUL byte", body + std::string (1, '\0') },
+    };
+    for (const auto& [name, bytes] : broken)
+    {
+        SCOPED_TRACE (name);
+        ASSERT_TRUE (write (bytes));
+        juce::String error;
+        EXPECT_FALSE (parseThemeJsonFile (theme.getFile(), &error));
+        EXPECT_TRUE (error.endsWith ("is not text in UTF-8, or in UTF-16 with a byte-order mark.")) << error;
+        EXPECT_EQ (themetest::paletteSnapshot(), before);
+    }
+}
+
 TEST_F (ThemeJson, TemplateIsTheDarkThemeByteForByte)
 {
     const juce::String expected =
