@@ -93,11 +93,16 @@ TEST (HostedPluginBypass, ANoteOffSentWhileBypassedEndsTheNote)
     host.instance->releaseResources();
 }
 
+// The attack at its shortest: the note that sounds again after the bypass reaches its sustain
+// within a millisecond, so only the fade-in keeps the return from a jump.
 TEST (HostedPluginBypass, ANoteHeldThroughTheBypassComesBackWithoutAClick)
 {
     HostedPlugin host (sampleRate, blockSize);
     ASSERT_NE (host.instance, nullptr) << host.error;
     host.instance->prepareToPlay (sampleRate, blockSize);
+    auto* attack = host.findParameter ("amp attack");
+    ASSERT_NE (attack, nullptr);
+    attack->setValueNotifyingHost (0.0f);
 
     // Pressure changes nothing in the init preset; it only stands for MIDI that is not a note.
     const auto run = playThroughBypass (host, juce::MidiMessage::channelPressureChange (1, 20));
@@ -107,6 +112,16 @@ TEST (HostedPluginBypass, ANoteHeldThroughTheBypassComesBackWithoutAClick)
                  returnStep, steadyStep, decibels (peakOf (run.left, run.returnFrom + 4800, run.left.size())));
 
     EXPECT_LE (returnStep, 1.5f * steadyStep);
-    EXPECT_GT (peakOf (run.left, run.returnFrom + 4800, run.left.size()), 0.1f) << "the held note sounds again";
+    const float sustained = peakOf (run.left, run.returnFrom + 4800, run.left.size());
+    EXPECT_GT (sustained, 0.1f) << "the held note sounds again";
+
+    // Under a 5 ms ramp from silence: in each quarter no louder than the ramp's gain at its end.
+    const auto quarter = (size_t) (0.005 * sampleRate) / 4;
+    for (size_t q = 0; q < 4; ++q)
+    {
+        const float relative = peakOf (run.left, run.returnFrom + q * quarter, run.returnFrom + (q + 1) * quarter) / sustained;
+        std::printf ("quarter %d of the return: %.1f dB under the held note\n", (int) q, -decibels (relative));
+        EXPECT_LE (relative, 0.25f * (float) (q + 1) + 0.05f) << "quarter " << q << " of the return's fade-in";
+    }
     host.instance->releaseResources();
 }
