@@ -179,7 +179,7 @@ private:
 
     std::array<std::atomic<int>, 128> midiLearnMap;
     std::atomic<int> pendingLearnIndex { -1 };
-    std::unique_ptr<std::atomic<float>[]> pendingNotifyValues; // in the parameter's own units, as the controller wrote it
+    std::unique_ptr<std::atomic<float>[]> pendingNotifyValues; // the raw value each controller wrote
     std::unique_ptr<std::atomic<uint8_t>[]> pendingNotifyFlags;
     size_t pendingNotifyCount = 0;
 

@@ -15,10 +15,10 @@ namespace kestrix
 // another thread; the copy is never taken while that runs, so a block sees the whole old set or
 // the whole new one and never a mix.
 //
-// An installer brackets its work with a ScopedLoad (or beginLoad and endLoad). The audio thread takes the copy
-// without waiting: it reads the load counters around the copy and keeps the copy only when no
-// load ran meanwhile, in the manner of a sequence lock whose reader never retries. As a listener
-// of every parameter it counts the changes, so a block in which nothing moved copies nothing.
+// An installer brackets its work with a ScopedLoad. The audio thread takes the copy without
+// waiting: it reads the load counters around the copy and keeps the copy only when no load ran
+// meanwhile, in the manner of a sequence lock whose reader never retries. As a listener of every
+// parameter it counts the changes, so a block in which nothing moved copies nothing.
 class ParameterSnapshot : public juce::AudioProcessorValueTreeState::Listener
 {
 public:
