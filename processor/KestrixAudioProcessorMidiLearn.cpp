@@ -3,6 +3,13 @@
 // MIDI learn: the message thread arms a parameter, the audio thread binds the next controller
 // to it and moves bound parameters through their raw values at once; the 30 Hz timer then tells
 // the host (and through it the controls) on the message thread.
+//
+// The last change wins. Between the move and the timer's tick a state restore, a preset load, a
+// snapshot recall or the host's automation may set the parameter again; the tick must not undo
+// that with the controller's older value. A load announces, as part of itself, each parameter
+// with a move still pending as it then stands; the tick announces a move only while the raw value
+// is still the one the controller wrote: anything that set the parameter since wrote another value
+// (or the same one, which changes nothing).
 
 void KestrixAudioProcessor::beginMidiLearn (const juce::String& parameterId)
 {
@@ -58,8 +65,29 @@ void KestrixAudioProcessor::applyMidiLearn (int controller, int value) noexcept
 
     if ((size_t) index < pendingNotifyCount)
     {
-        pendingNotifyValues[(size_t) index].store (parameter->convertTo0to1 (snapped));
+        pendingNotifyValues[(size_t) index].store (snapped);
         pendingNotifyFlags[(size_t) index].store (1);
+    }
+}
+
+// The load has set every parameter, so a move not yet announced is older than the value now in
+// place. The host hears that value instead, where it does not know it yet: the tree tells it of
+// changes only, and a controller that had already moved the raw value to what the load sets
+// leaves it none to tell.
+void KestrixAudioProcessor::announcePendingMovesAsTheyStand()
+{
+    for (size_t i = 0; i < pendingNotifyCount && i < parameterList.size(); ++i)
+    {
+        if (pendingNotifyFlags[i].exchange (0) == 0)
+            continue;
+
+        auto* parameter = parameterList[i];
+        if (parameter == nullptr || i >= rawValues.size() || rawValues[i] == nullptr)
+            continue;
+
+        const float standing = parameter->convertTo0to1 (rawValues[i]->load());
+        if (parameter->getValue() != standing)
+            parameter->setValueNotifyingHost (standing);
     }
 }
 
@@ -73,11 +101,13 @@ void KestrixAudioProcessor::timerCallback()
         if (pendingNotifyFlags[i].exchange (0) == 0)
             continue;
 
-        if (auto* parameter = parameterList[i])
-        {
-            parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, pendingNotifyValues[i].load()));
-            anyNotified = true;
-        }
+        auto* parameter = parameterList[i];
+        const float moved = pendingNotifyValues[i].load();
+        if (parameter == nullptr || i >= rawValues.size() || rawValues[i] == nullptr || rawValues[i]->load() != moved)
+            continue;
+
+        parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 (moved)));
+        anyNotified = true;
     }
 
     if (anyNotified && ! loadingPreset.load())

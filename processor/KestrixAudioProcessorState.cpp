@@ -42,6 +42,24 @@ void appendParam (juce::ValueTree& tree, const juce::String& id, float value)
     tree.appendChild (child, nullptr);
 }
 
+// Raised for the life of one installation, so that no way out of it leaves the changes of every
+// later edit uncounted.
+class LoadingFlag
+{
+public:
+    explicit LoadingFlag (std::atomic<bool>& flagToRaise) noexcept
+        : flag (flagToRaise)
+    {
+        flag.store (true);
+    }
+    ~LoadingFlag() { flag.store (false); }
+
+private:
+    std::atomic<bool>& flag;
+
+    JUCE_DECLARE_NON_COPYABLE (LoadingFlag)
+};
+
 void removeChildrenOfType (juce::ValueTree& tree, const juce::Identifier& type)
 {
     for (int i = tree.getNumChildren(); --i >= 0;)
@@ -215,18 +233,19 @@ bool KestrixAudioProcessor::applyPresetXml (const juce::XmlElement& preset)
 
 void KestrixAudioProcessor::installParameterTree (const juce::ValueTree& tree)
 {
-    loadingPreset.store (true);
-    replaceParameterState (tree);
-    loadingPreset.store (false);
+    {
+        const LoadingFlag loading (loadingPreset);
+        replaceParameterState (tree);
+    }
     undoManager.clearUndoHistory();
 }
 
 void KestrixAudioProcessor::replaceParameterState (const juce::ValueTree& state)
 {
     // The audio thread keeps rendering with the old values until the new ones are all in place.
-    renderValues.beginLoad();
+    const kestrix::ParameterSnapshot::ScopedLoad load (renderValues);
     parameters.replaceState (state);
-    renderValues.endLoad();
+    announcePendingMovesAsTheyStand();
 }
 
 void KestrixAudioProcessor::migrateState (juce::ValueTree& tree) const

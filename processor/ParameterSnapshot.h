@@ -15,10 +15,10 @@ namespace kestrix
 // another thread; the copy is never taken while that runs, so a block sees the whole old set or
 // the whole new one and never a mix.
 //
-// An installer brackets its work with beginLoad and endLoad. The audio thread takes the copy
-// without waiting: it reads the load counters around the copy and keeps the copy only when no
-// load ran meanwhile, in the manner of a sequence lock whose reader never retries. As a listener
-// of every parameter it counts the changes, so a block in which nothing moved copies nothing.
+// An installer brackets its work with a ScopedLoad. The audio thread takes the copy without
+// waiting: it reads the load counters around the copy and keeps the copy only when no load ran
+// meanwhile, in the manner of a sequence lock whose reader never retries. As a listener of every
+// parameter it counts the changes, so a block in which nothing moved copies nothing.
 class ParameterSnapshot : public juce::AudioProcessorValueTreeState::Listener
 {
 public:
@@ -34,6 +34,24 @@ public:
     // Any thread that installs a whole parameter set.
     void beginLoad() noexcept;
     void endLoad() noexcept;
+
+    // A load for the life of the object: however the installation ends, a throw included, the
+    // load ends with it and the audio thread takes the values that were installed.
+    class [[nodiscard]] ScopedLoad
+    {
+    public:
+        explicit ScopedLoad (ParameterSnapshot& snapshotToLoad) noexcept
+            : snapshot (snapshotToLoad)
+        {
+            snapshot.beginLoad();
+        }
+        ~ScopedLoad() { snapshot.endLoad(); }
+
+    private:
+        ParameterSnapshot& snapshot;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedLoad)
+    };
 
     // Audio thread. Takes the values that ordinary changes (controls, automation) moved; false,
     // taking nothing, when a load ran or runs since the last take.

@@ -22,9 +22,9 @@ struct BypassedRun
     size_t bypassFrom = 0, returnFrom = 0;
 };
 
-// Note 60 on at once, the host's bypass on at 0.51 s, the MIDI of whileBypassed at 0.62 s, the
+// The note on at once, the host's bypass on at 0.51 s, the MIDI of whileBypassed at 0.62 s, the
 // bypass off at 1.01 s, then 1.5 s more.
-BypassedRun playThroughBypass (HostedPlugin& host, const juce::MidiMessage& whileBypassed)
+BypassedRun playThroughBypass (HostedPlugin& host, const juce::MidiMessage& whileBypassed, int note = 60)
 {
     auto* bypass = host.instance->getBypassParameter();
     EXPECT_NE (bypass, nullptr);
@@ -41,7 +41,7 @@ BypassedRun playThroughBypass (HostedPlugin& host, const juce::MidiMessage& whil
 
         juce::MidiBuffer midi;
         if (block == 0)
-            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+            midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
         if (block == 62)
             midi.addEvent (whileBypassed, 0);
         const auto buffer = host.render (blockSize, midi);
@@ -64,6 +64,14 @@ float largestStep (const std::vector<float>& signal, size_t from, size_t to)
     for (auto i = std::max<size_t> (from, 1); i < std::min (to, signal.size()); ++i)
         step = std::max (step, std::abs (signal[i] - signal[i - 1]));
     return step;
+}
+
+double rmsOf (const std::vector<float>& signal, size_t from, size_t to)
+{
+    double sum = 0.0;
+    for (auto i = from; i < to; ++i)
+        sum += (double) signal[i] * signal[i];
+    return std::sqrt (sum / (double) std::max<size_t> (1, to - from));
 }
 
 double decibels (float value)
@@ -93,20 +101,39 @@ TEST (HostedPluginBypass, ANoteOffSentWhileBypassedEndsTheNote)
     host.instance->releaseResources();
 }
 
+// The attack at its shortest and a note high enough to show more than a cycle in a millisecond:
+// the note that sounds again after the bypass reaches its sustain at once, so only the fade-in
+// keeps the return from a jump.
 TEST (HostedPluginBypass, ANoteHeldThroughTheBypassComesBackWithoutAClick)
 {
     HostedPlugin host (sampleRate, blockSize);
     ASSERT_NE (host.instance, nullptr) << host.error;
     host.instance->prepareToPlay (sampleRate, blockSize);
+    auto* attack = host.findParameter ("amp attack");
+    ASSERT_NE (attack, nullptr);
+    attack->setValueNotifyingHost (0.0f);
 
     // Pressure changes nothing in the init preset; it only stands for MIDI that is not a note.
-    const auto run = playThroughBypass (host, juce::MidiMessage::channelPressureChange (1, 20));
+    const auto run = playThroughBypass (host, juce::MidiMessage::channelPressureChange (1, 20), 84);
     const auto steadyStep = largestStep (run.left, (size_t) (0.3 * sampleRate), run.bypassFrom);
     const auto returnStep = largestStep (run.left, run.returnFrom - 1, run.returnFrom + 960);
     std::printf ("held through the bypass: step at the return %.3f against %.3f in the steady note, %.1f dBFS after\n",
                  returnStep, steadyStep, decibels (peakOf (run.left, run.returnFrom + 4800, run.left.size())));
 
     EXPECT_LE (returnStep, 1.5f * steadyStep);
-    EXPECT_GT (peakOf (run.left, run.returnFrom + 4800, run.left.size()), 0.1f) << "the held note sounds again";
+    const float sustained = peakOf (run.left, run.returnFrom + 4800, run.left.size());
+    EXPECT_GT (sustained, 0.1f) << "the held note sounds again";
+
+    // The note comes back as it was first struck on the fresh plug-in, under a 5 ms ramp from
+    // silence: over each quarter of the ramp its level relative to that first strike stays under
+    // the ramp's gain at the quarter's end.
+    const auto quarter = (size_t) (0.005 * sampleRate) / 4;
+    for (size_t q = 0; q < 4; ++q)
+    {
+        const auto from = q * quarter, to = (q + 1) * quarter;
+        const double relative = rmsOf (run.left, run.returnFrom + from, run.returnFrom + to) / rmsOf (run.left, from, to);
+        std::printf ("quarter %d of the return: %.1f dB under the first strike\n", (int) q, -20.0 * std::log10 (relative));
+        EXPECT_LE (relative, (double) to / (double) (4 * quarter) + 0.05) << "quarter " << q << " of the return's fade-in";
+    }
     host.instance->releaseResources();
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -64,12 +65,25 @@ class BypassTest : public ::testing::TestWithParam<BypassCase>
 {
 };
 
+// The largest magnitude in each quarter of the 5 ms after `from`, relative to `level`.
+std::array<float, 4> quartersOfTheFadeIn (const EngineRig& rig, size_t from, float level)
+{
+    const auto quarter = (size_t) rig.samples (0.005) / 4;
+    std::array<float, 4> relative {};
+    for (size_t q = 0; q < 4; ++q)
+        relative[q] = peakOf (rig.left, from + q * quarter, from + (q + 1) * quarter) / level;
+    return relative;
+}
+
 // Note 60 sounds for half a second, the bypass is on for half a second while the case plays,
-// then the sound comes back for a second and a half.
+// then the sound comes back for a second and a half. The attack is the shortest there is, so a
+// note that sounds again reaches its sustain within a millisecond: only the fade-in keeps the
+// return from a jump.
 TEST_P (BypassTest, KeepsTheNotesPlayedWhileBypassedAndComesBackWithoutAClick)
 {
     const auto& row = GetParam();
     EngineRig rig (48000.0, 480);
+    rig.set ("ampAttack", 0.001f);
     rig.noteOn (60);
     rig.renderSeconds (0.5);
     const auto steadyFrom = (size_t) rig.samples (0.3);
@@ -101,7 +115,14 @@ TEST_P (BypassTest, KeepsTheNotesPlayedWhileBypassedAndComesBackWithoutAClick)
         return;
     }
 
-    EXPECT_GT (peakOf (rig.left, lastHalfSecond, rig.position()), 0.01f) << "the note still held must sound";
+    const float sustained = peakOf (rig.left, lastHalfSecond, rig.position());
+    EXPECT_GT (sustained, 0.01f) << "the note still held must sound";
+
+    // The note comes back under a 5 ms ramp from silence: in each quarter of it no louder than
+    // the ramp's gain at the quarter's end allows.
+    const auto quarters = quartersOfTheFadeIn (rig, returnFrom, sustained);
+    for (size_t q = 0; q < quarters.size(); ++q)
+        EXPECT_LE (quarters[q], 0.25f * (float) (q + 1) + 0.05f) << "quarter " << q << " of the return's fade-in";
     EXPECT_EQ (rig.processor.engine.getNoteNumber(), row.soundingNoteAfter);
     const double expected = middleC * std::pow (2.0, (row.soundingNoteAfter - 60 + row.semitonesOfBend) / 12.0);
     EXPECT_NEAR (centsBetween (measureFrequency (rig.left, lastHalfSecond, rig.position(), rig.rate), expected), 0.0, 10.0);

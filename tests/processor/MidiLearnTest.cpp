@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace
 {
 using namespace kestrix::test;
@@ -130,4 +133,154 @@ TEST_F (MidiLearnTest, SeveralMovesBetweenTicksReachTheHostOnceWithTheLatestValu
     ASSERT_EQ (listener.values.size(), 1u);
     EXPECT_NEAR (listener.values.front(), 80.0f / 127.0f, 1e-5);
 }
+} // namespace
+
+namespace
+{
+using namespace kestrix::test;
+
+// Runs the message loop until a timer started now, four of the processor's 30 Hz periods long,
+// has fired. One timer thread serves every timer in the order they fall due, so by then the
+// processor's timer has ticked at least once since this call. False after five seconds.
+bool runUntilTheProcessorsTimerHasTicked()
+{
+    struct OneShot : juce::Timer
+    {
+        void timerCallback() override
+        {
+            stopTimer();
+            fired = true;
+        }
+        bool fired = false;
+    } later;
+    later.startTimer (4 * 34);
+
+    const auto end = juce::Time::getMillisecondCounter() + 5000;
+    while (!later.fired && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    return later.fired;
+}
+
+// What the host or the user does to the cutoff after controller 74 has moved it to 20 Hz and
+// before the processor's timer has announced that move.
+struct LaterChange
+{
+    const char* name;
+    std::function<void (KestrixAudioProcessor&)> change;
+    float cutoff;     // what the cutoff holds afterwards, in Hz
+    bool presetDirty; // after the timer has ticked
+};
+
+juce::MemoryBlock cleanStateWithCutoff (float hz, bool withLearnMap)
+{
+    KestrixAudioProcessor source;
+    if (withLearnMap)
+    {
+        source.prepareToPlay (48000.0, 64);
+        source.beginMidiLearn ("filterCutoff");
+        renderBlock (source, 64, controllerAt (74, 64));
+    }
+    setAsUser (source, "filterCutoff", hz);
+    source.setPresetNameAndSource ("saved", "user:saved");
+    return saveState (source);
+}
+
+juce::ValueTree parameterTreeWithCutoff (float hz)
+{
+    KestrixAudioProcessor source;
+    setAsUser (source, "filterCutoff", hz);
+    return source.parameters.copyState();
+}
+
+void automate (KestrixAudioProcessor& processor, float hz)
+{
+    // As a host's automation reaches a parameter: its value set, its listeners told.
+    auto* cutoff = processor.parameters.getParameter ("filterCutoff");
+    const float normalised = cutoff->convertTo0to1 (hz);
+    cutoff->setValue (normalised);
+    cutoff->sendValueChangedMessageToListeners (normalised);
+}
+
+const std::vector<LaterChange> laterChanges {
+    { "nothing", [] (KestrixAudioProcessor&) {}, 20.0f, true },
+    { "a state restore", [] (KestrixAudioProcessor& p)
+      { restoreState (p, cleanStateWithCutoff (20000.0f, true)); },
+      20000.0f, false },
+    { "a state restore to the value the controller set", [] (KestrixAudioProcessor& p)
+      { restoreState (p, cleanStateWithCutoff (20.0f, true)); },
+      20.0f, false },
+    { "a state restore without a learn map", [] (KestrixAudioProcessor& p)
+      { restoreState (p, cleanStateWithCutoff (20000.0f, false)); },
+      20000.0f, false },
+    { "a preset load", [] (KestrixAudioProcessor& p)
+      { p.applyPresetXml (*parameterTreeWithCutoff (5000.0f).createXml()); },
+      5000.0f, false },
+    { "a snapshot recall", [] (KestrixAudioProcessor& p)
+      { p.replaceParameterState (parameterTreeWithCutoff (5000.0f)); },
+      5000.0f, true },
+    { "host automation", [] (KestrixAudioProcessor& p)
+      { automate (p, 11783.0f); },
+      11783.0f, true },
+    { "a state restore, then host automation", [] (KestrixAudioProcessor& p)
+      {
+          restoreState (p, cleanStateWithCutoff (20000.0f, true));
+          renderBlock (p, 64);
+          automate (p, 11783.0f);
+      },
+      11783.0f, true },
+    { "a state restore, then the controller again", [] (KestrixAudioProcessor& p)
+      {
+          restoreState (p, cleanStateWithCutoff (20000.0f, true));
+          renderBlock (p, 64, controllerAt (74, 0));
+      },
+      20.0f, true },
+};
+
+void PrintTo (const LaterChange& row, std::ostream* stream)
+{
+    *stream << row.name;
+}
+
+class ControllerThenLaterChange : public ::testing::TestWithParam<LaterChange>
+{
+};
+
+// Controller 74, learned to the cutoff, sets it to 20 Hz; the change of the row follows within
+// the same timer period; then the timer runs. The newest value stays, for the sound and for the
+// host, and only what the user did marks the preset changed.
+TEST_P (ControllerThenLaterChange, TheNewestValueStaysOnceTheTimerHasRun)
+{
+    const auto& row = GetParam();
+    KestrixAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 64);
+    auto* cutoff = processor.parameters.getParameter ("filterCutoff");
+    const int cutoffIndex = processor.findParameterIndex ("filterCutoff");
+
+    processor.beginMidiLearn ("filterCutoff");
+    renderBlock (processor, 64, controllerAt (74, 127));
+    ASSERT_TRUE (runUntilTheProcessorsTimerHasTicked());
+    ASSERT_EQ (cutoff->getValue(), 1.0f) << "the learning move reaches the host";
+    processor.setPresetNameAndSource ("saved", "user:saved");
+
+    renderBlock (processor, 64, controllerAt (74, 0));
+    EXPECT_EQ (processor.getRenderedParameterValue (cutoffIndex), 20.0f) << "the controller sounds in its own block";
+
+    row.change (processor);
+    ASSERT_TRUE (runUntilTheProcessorsTimerHasTicked());
+    renderBlock (processor, 64);
+    renderBlock (processor, 64);
+
+    const float tolerance = 1.0e-4f * row.cutoff;
+    EXPECT_NEAR (rawValue (processor, "filterCutoff"), row.cutoff, tolerance);
+    EXPECT_NEAR (processor.getRenderedParameterValue (cutoffIndex), row.cutoff, tolerance) << "what the next notes sound with";
+    EXPECT_NEAR (cutoff->getValue(), cutoff->convertTo0to1 (row.cutoff), 1.0e-5f) << "what the host shows";
+    EXPECT_EQ (processor.presetDirty.load(), row.presetDirty);
+}
+
+INSTANTIATE_TEST_SUITE_P (MidiLearn, ControllerThenLaterChange, ::testing::ValuesIn (laterChanges),
+                          [] (const auto& info)
+                          {
+                              juce::String name (info.param.name);
+                              return name.retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ").toStdString();
+                          });
 } // namespace

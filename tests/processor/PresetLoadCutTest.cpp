@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 // A preset loaded while the voice or the effects still ring: the sound fades out with the old
@@ -69,20 +70,27 @@ Load stateRestore (const juce::String& fileName)
     };
 }
 
-// Note 60 from the start until noteOffBlock, and again from 0.30 s to 0.60 s, in 1 s of blocks;
-// loadNext, when given, runs between blocks at 0.11 s. Returns the peak of both channels.
-float peakOfPattern (const juce::String& first, const Load& loadNext, int noteOffBlock)
+struct PatternRun
 {
+    float peak = -1.0f;            // of both channels over the whole run; -1 when the run failed
+    std::vector<float> leftAtLoad; // the left channel of the block that follows the load's moment
+};
+
+// Note 60 from the start until noteOffBlock, and again from 0.30 s to 0.60 s, in 1 s of blocks;
+// loadNext, when given, runs between blocks at 0.11 s.
+PatternRun playPattern (const juce::String& first, const Load& loadNext, int noteOffBlock)
+{
+    PatternRun run;
     KestrixAudioProcessor processor;
     if (!applyFactory (processor, first))
-        return -1.0f;
+        return run;
     processor.prepareToPlay (sampleRate, blockSize);
 
     float peak = 0.0f;
     for (int block = 0; block < totalBlocks; ++block)
     {
         if (block == blocksBeforeLoad && loadNext != nullptr && !loadNext (processor))
-            return -1.0f;
+            return run;
 
         juce::MidiBuffer midi;
         if (block == 0 || block == secondNoteOnBlock)
@@ -95,12 +103,51 @@ float peakOfPattern (const juce::String& first, const Load& loadNext, int noteOf
             for (int i = 0; i < blockSize; ++i)
             {
                 const float x = buffer.getSample (channel, i);
-                if (!std::isfinite (x))
-                    return 1.0e9f;
-                peak = std::max (peak, std::abs (x));
+                peak = std::isfinite (x) ? std::max (peak, std::abs (x)) : 1.0e9f;
             }
+        if (block == blocksBeforeLoad)
+            run.leftAtLoad.assign (buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
     }
-    return peak;
+    run.peak = peak;
+    return run;
+}
+
+float peakOfPattern (const juce::String& first, const Load& loadNext, int noteOffBlock)
+{
+    return playPattern (first, loadNext, noteOffBlock).peak;
+}
+
+double rmsBetween (const std::vector<float>& signal, size_t from, size_t to)
+{
+    double sum = 0.0;
+    for (auto i = from; i < to; ++i)
+        sum += (double) signal[i] * signal[i];
+    return to > from ? std::sqrt (sum / (double) (to - from)) : 0.0;
+}
+
+// A load over a sound that still rings fades that sound out over 5 ms: from the load on, the
+// output is the old sound (the same notes rendered without the load), its level falling from
+// full to nothing. Over each quarter of the fade the level relative to the old sound must lie
+// between the fade's gains at the quarter's two ends, whatever the sound does meanwhile.
+// Returns false, checking nothing, when the old sound was already silent there.
+bool expectTheOldSoundFadesOut (const std::vector<float>& oldSound, const std::vector<float>& loaded)
+{
+    const auto fadeLength = (size_t) std::lround (0.005 * sampleRate);
+    if (oldSound.size() < fadeLength || loaded.size() < fadeLength || rmsBetween (oldSound, 0, fadeLength / 4) < 1.0e-5)
+        return false;
+
+    for (size_t quarter = 0; quarter < 4; ++quarter)
+    {
+        const auto from = quarter * fadeLength / 4, to = (quarter + 1) * fadeLength / 4;
+        const double old = rmsBetween (oldSound, from, to);
+        if (old < 1.0e-6)
+            continue;
+        const double relative = rmsBetween (loaded, from, to) / old;
+        const double gainAtStart = 1.0 - (double) from / (double) fadeLength, gainAtEnd = 1.0 - (double) to / (double) fadeLength;
+        EXPECT_GE (relative, gainAtEnd - 0.01) << "quarter " << quarter << " of the fade: the old sound is cut, not faded";
+        EXPECT_LE (relative, gainAtStart + 0.01) << "quarter " << quarter << " of the fade: louder than the old sound";
+    }
+    return true;
 }
 
 struct LoadPair
@@ -123,25 +170,32 @@ std::vector<LoadPair> loadPairs()
     return pairs;
 }
 
-TEST (PresetLoadCut, ALoadOverARingingSoundPeaksNoHigherThanEitherPresetAlone)
+TEST (PresetLoadCut, ALoadOverARingingSoundFadesItOutAndPeaksNoHigherThanEitherPresetAlone)
 {
     double worstExcess = -100.0;
-    for (const auto& pair : loadPairs())
+    int fadesHeard = 0;
+    const auto pairs = loadPairs();
+    for (const auto& pair : pairs)
     {
         SCOPED_TRACE ((pair.from + " -> " + pair.to + ", note off at block " + juce::String (pair.noteOffBlock)).toStdString());
-        const float first = peakOfPattern (pair.from, {}, pair.noteOffBlock);
+        const auto firstRun = playPattern (pair.from, {}, pair.noteOffBlock);
+        const auto loadedRun = playPattern (pair.from, presetLoad (pair.to), pair.noteOffBlock);
+        const float first = firstRun.peak;
         const float second = peakOfPattern (pair.to, {}, pair.noteOffBlock);
-        const float loaded = peakOfPattern (pair.from, presetLoad (pair.to), pair.noteOffBlock);
+        const float loaded = loadedRun.peak;
         ASSERT_GE (first, 0.0f);
         ASSERT_GE (second, 0.0f);
         ASSERT_GE (loaded, 0.0f);
+        fadesHeard += expectTheOldSoundFadesOut (firstRun.leftAtLoad, loadedRun.leftAtLoad) ? 1 : 0;
 
         const double louderAlone = decibels (std::max (first, second));
         worstExcess = std::max (worstExcess, decibels (loaded) - louderAlone);
         EXPECT_LE (decibels (loaded), louderAlone + 1.0)
             << "alone " << decibels (first) << " and " << decibels (second) << " dBFS, with the load " << decibels (loaded);
     }
-    std::printf ("worst peak over the louder preset alone: %+.1f dB\n", worstExcess);
+    std::printf ("worst peak over the louder preset alone: %+.1f dB; %d of %d loads faded a ringing sound out\n",
+                 worstExcess, fadesHeard, (int) pairs.size());
+    EXPECT_GT (fadesHeard, (int) pairs.size() / 2) << "the loads must fall on sounds that still ring";
 }
 
 TEST (PresetLoadCut, TheReportedPairStaysAtTheLevelOfItsPresetsLoadedEitherWay)
@@ -187,24 +241,45 @@ float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuf
     return largest;
 }
 
-// The peak of both channels over `blocks` blocks of `size`, with note 62 struck at the start of the
-// first.
-float peakOfKeyStruckAt (KestrixAudioProcessor& processor, int size, int blocks)
+struct BlocksPlayed
 {
-    float peak = 0.0f;
+    float peak = 0.0f; // of both channels
+    std::vector<float> left;
+};
+
+// `blocks` blocks of `size`, with note 62 struck at the start of the first when strikeKey is set.
+BlocksPlayed playBlocks (KestrixAudioProcessor& processor, int size, int blocks, bool strikeKey = true)
+{
+    BlocksPlayed played;
     for (int block = 0; block < blocks; ++block)
     {
         juce::MidiBuffer midi;
-        if (block == 0)
+        if (block == 0 && strikeKey)
             midi.addEvent (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100), 0);
         const auto buffer = renderBlock (processor, size, midi);
-        peak = std::max ({ peak, buffer.getMagnitude (0, 0, size), buffer.getMagnitude (1, 0, size) });
+        played.peak = std::max ({ played.peak, buffer.getMagnitude (0, 0, size), buffer.getMagnitude (1, 0, size) });
+        played.left.insert (played.left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + size);
     }
-    return peak;
+    return played;
 }
 
-// A key struck in the block that fades the old sound out for a load sounds with the new preset
-// once the cut is made, at any block size.
+float peakOfKeyStruckAt (KestrixAudioProcessor& processor, int size, int blocks)
+{
+    return playBlocks (processor, size, blocks).peak;
+}
+
+// The bell's note, struck and let go in two blocks of `size`: its tail rings on.
+void ringTheBell (KestrixAudioProcessor& processor, int size)
+{
+    ASSERT_TRUE (applyFactory (processor, "bell_cosmic.xml"));
+    processor.prepareToPlay (sampleRate, size);
+    renderBlock (processor, size, midiOfNote (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)));
+    renderBlock (processor, size, midiOfNote (juce::MidiMessage::noteOff (1, 60)));
+}
+
+// A key struck in the block that fades the old sound out for a load waits through the fade, which
+// carries the old sound alone, and sounds with the new preset once the cut is made, at any block
+// size (the fade spans several blocks of 64).
 TEST (PresetLoadCut, AKeyStruckAsALoadFadesTheOldSoundOutSoundsAfterTheCut)
 {
     for (const int size : { 64, 480, 4096 })
@@ -218,13 +293,16 @@ TEST (PresetLoadCut, AKeyStruckAsALoadFadesTheOldSoundOutSoundsAfterTheCut)
         const float marimba = peakOfKeyStruckAt (alone, size, blocks);
         ASSERT_GT (marimba, 0.01f);
 
+        KestrixAudioProcessor bell;
+        ringTheBell (bell, size);
+        const auto bellTail = playBlocks (bell, size, blocks, false);
+
         KestrixAudioProcessor processor;
-        ASSERT_TRUE (applyFactory (processor, "bell_cosmic.xml"));
-        processor.prepareToPlay (sampleRate, size);
-        renderBlock (processor, size, midiOfNote (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)));
-        renderBlock (processor, size, midiOfNote (juce::MidiMessage::noteOff (1, 60)));
+        ringTheBell (processor, size);
         ASSERT_TRUE (applyFactory (processor, "marimba_wood.xml"));
-        const float loaded = peakOfKeyStruckAt (processor, size, blocks);
+        const auto played = playBlocks (processor, size, blocks);
+        const float loaded = played.peak;
+        EXPECT_TRUE (expectTheOldSoundFadesOut (bellTail.left, played.left)) << "the bell's tail must still ring at the load";
 
         EXPECT_EQ (processor.engine.getNoteNumber(), 62);
         // What fades out of the bell's tail stays far below the marimba's strike: only the new note
@@ -338,5 +416,42 @@ TEST (PresetLoad, AZeroLengthBlockBeforeALoadStillFadesTheEffectsTailOut)
         const auto stepAtLoad = largestStep (rig.left, loadAt - 1, loadAt + (size_t) rig.samples (0.01));
         EXPECT_LE (stepAtLoad, 2.0f * tailStep) << "the tail is cut: a step of " << stepAtLoad << " against " << tailStep;
     }
+}
+} // namespace
+
+namespace
+{
+using namespace kestrix::test;
+
+// A parameter listener that fails while a preset installs its values: however the load ends, it
+// ends, so the cut it began is made, the sound comes back and later edits count again.
+TEST (PresetLoad, ALoadThatFailsHalfWayStillEndsItsCut)
+{
+    struct FailingListener : juce::AudioProcessorValueTreeState::Listener
+    {
+        void parameterChanged (const juce::String&, float) override { throw std::runtime_error ("a listener failed"); }
+    } failing;
+
+    EngineRig rig (48000.0, 480);
+    rig.noteOn (60);
+    rig.renderSeconds (0.1);
+    auto preset = rig.processor.copyStateXml();
+    ASSERT_NE (preset, nullptr);
+    preset->getChildByAttribute ("id", "filterCutoff")->setAttribute ("value", 5000.0);
+
+    rig.processor.parameters.addParameterListener ("filterCutoff", &failing);
+    EXPECT_THROW (rig.processor.applyPresetXml (*preset), std::runtime_error);
+    rig.processor.parameters.removeParameterListener ("filterCutoff", &failing);
+
+    rig.renderSeconds (0.1);
+    rig.noteOff (60);
+    rig.noteOn (62);
+    rig.renderSeconds (0.2);
+    EXPECT_GT (peakOf (rig.left, rig.position() - (size_t) rig.samples (0.1), rig.position()), 0.01f) << "the output stays cut";
+    EXPECT_NEAR (rig.processor.getRenderedParameterValue (rig.processor.findParameterIndex ("filterCutoff")), 5000.0f, 0.01f);
+
+    rig.processor.setPresetNameAndSource ("after the failure", {});
+    rig.set ("drive", 3.0f);
+    EXPECT_TRUE (rig.processor.presetDirty.load()) << "an edit after the failed load must count";
 }
 } // namespace
