@@ -234,9 +234,9 @@ TEST_F (PluginStateTest, ARefusedStateSaysWhyAndIsNoRestore)
         { "an empty file", juce::MemoryBlock(), "is not a saved state" },
         { "another program's XML", encodeState (foreign), "is not a saved state" },
         { "cut in half", juce::MemoryBlock (before.getData(), before.getSize() / 2), "is damaged" },
-        { "elements nested 300000 deep", testsupport::xmlStateBlock (testsupport::deeplyNestedXml ("PARAMS")), "is damaged" },
+        { "elements nested 300000 deep", testsupport::xmlStateBlock (testsupport::deeplyNestedXml ("PARAMS")), "nests elements too deeply" },
         { "text in Latin-1", latin1Text, "is not text in UTF-8" },
-        { "a document type declaration", testsupport::xmlStateBlock (testsupport::hostileXmlDocuments ("PARAMS", "UISTATE", "presetName")[0].text), "has a document type declaration" },
+        { "a document type declaration", testsupport::xmlStateBlock (testsupport::hostileXmlDocuments ("PARAMS", "UISTATE", "presetName")[0].text()), "has a document type declaration" },
     };
 
     for (const auto& c : cases)
