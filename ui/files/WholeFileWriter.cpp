@@ -78,6 +78,23 @@ std::optional<fs::perms> permissionsOf (const juce::File& file)
     return status.permissions();
 }
 
+// Who owns an existing file: its mode means what it says only for that owner and group.
+struct Ownership
+{
+    uid_t owner;
+    gid_t group;
+};
+
+std::optional<Ownership> ownershipOf (const juce::File& file)
+{
+    struct stat status
+    {
+    };
+    if (::stat (file.getFullPathName().toRawUTF8(), &status) != 0)
+        return std::nullopt;
+    return Ownership { status.st_uid, status.st_gid };
+}
+
 // Decided from the owner's write bit rather than from a failing open: an administrator's save
 // would otherwise pass where the user's mode says no.
 bool ownerMayNotWrite (const std::optional<fs::perms>& permissions)
@@ -156,6 +173,18 @@ public:
                 return juce::Result::fail (lastSystemError());
         }
         return juce::Result::fail ("its folder cannot be written");
+    }
+
+    // The replaced file's owner and group, as far as the system lets this process give them (an
+    // administrator's save leaves a user's file the user's; a user keeps a group of theirs), so
+    // that the kept bits open the data to the same people as before. A new file keeps the
+    // owner and group it was created with.
+    void takeOwnership (const std::optional<Ownership>& ownership) const
+    {
+        if (!ownership.has_value())
+            return;
+        if (::fchown (descriptor, ownership->owner, ownership->group) != 0)
+            ::fchown (descriptor, static_cast<uid_t> (-1), ownership->group);
     }
 
     // A file system without permission bits refuses this: the bytes still matter more.
@@ -278,6 +307,8 @@ juce::Result replaceFileWhole (const juce::File& named, const void* data, size_t
     if (auto created = temporary.create (target); created.failed())
         return created;
 
+    // Before the mode: a change of owner clears the set-user-ID and set-group-ID bits.
+    temporary.takeOwnership (ownershipOf (target));
     temporary.takeMode (mode);
 
     if (auto written = temporary.write (data, numBytes); written.failed())

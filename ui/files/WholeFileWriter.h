@@ -8,9 +8,9 @@
 // Writing a file whole or not at all: the bytes go to a hidden temporary file beside the file
 // finally named (a symbolic link is followed, so the link stays and its target takes the change).
 // The temporary is created anew (never through a file or link already at its name), readable by
-// its owner alone, and given the replaced file's permission bits (a new file's: those the
-// file-creation mask leaves) before its first byte, so the data is never open to more users than
-// the file itself is. It is checked for its full size (a full disk), synced, renamed over the
+// its owner alone, and given the replaced file's owner and group (as far as the system allows)
+// and permission bits (a new file's: those the file-creation mask leaves) before its first byte,
+// so the data is never open to more users than the file itself is. It is checked for its full size (a full disk), synced, renamed over the
 // file, and the folder is synced. On any failure the file keeps its old bytes and the temporary
 // file is removed.
 namespace kestrix::ui::files

@@ -5,8 +5,11 @@
 #include "support/StreamThatStopsShort.h"
 #include "support/UniqueTemporaryFolder.h"
 
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -102,15 +105,16 @@ TEST_F (WholeFileWriterTest, RefusesAFolderInPlaceOfTheFileOrAMissingFolder)
     EXPECT_TRUE (target().isDirectory());
 }
 
-// Writes to the temporary file by its name, as the file stream does, and records the file's mode
-// when the first byte goes in: by then it must not be open to anyone the finished file is not.
-class StreamThatSeesTheMode : public juce::OutputStream
+// Writes to the temporary file by its name, as the file stream does, and records the file's mode,
+// owner and group when the first byte goes in: by then it must not be open to anyone the finished
+// file is not.
+class StreamThatSeesTheFile : public juce::OutputStream
 {
 public:
-    StreamThatSeesTheMode (const juce::File& file, int& modeAtFirstWrite)
+    StreamThatSeesTheFile (const juce::File& file, std::optional<struct stat>& statusAtFirstWrite)
         : temporary (file)
         , stream (file)
-        , seenMode (modeAtFirstWrite)
+        , seenStatus (statusAtFirstWrite)
     {
     }
 
@@ -119,8 +123,8 @@ public:
         struct stat status
         {
         };
-        if (seenMode < 0 && stat (temporary.getFullPathName().toRawUTF8(), &status) == 0)
-            seenMode = (int) (status.st_mode & 07777);
+        if (!seenStatus.has_value() && stat (temporary.getFullPathName().toRawUTF8(), &status) == 0)
+            seenStatus = status;
         return stream.write (data, numBytes);
     }
 
@@ -131,7 +135,7 @@ public:
 private:
     juce::File temporary;
     juce::FileOutputStream stream;
-    int& seenMode;
+    std::optional<struct stat>& seenStatus;
 };
 
 // The mode a new file gets under the process's file-creation mask.
@@ -228,10 +232,10 @@ TEST (WholeFileWriterOnUsersFiles, FollowsLinksKeepsModesAndRefusesReadOnlyFiles
         if (c.namesDrawnInOrder)
             files::setTemporaryNameSourceForTests ([&drawn]
                                                    { return ++drawn; });
-        int modeAtFirstWrite = -1;
+        std::optional<struct stat> statusAtFirstWrite;
         if (c.modeSeenAtFirstWrite)
-            files::setStreamOpenerForTests ([&modeAtFirstWrite] (const juce::File& temporary)
-                                            { return std::make_unique<StreamThatSeesTheMode> (temporary, modeAtFirstWrite); });
+            files::setStreamOpenerForTests ([&statusAtFirstWrite] (const juce::File& temporary)
+                                            { return std::make_unique<StreamThatSeesTheFile> (temporary, statusAtFirstWrite); });
 
         const auto result = files::replaceFileWhole (folder.getChildFile (c.named), newText);
         chmod (folder.getFullPathName().toRawUTF8(), 0755);
@@ -240,7 +244,10 @@ TEST (WholeFileWriterOnUsersFiles, FollowsLinksKeepsModesAndRefusesReadOnlyFiles
 
         const auto expectedMode = c.mode == modeOfANewFile ? newFileMode() : c.mode;
         if (c.modeSeenAtFirstWrite)
+        {
+            const auto modeAtFirstWrite = statusAtFirstWrite.has_value() ? (int) (statusAtFirstWrite->st_mode & 07777) : -1;
             EXPECT_EQ (modeAtFirstWrite, expectedMode) << std::oct << modeAtFirstWrite;
+        }
         if (c.namesDrawnInOrder)
             EXPECT_GT (drawn, 2u) << "the names already taken were passed over";
         if (c.neverCreated != nullptr)
@@ -283,6 +290,85 @@ TEST (WholeFileWriterOnUsersFiles, FollowsLinksKeepsModesAndRefusesReadOnlyFiles
         for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
             if (!c.namesDrawnInOrder || !firstTemporaryNames.contains (entry.getFile().getFileName()))
                 EXPECT_FALSE (files::isTemporaryName (entry.getFile().getFileName())) << "left behind: " << entry.getFile().getFullPathName();
+    }
+
+    root.deleteRecursively();
+}
+
+// A group this process may give its files besides its own: any for an administrator, else one it
+// belongs to as well.
+std::optional<gid_t> secondGroupOfThisProcess()
+{
+    if (geteuid() == 0)
+        return getegid() + 1;
+
+    std::vector<gid_t> groups ((size_t) juce::jmax (0, getgroups (0, nullptr)));
+    groups.resize ((size_t) juce::jmax (0, getgroups ((int) groups.size(), groups.data())));
+    for (const auto group : groups)
+        if (group != getegid())
+            return group;
+    return std::nullopt;
+}
+
+// Files shared with a group, and a user's file saved by an administrator: the kept mode means what
+// it meant only with the file's own owner and group, which the temporary has from its first byte
+// (never the group it was created with), and the saved file keeps.
+TEST (WholeFileWriterOnUsersFiles, KeepsTheOwnerAndGroupFromTheFirstByte)
+{
+    const auto group = secondGroupOfThisProcess();
+    if (!group.has_value())
+        GTEST_SKIP() << "this process has no second group to give a file";
+
+    struct Case
+    {
+        const char* label;
+        bool linked; // Pad.xml links to dotfiles/Pad.xml, which is written
+        uid_t owner;
+        gid_t group;
+        int mode;
+    };
+    std::vector<Case> cases {
+        { "a file shared with another group", false, geteuid(), *group, 0640 },
+        { "a linked file shared with another group", true, geteuid(), *group, 0660 },
+        { "a set-group-ID file of another group", false, geteuid(), *group, 02750 },
+    };
+    if (geteuid() == 0)
+        cases.push_back ({ "a user's file saved by an administrator", false, 65534, 65534, 0600 });
+
+    const auto root = testsupport::uniqueTemporaryFolder ("kestrix-writer-owners");
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE (c.label);
+        const auto folder = root.getChildFile (juce::String ((int) i));
+        ASSERT_TRUE (folder.getChildFile ("dotfiles").createDirectory());
+        const auto written = folder.getChildFile (c.linked ? "dotfiles/Pad.xml" : "Pad.xml");
+        ASSERT_TRUE (written.replaceWithText ("old bytes"));
+        ASSERT_EQ (chown (written.getFullPathName().toRawUTF8(), c.owner, c.group), 0);
+        ASSERT_EQ (chmod (written.getFullPathName().toRawUTF8(), (mode_t) c.mode), 0);
+        if (c.linked)
+            ASSERT_EQ (symlink ("dotfiles/Pad.xml", folder.getChildFile ("Pad.xml").getFullPathName().toRawUTF8()), 0);
+
+        std::optional<struct stat> atFirstWrite;
+        files::setStreamOpenerForTests ([&atFirstWrite] (const juce::File& temporary)
+                                        { return std::make_unique<StreamThatSeesTheFile> (temporary, atFirstWrite); });
+        const auto result = files::replaceFileWhole (folder.getChildFile ("Pad.xml"), juce::String ("new bytes"));
+        files::setStreamOpenerForTests ({});
+
+        ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+        EXPECT_EQ (written.loadFileAsString(), "new bytes");
+        struct stat afterwards
+        {
+        };
+        ASSERT_EQ (stat (written.getFullPathName().toRawUTF8(), &afterwards), 0);
+        ASSERT_TRUE (atFirstWrite.has_value());
+
+        for (const auto& [when, status] : { std::pair { "at the first write", *atFirstWrite }, std::pair { "afterwards", afterwards } })
+        {
+            EXPECT_EQ (status.st_uid, c.owner) << when;
+            EXPECT_EQ (status.st_gid, c.group) << when;
+            EXPECT_EQ (status.st_mode & 07777, (mode_t) c.mode) << when << ": " << std::oct << (status.st_mode & 07777);
+        }
     }
 
     root.deleteRecursively();
