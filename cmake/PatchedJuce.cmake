@@ -5,7 +5,8 @@
 # At configure time the package's modules are copied into the build folder, the patches are
 # applied to the copy, and the package's own CMake configuration is loaded pointing at the copy,
 # so every target builds from the mended sources. The copy is made again only when the package
-# or a patch changes. A patch that no longer applies stops the configuration.
+# or a patch changes, and then only its changed files are rewritten. A patch that no longer
+# applies stops the configuration.
 
 set(KESTRIX_JUCE_VERSION 7.0.5)
 set(KESTRIX_JUCE_PATCHES_DIR "${CMAKE_SOURCE_DIR}/patches/juce")
@@ -33,7 +34,7 @@ endif()
 set(kestrix_juce_modules_source "${CMAKE_MATCH_1}")
 set(kestrix_juce_modules_copy "${KESTRIX_JUCE_COPY_DIR}/modules")
 
-file(GLOB kestrix_juce_patches "${KESTRIX_JUCE_PATCHES_DIR}/*.patch")
+file(GLOB kestrix_juce_patches CONFIGURE_DEPENDS "${KESTRIX_JUCE_PATCHES_DIR}/*.patch")
 list(SORT kestrix_juce_patches)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${kestrix_juce_patches} "${KESTRIX_JUCE_PACKAGE_DIR}/JUCEConfig.cmake")
 
@@ -59,21 +60,22 @@ endif()
 
 if(NOT kestrix_juce_previous_stamp STREQUAL kestrix_juce_stamp)
     message(STATUS "Copying JUCE's modules from ${kestrix_juce_modules_source} and applying patches/juce")
-    file(REMOVE_RECURSE "${KESTRIX_JUCE_COPY_DIR}")
-    file(MAKE_DIRECTORY "${KESTRIX_JUCE_COPY_DIR}")
-    file(COPY "${kestrix_juce_modules_source}/" DESTINATION "${kestrix_juce_modules_copy}")
+    set(kestrix_juce_staging "${KESTRIX_JUCE_COPY_DIR}/staging")
+    file(REMOVE "${kestrix_juce_stamp_file}")
+    file(REMOVE_RECURSE "${kestrix_juce_staging}")
+    file(COPY "${kestrix_juce_modules_source}/" DESTINATION "${kestrix_juce_staging}")
 
     foreach(patch_file IN LISTS kestrix_juce_patches)
         get_filename_component(patch_name "${patch_file}" NAME)
         execute_process(
             COMMAND "${KESTRIX_PATCH_PROGRAM}" --strip=1 --forward --batch --fuzz=0 --no-backup-if-mismatch
-                    --directory "${kestrix_juce_modules_copy}" --input "${patch_file}"
+                    --directory "${kestrix_juce_staging}" --input "${patch_file}"
             RESULT_VARIABLE patch_result
             OUTPUT_VARIABLE patch_output
             ERROR_VARIABLE patch_output)
         if(NOT patch_result EQUAL 0)
-            # Removed, so that the next configuration starts again from the package's sources.
-            file(REMOVE_RECURSE "${KESTRIX_JUCE_COPY_DIR}")
+            # Without the stamp, the next configuration starts again from the package's sources.
+            file(REMOVE_RECURSE "${kestrix_juce_staging}")
             message(FATAL_ERROR "patches/juce/${patch_name} no longer applies to JUCE's modules in "
                                 "${kestrix_juce_modules_source} (a different JUCE than ${KESTRIX_JUCE_VERSION}?). "
                                 "Check whether that JUCE mends the fault itself, then update or remove the patch.\n"
@@ -81,6 +83,22 @@ if(NOT kestrix_juce_previous_stamp STREQUAL kestrix_juce_stamp)
         endif()
         message(STATUS "  applied ${patch_name}")
     endforeach()
+
+    # Only the files whose bytes changed are written into the copy, with the time of writing, so
+    # the build recompiles exactly what they reach, even when a file goes back to the package's
+    # own (older) version because a patch was removed or the package changed.
+    file(GLOB_RECURSE staged_files LIST_DIRECTORIES FALSE RELATIVE "${kestrix_juce_staging}" "${kestrix_juce_staging}/*")
+    file(GLOB_RECURSE copied_files LIST_DIRECTORIES FALSE RELATIVE "${kestrix_juce_modules_copy}" "${kestrix_juce_modules_copy}/*")
+    list(REMOVE_ITEM copied_files ${staged_files})
+    foreach(gone_file IN LISTS copied_files)
+        file(REMOVE "${kestrix_juce_modules_copy}/${gone_file}")
+    endforeach()
+    foreach(staged_file IN LISTS staged_files)
+        get_filename_component(staged_folder "${kestrix_juce_modules_copy}/${staged_file}" DIRECTORY)
+        file(MAKE_DIRECTORY "${staged_folder}")
+        file(COPY_FILE "${kestrix_juce_staging}/${staged_file}" "${kestrix_juce_modules_copy}/${staged_file}" ONLY_IF_DIFFERENT)
+    endforeach()
+    file(REMOVE_RECURSE "${kestrix_juce_staging}")
 
     string(REPLACE "${kestrix_juce_modules_source}" "${kestrix_juce_modules_copy}" kestrix_juce_config "${kestrix_juce_config}")
     string(REPLACE "\${CMAKE_CURRENT_LIST_DIR}" "${KESTRIX_JUCE_PACKAGE_DIR}" kestrix_juce_config "${kestrix_juce_config}")

@@ -6,6 +6,7 @@
 #include "editor/cards/FilterResponseStrip.h"
 #include "editor/cards/LfoPreviewStrip.h"
 #include "editor/cards/VoiceFilterPanel.h"
+#include "ui/chrome/StatusFooter.h"
 #include "support/MouseEvents.h"
 
 #include <functional>
@@ -124,6 +125,12 @@ const ControlRow controls[] {
       {
           auto* strip = findFirst<kestrix::ui::widgets::FilterResponseStrip> (editor);
           return PressTarget { strip, strip != nullptr ? strip->cutoffHandlePosition() : juce::Point<float>() };
+      } },
+    { "footer macro", [] (Editor& editor)
+      {
+          auto& footer = editor.getFooter();
+          const auto cell = kestrix::ui::widgets::StatusFooter::macroCellBounds (1, footer.getHeight());
+          return PressTarget { &footer, cell.getCentre().toFloat() };
       } },
     { "envelope attack handle", [] (Editor& editor)
       {

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -177,6 +176,33 @@ juce::MemoryBlock withTrailer (const juce::MemoryBlock& body, juce::uint64 decla
     return out.getMemoryBlock();
 }
 
+juce::MemoryBlock zeros (size_t count)
+{
+    return juce::MemoryBlock (count, true);
+}
+
+// A state, the zero the framework writes before its private data, then that private data.
+juce::MemoryBlock withPrivateData (const juce::MemoryBlock& own, const juce::MemoryBlock& privateData)
+{
+    juce::MemoryBlock state (own);
+    state.append (zeros (8).getData(), 8);
+    state.append (privateData.getData(), privateData.getSize());
+    return state;
+}
+
+// Private data holding a binary value tree nested this deep, one child in each.
+juce::MemoryBlock deepPrivateData (int depth)
+{
+    juce::MemoryOutputStream out;
+    for (int level = 0; level < depth; ++level)
+    {
+        out.writeString ("a");
+        out.writeCompressedInt (0);
+        out.writeCompressedInt (level + 1 < depth ? 1 : 0);
+    }
+    return out.getMemoryBlock();
+}
+
 // A project whose state ends in a damaged trailer. The framework reads the trailer only when the
 // size it declares fits inside the state (with the zero before the private data, its size and the
 // identifier); otherwise it ignores the trailer and hands the plug-in the whole state, which it
@@ -187,9 +213,7 @@ TEST_F (HostedPluginStateTest, APrivateDataTrailerIsReadOnlyWhenItsDeclaredSizeF
     const auto own = ownState (host);
     const auto n = (juce::uint64) own.getSize();
     ASSERT_GT (n, 8u);
-
-    juce::MemoryBlock ownWithLeadingZero (own);
-    ownWithLeadingZero.append (std::array<char, 8>().data(), 8);
+    const auto deep = deepPrivateData (300000);
 
     struct Row
     {
@@ -204,7 +228,16 @@ TEST_F (HostedPluginStateTest, APrivateDataTrailerIsReadOnlyWhenItsDeclaredSizeF
         { "a trailer declaring exactly the bytes before it, less the leading zero", withTrailer (own, n - 8), false },
         { "a trailer declaring one byte more", withTrailer (own, n - 7), true },
         { "a trailer declaring every byte before its size", withTrailer (own, n), true },
-        { "an empty trailer as the framework writes it", withTrailer (ownWithLeadingZero, 0), true },
+        { "an empty trailer as the framework writes it", withTrailer (withPrivateData (own, {}), 0), true },
+        { "a trailer declaring the one byte of private data it holds", withTrailer (withPrivateData (own, zeros (1)), 1), true },
+        { "a trailer declaring 0xffffffff", withTrailer (own, 0xffffffffu), true },
+        { "a trailer declaring 0x80000000, negative as 32 bits", withTrailer (own, 0x80000000u), true },
+        { "only a trailer, as the framework writes it for an empty state", withTrailer (zeros (8), 0), false },
+        { "only a trailer, declaring one byte more than it holds", withTrailer (zeros (8), 1), false },
+        { "a size and the identifier with nothing before them", withTrailer ({}, 0), false },
+        { "the identifier alone", juce::MemoryBlock ("JUCEPrivateData", 15), false },
+        { "the identifier's end, shorter than the identifier", juce::MemoryBlock ("PrivateData", 11), false },
+        { "private data nested 300000 deep", withTrailer (withPrivateData (own, deep), deep.getSize()), true },
     };
 
     for (const auto& row : rows)
@@ -216,6 +249,23 @@ TEST_F (HostedPluginStateTest, APrivateDataTrailerIsReadOnlyWhenItsDeclaredSizeF
         EXPECT_NEAR (normalised (host, "cutoff"), row.ownStateRead ? 0.25f : 0.75f, 1e-4);
         expectFiniteOutput (host);
     }
+}
+
+// The framework keeps the host's bypass in its private data, and still reads it from there.
+TEST_F (HostedPluginStateTest, PrivateDataAsTheFrameworkWritesItSetsTheHostsBypass)
+{
+    auto* bypass = host.instance->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    bypass->setValueNotifyingHost (0.0f);
+
+    juce::ValueTree privateData ("JUCEPrivateData");
+    privateData.setProperty ("Bypass", true, nullptr);
+    juce::MemoryOutputStream written;
+    privateData.writeToStream (written);
+
+    setComponentState (host, withTrailer (withPrivateData (ownState (host), written.getMemoryBlock()), written.getDataSize()));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_GT (bypass->getValue(), 0.5f);
 }
 
 TEST_F (HostedPluginStateTest, ALearnedControllerDrivesItsParameter)

@@ -231,6 +231,8 @@ void StatusFooter::mouseDown (const juce::MouseEvent& event)
         if (macroCellBounds (index, getHeight()).contains (event.getPosition()))
         {
             activeMacro = index;
+            macroDragCutOff = std::make_unique<dovrel::widgets::GestureCutOff> (*this, [this]
+                                                                                { endMacroDrag(); });
             updateMacro (event.getPosition(), MacroGesture::Begin);
             return;
         }
@@ -255,6 +257,7 @@ void StatusFooter::endMacroDrag()
 
     const auto index = activeMacro;
     activeMacro = -1;
+    macroDragCutOff.reset();
     repaint();
     if (onMacroGesture)
         onMacroGesture (index, macroValues[(size_t) index], MacroGesture::End);

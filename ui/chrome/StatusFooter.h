@@ -1,11 +1,13 @@
 #pragma once
 
 #include "ui/primitives/CanonicalButtons.h"
+#include "widgets/GestureCutOff.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <functional>
+#include <memory>
 
 namespace kestrix::ui::widgets
 {
@@ -114,6 +116,8 @@ private:
     juce::String voiceText { "MONO" };
     std::array<float, numMacros> macroValues {};
     int activeMacro = -1;
+    // Ends the macro drag when the footer, or what holds it, is hidden or leaves its window.
+    std::unique_ptr<dovrel::widgets::GestureCutOff> macroDragCutOff;
 
     FooterButton matrixButton { "MATRIX" };
     FooterButton playButton { "PLAY" };

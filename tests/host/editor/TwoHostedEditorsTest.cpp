@@ -161,7 +161,7 @@ class HostedEditorsOnScreenTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        for (auto* plugin : { &first, &second })
+        for (auto* plugin : { &first, &second, &third })
         {
             ASSERT_NE (plugin->instance, nullptr) << plugin->error;
             plugin->instance->prepareToPlay (48000.0, 512);
@@ -171,11 +171,11 @@ protected:
 
     void TearDown() override
     {
-        for (auto* editor : { &firstEditor, &secondEditor })
+        for (auto* editor : { &firstEditor, &secondEditor, &thirdEditor })
             if (*editor != nullptr)
                 kestrix::test::closeHostedEditor (*editor);
 
-        for (auto* plugin : { &first, &second })
+        for (auto* plugin : { &first, &second, &third })
             if (plugin->instance != nullptr)
                 plugin->instance->releaseResources();
         runMessageLoop (50);
@@ -207,6 +207,44 @@ protected:
         return point + editor.getScreenPosition();
     }
 
+    // The editor lives: its timer draws the level of the sound, a change the host makes is drawn,
+    // and a drag on the cutoff knob reaches the host as begin, values and end.
+    void expectLives (HostedPlugin& plugin, juce::AudioProcessorEditor& editor, const juce::String& pictureName)
+    {
+        SCOPED_TRACE (pictureName.toStdString());
+        // The editor's timer still runs: the output level it reads from the sound reaches the header.
+        const auto header = onScreen (editor, layout.header);
+        const auto silentHeader = settledScreenArea (header);
+        window::writeWindowImage (silentHeader, pictureName + "-header-silent");
+        {
+            kestrix::test::RenderThread audio (*plugin.instance);
+            EXPECT_TRUE (waitUntilTheScreenChanges (header, silentHeader)) << "the timer draws the level of the sound";
+            window::writeWindowImage (screenArea (header), pictureName + "-header-sounding");
+        }
+
+        // A change the host makes is drawn.
+        auto& cutoff = cutoffOf (plugin);
+        const auto knob = onScreen (editor, layout.cutoffKnob);
+        const auto knobBefore = settledScreenArea (knob);
+        cutoff.setValueNotifyingHost (cutoff.getValue() < 0.5f ? 0.9f : 0.1f);
+        EXPECT_TRUE (waitUntilTheScreenChanges (knob, knobBefore)) << "the knob shows the host's change";
+        window::writeWindowImage (screenArea (onScreen (editor, editor.getLocalBounds())), pictureName);
+
+        // A drag on the knob reaches the host.
+        HostParameterLog host (cutoff);
+        const auto valueBefore = cutoff.getValue();
+        const auto dial = onScreen (editor, layout.cutoffDial);
+        ASSERT_TRUE (mouse ({ "mousemove", juce::String (dial.x), juce::String (dial.y) }));
+        ASSERT_TRUE (mouse ({ "mousedown", "1" }));
+        ASSERT_TRUE (mouse ({ "mousemove", juce::String (dial.x), juce::String (dial.y - 40) }));
+        ASSERT_TRUE (mouse ({ "mouseup", "1" }));
+        EXPECT_TRUE (window::runLoopUntil ([&]
+                                           { return host.has ("end"); },
+                                           waitMs));
+        EXPECT_EQ (host.events, (std::vector<std::string> { "begin", "value", "end" }));
+        EXPECT_NE (cutoff.getValue(), valueBefore);
+    }
+
     static juce::AudioProcessorParameter& cutoffOf (HostedPlugin& plugin)
     {
         auto* parameter = plugin.findParameter ("cutoff");
@@ -215,8 +253,8 @@ protected:
     }
 
     kestrix::test::ScopedSettingsFolder settingsFolder;
-    HostedPlugin first, second;
-    std::unique_ptr<juce::AudioProcessorEditor> firstEditor, secondEditor;
+    HostedPlugin first, second, third;
+    std::unique_ptr<juce::AudioProcessorEditor> firstEditor, secondEditor, thirdEditor;
     EditorLayout layout;
 };
 
@@ -230,37 +268,35 @@ TEST_F (HostedEditorsOnScreenTest, ClosingOneOfTwoEditorsLeavesTheOtherDrawingAn
     kestrix::test::closeHostedEditor (firstEditor);
     runMessageLoop (200);
 
-    // The editor's timer still runs: the output level it reads from the sound reaches the header.
-    const auto header = onScreen (*secondEditor, layout.header);
-    const auto silentHeader = settledScreenArea (header);
-    window::writeWindowImage (silentHeader, "two-editors-header-silent");
-    {
-        kestrix::test::RenderThread audio (*second.instance);
-        EXPECT_TRUE (waitUntilTheScreenChanges (header, silentHeader)) << "the timer draws the level of the sound";
-        window::writeWindowImage (screenArea (header), "two-editors-header-sounding");
-    }
+    expectLives (second, *secondEditor, "two-editors-second-after-the-first-closed");
+}
 
-    // A change the host makes is drawn.
-    auto& cutoff = cutoffOf (second);
-    const auto knob = onScreen (*secondEditor, layout.cutoffKnob);
-    const auto knobBefore = settledScreenArea (knob);
-    cutoff.setValueNotifyingHost (cutoff.getValue() < 0.5f ? 0.9f : 0.1f);
-    EXPECT_TRUE (waitUntilTheScreenChanges (knob, knobBefore)) << "the knob shows the host's change";
-    window::writeWindowImage (screenArea (onScreen (*secondEditor, secondEditor->getLocalBounds())), "two-editors-second-after-the-first-closed");
+// Three instances, their editors closed and opened again in turn: every editor still open lives.
+TEST_F (HostedEditorsOnScreenTest, EditorsOfThreeInstancesClosedAndReopenedInTurnLeaveEveryOpenOneLiving)
+{
+    const juce::Point<int> topLeft { 0, 0 }, bottomRight { 1228, 772 }, bottomLeft { 0, 772 };
+    firstEditor = openOnScreen (first, topLeft);
+    thirdEditor = openOnScreen (third, bottomRight);
+    secondEditor = openOnScreen (second, bottomLeft);
+    ASSERT_NE (firstEditor, nullptr);
+    ASSERT_NE (secondEditor, nullptr);
+    ASSERT_NE (thirdEditor, nullptr);
 
-    // A drag on the knob reaches the host.
-    HostParameterLog host (cutoff);
-    const auto valueBefore = cutoff.getValue();
-    const auto dial = onScreen (*secondEditor, layout.cutoffDial);
-    ASSERT_TRUE (mouse ({ "mousemove", juce::String (dial.x), juce::String (dial.y) }));
-    ASSERT_TRUE (mouse ({ "mousedown", "1" }));
-    ASSERT_TRUE (mouse ({ "mousemove", juce::String (dial.x), juce::String (dial.y - 40) }));
-    ASSERT_TRUE (mouse ({ "mouseup", "1" }));
-    EXPECT_TRUE (window::runLoopUntil ([&]
-                                       { return host.has ("end"); },
-                                       waitMs));
-    EXPECT_EQ (host.events, (std::vector<std::string> { "begin", "value", "end" }));
-    EXPECT_NE (cutoff.getValue(), valueBefore);
+    // The one opened last closes first.
+    kestrix::test::closeHostedEditor (secondEditor);
+    runMessageLoop (200);
+    expectLives (first, *firstEditor, "three-editors-first-after-the-second-closed");
+    expectLives (third, *thirdEditor, "three-editors-third-after-the-second-closed");
+
+    // The one opened first closes, then the one closed comes back and the last closes.
+    kestrix::test::closeHostedEditor (firstEditor);
+    runMessageLoop (200);
+    expectLives (third, *thirdEditor, "three-editors-third-alone");
+    secondEditor = openOnScreen (second, bottomLeft);
+    ASSERT_NE (secondEditor, nullptr);
+    kestrix::test::closeHostedEditor (thirdEditor);
+    runMessageLoop (200);
+    expectLives (second, *secondEditor, "three-editors-second-reopened-alone");
 }
 
 TEST_F (HostedEditorsOnScreenTest, ADragCutOffByTheEditorClosingEndsTheGestureTheHostSawBegin)
