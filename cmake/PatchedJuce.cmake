@@ -108,6 +108,9 @@ if(NOT kestrix_juce_previous_stamp STREQUAL kestrix_juce_stamp)
 endif()
 
 # The package's configuration, unchanged but for the folder its modules are read from; its
-# helpers (JUCEUtils.cmake and the rest) are still read from the package.
+# helpers (JUCEUtils.cmake and the rest) are still read from the package. A build folder
+# configured before the copy existed has the package's own folder in its cache, which
+# find_package would take over the path given here.
+set(JUCE_DIR "${KESTRIX_JUCE_COPY_DIR}/cmake" CACHE PATH "The mended copy of JUCE's CMake configuration" FORCE)
 find_package(JUCE ${KESTRIX_JUCE_VERSION} CONFIG REQUIRED
     PATHS "${KESTRIX_JUCE_COPY_DIR}/cmake" NO_DEFAULT_PATH)
