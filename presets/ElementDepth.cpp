@@ -49,8 +49,9 @@ public:
     }
 
     // Before the document element and between children: white space, comments and processing
-    // instructions, as the parser skips them.
-    Read skipSpacesCommentsAndInstructions() noexcept
+    // instructions, as the parser skips them. Says in `skippedInstruction` whether an instruction
+    // was among them.
+    Read skipSpacesCommentsAndInstructions (bool* skippedInstruction = nullptr) noexcept
     {
         for (;;)
         {
@@ -67,6 +68,8 @@ public:
             else if (startsWith ("<?"))
             {
                 p += 2;
+                if (skippedInstruction != nullptr)
+                    *skippedInstruction = true;
                 if (!skipPast ("?>"))
                     return Read::endOfText;
             }
@@ -302,7 +305,8 @@ ElementDepth measureElementDepth (const char* bytes, size_t size, int limit) noe
         // The open element's children, up to the next opening tag.
         for (;;)
         {
-            if (scanner.skipSpacesCommentsAndInstructions() == Read::endOfText)
+            bool afterInstruction = false;
+            if (scanner.skipSpacesCommentsAndInstructions (&afterInstruction) == Read::endOfText)
                 return ElementDepth::withinLimit;
 
             if (scanner.startsWith ("</"))
@@ -318,6 +322,12 @@ ElementDepth measureElementDepth (const char* bytes, size_t size, int limit) noe
             else if (scanner.startsWith ("<"))
             {
                 break;
+            }
+            else if (afterInstruction)
+            {
+                // Text after an instruction: the parser steps back over the instruction to read
+                // the text, stops at it again, and never gets further.
+                return ElementDepth::unclear;
             }
             else if (const auto text = scanner.text(); text != Read::done)
             {

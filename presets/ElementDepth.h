@@ -8,7 +8,8 @@
 // follows the parser's own reading: comments, CDATA sections, processing instructions, quoted
 // attribute values, self-closing elements and closing tags open nothing. Where the parser would
 // read the same bytes in another way than the measure (an ampersand that starts no reference, a
-// comment inside a tag, an attribute value without quotes, a name outside ASCII), the text is not
+// comment inside a tag, an attribute value without quotes, a name outside ASCII, text after a
+// processing instruction, which the parser reads again and again without end), the text is not
 // one the measure can follow, and is said so instead of being guessed at.
 namespace kestrix::presets
 {

@@ -77,18 +77,23 @@ bool KestrixAudioProcessor::isPlayableSampleRate (double sampleRate) noexcept
 void KestrixAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     rateRefused = true;
-    if (!isPlayableSampleRate (sampleRate))
-        return;
+    if (isPlayableSampleRate (sampleRate))
+    {
+        try
+        {
+            prepareForRate (sampleRate, maximumBlockSize);
+            rateRefused = false;
+        }
+        catch (const std::bad_alloc&)
+        {
+            // A host's process short of memory: silence, until a later preparation succeeds.
+        }
+    }
 
-    try
-    {
-        prepareForRate (sampleRate, maximumBlockSize);
-        rateRefused = false;
-    }
-    catch (const std::bad_alloc&)
-    {
-        // A host's process short of memory: silence, until a later preparation succeeds.
-    }
+    // The silent blocks play no MIDI, note-offs included: what sounded before is let go with the
+    // first block at a playable rate, so that no key released meanwhile sounds on.
+    if (rateRefused)
+        resetRequested.store (true);
 }
 
 void KestrixAudioProcessor::prepareForRate (double sampleRate, int maximumBlockSize)

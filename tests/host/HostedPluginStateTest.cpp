@@ -146,6 +146,7 @@ TEST_F (HostedPluginStateTest, AStateWithADeclarationOrBrokenTextLeavesTheHostRu
     for (const auto& document : testsupport::brokenEncodingDocuments ("PARAMS", "UISTATE", "presetName"))
         states.push_back (testsupport::xmlStateBlock (document.bytes));
     states.push_back (testsupport::xmlStateBlock (testsupport::utf16LittleEndian ("<PARAMS><UISTATE presetName=\"a\"/></PARAMS>", { 0xff, 0xfe })));
+    states.push_back (testsupport::xmlStateBlock (juce::String ("<PARAMS><PARAM id=\"drive\" value=\"1\"/><?edited?>text</PARAMS>")));
 
     for (const auto& state : states)
     {

@@ -178,6 +178,39 @@ TEST (GuardedXmlReader, RefusesMarkupThatHidesElementsFromTheMeasure)
     }
 }
 
+// After a processing instruction between children, the parser reads text by stepping back over
+// the instruction, stops at it again and never gets further: the program or its host would hang.
+// An instruction followed by markup reads.
+TEST (GuardedXmlReader, RefusesTextAfterAnInstructionWhichTheParserNeverFinishes)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        XmlRefusal refusal;
+    };
+    const Case cases[] {
+        { "text after an instruction", "<PARAMS><?x?>t</PARAMS>", XmlRefusal::unclearMarkup },
+        { "a reference after an instruction", "<PARAMS><?x?>&amp;</PARAMS>", XmlRefusal::unclearMarkup },
+        { "text after white space, an instruction and a comment", "<PARAMS> <?x?> <!-- c --> t</PARAMS>", XmlRefusal::unclearMarkup },
+        { "text before and after an instruction", "<PARAMS>s<?x?>t</PARAMS>", XmlRefusal::unclearMarkup },
+        { "text after an instruction, deeper", "<PARAMS><a><b><?x?>t</b></a></PARAMS>", XmlRefusal::unclearMarkup },
+        { "an element after an instruction", "<PARAMS><?x?><PARAM id=\"a\" value=\"1\"/></PARAMS>", XmlRefusal::none },
+        { "a closing tag after an instruction", "<PARAMS><a>t<?x?></a></PARAMS>", XmlRefusal::none },
+        { "CDATA after an instruction", "<PARAMS><a><?x?><![CDATA[t]]></a></PARAMS>", XmlRefusal::none },
+        { "text after a comment", "<PARAMS><a><!-- c -->t</a></PARAMS>", XmlRefusal::none },
+        { "instructions before the document element", "<?xml version=\"1.0\"?><?x?>\n<PARAMS/>", XmlRefusal::none },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_EQ (refusalOf (c.text), c.refusal);
+        const auto block = testsupport::xmlStateBlock (c.text);
+        EXPECT_EQ (guardedXmlFromBinary (block.getData(), (int) block.getSize()) == nullptr, c.refusal != XmlRefusal::none);
+        EXPECT_EQ (parseGuardedXmlFile (testsupport::utf8Bytes (c.text)).refusal, c.refusal);
+    }
+}
+
 TEST (GuardedXmlReader, DecodesStateBlocksAsTheFrameworkDoes)
 {
     juce::XmlElement state ("PARAMS");

@@ -86,6 +86,39 @@ TEST_F (BlockProcessingTest, VelocityZeroReleasesTheNoteToSilence)
     EXPECT_EQ (peakOf (renderBlock (processor, 512)), 0.0f);
 }
 
+// While the host's rate is refused the blocks are silent and their MIDI is not played: a key let
+// go then must not sound on once the host prepares a rate that can be played.
+TEST_F (BlockProcessingTest, ANoteReleasedWhileTheRateIsRefusedIsSilentOnceAPlayableRateComes)
+{
+    const double refusedRates[] { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 0.0, -48000.0, 1.0e9 };
+    for (const auto rate : refusedRates)
+    {
+        SCOPED_TRACE (rate);
+        juce::MidiBuffer on;
+        on.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        ASSERT_GT (peakOf (renderBlock (processor, 512, on)), 0.01f);
+
+        processor.prepareToPlay (rate, 512);
+        juce::MidiBuffer off;
+        off.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+        EXPECT_EQ (peakOf (renderBlock (processor, 512, off)), 0.0f);
+        EXPECT_EQ (peakOf (renderBlock (processor, 512)), 0.0f);
+
+        processor.prepareToPlay (48000.0, 512);
+        for (int block = 0; block < 200; ++block)
+            renderBlock (processor, 512);
+        EXPECT_EQ (peakOf (renderBlock (processor, 512)), 0.0f);
+
+        // And the next note plays as ever.
+        EXPECT_GT (peakOf (renderBlock (processor, 512, on)), 0.01f);
+        juce::MidiBuffer release;
+        release.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+        renderBlock (processor, 512, release);
+        for (int block = 0; block < 200; ++block)
+            renderBlock (processor, 512);
+    }
+}
+
 TEST (BlockProcessing, MessagesThatAreNotPlayedChangeNothing)
 {
     auto render = [] (bool withNoise) {

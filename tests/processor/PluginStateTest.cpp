@@ -193,6 +193,7 @@ TEST_F (PluginStateTest, StatesWithADeclarationDeepNestingOrBrokenTextAreRefused
         documents.push_back (std::move (broken));
     documents.push_back ({ "elements nested 300000 deep", testsupport::utf8Bytes (testsupport::deeplyNestedXml ("PARAMS")) });
     documents.push_back ({ "UTF-16 text with a byte-order mark", testsupport::utf16LittleEndian ("<PARAMS><UISTATE presetName=\"a\"/></PARAMS>", { 0xff, 0xfe }) });
+    documents.push_back ({ "text after an instruction, which the parser never finishes", testsupport::utf8Bytes ("<PARAMS><UISTATE presetName=\"a\"/><?x?>t</PARAMS>") });
     for (const auto& document : documents)
     {
         SCOPED_TRACE (document.name);

@@ -1,7 +1,7 @@
 // Writes one settings file per hostile saved state into the folder given: a settings document
 // whose "filterState" (the standalone program's saved plug-in state, in the framework's Base64
-// form) holds the state block of one document that is no UTF-8 text. The standalone window tests
-// start the program with each.
+// form) holds the state block of one document that is no UTF-8 text, or that the parser would
+// never finish. The standalone window tests start the program with each.
 
 #include "support/HostileXml.h"
 
@@ -44,6 +44,7 @@ int main (int argc, char** argv)
 
     auto documents = testsupport::brokenEncodingDocuments ("PARAMS", "UISTATE", "presetName");
     documents.push_back ({ "UTF-16 text with a byte-order mark", testsupport::utf16LittleEndian ("<PARAMS><UISTATE presetName=\"a\"/></PARAMS>", { 0xff, 0xfe }) });
+    documents.push_back ({ "text after an instruction", testsupport::utf8Bytes ("<PARAMS><UISTATE presetName=\"a\"/><?x?>t</PARAMS>") });
 
     for (const auto& document : documents)
         if (!settingsWithState (document.bytes).writeTo (folder.getChildFile (fileNameOf (document.name))))

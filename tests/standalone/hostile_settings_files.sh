@@ -6,8 +6,8 @@
 # first change, after which the settings file is written afresh (so is a document nested deep
 # enough to overflow the parser's stack); a saved plug-in state that is
 # refused leaves the init sound, so that the state saved at the quit is the one a first start
-# saves; so does a saved state that is no UTF-8 text (WRITE_STATE_SETTINGS writes one settings
-# file for each). Screenshots of each start go to the test images.
+# saves; so does a saved state that is no UTF-8 text or that the parser would never finish
+# (WRITE_STATE_SETTINGS writes one settings file for each). Screenshots of each start go to the test images.
 # Usage: hostile_settings_files.sh PROGRAM FIXTURES_DIR IMAGES_DIR WRITE_STATE_SETTINGS
 set -euo pipefail
 program="$1"

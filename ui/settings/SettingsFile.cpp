@@ -52,6 +52,24 @@ juce::XmlElement* valueElement (const juce::String& key, const juce::String& val
     return element;
 }
 
+// The framework writes a value's element on one line with a line break of none (a null pointer)
+// after an element that follows text and holds elements: writing it would crash. No value of
+// ours holds text beside elements.
+bool holdsTextBesideElements (const juce::XmlElement& element)
+{
+    bool text = false, elements = false;
+    for (const auto* child : element.getChildIterator())
+    {
+        if (child->isTextElement())
+            text = true;
+        else if (holdsTextBesideElements (*child))
+            return true;
+        else
+            elements = true;
+    }
+    return text && elements;
+}
+
 // A value kept as text that the framework's properties would parse as XML ("audioSetup" is read
 // so) must pass the same guard as the document.
 bool hasAValueTheParserMustNotSee (const SettingsMap& keys)
@@ -111,6 +129,9 @@ SettingsRead readSettingsFile (const juce::File& file)
             continue;
 
         const auto* child = element->getFirstChildElement();
+        if (child != nullptr && holdsTextBesideElements (*child))
+            return outcomeOnly (SettingsRead::Outcome::unreadable, stamp);
+
         read.keys.insert_or_assign (name, child != nullptr ? child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
                                                            : element->getStringAttribute (valueAttribute));
     }

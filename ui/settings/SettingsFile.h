@@ -44,7 +44,8 @@ struct SettingsRead
         document,   // a settings document: its keys are in `keys`
         unreadable, // no settings document: damaged, cut short, of another kind, too big, no
                     // UTF-8 or UTF-16 text, with a document type declaration, nested too deeply,
-                    // or a named pipe, socket or device
+                    // with a value's element holding text beside elements, or a named pipe,
+                    // socket or device
         folder      // a folder stands where the file should be
     };
 

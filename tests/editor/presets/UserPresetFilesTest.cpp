@@ -186,6 +186,7 @@ TEST_F (PresetFilesTest, BadFilesChangeNothingAndSaySo)
         { "doctype-zero.xml", "<?xml version=\"1.0\"?><!DOCTYPE PARAMS SYSTEM \"/dev/zero\"><PARAMS/>" },
         { "doctype-file.xml", "<?xml version=\"1.0\"?><!doctype PARAMS SYSTEM \"" + secret.getFullPathName() + "\"><PARAMS/>" },
         { "binary.xml", juce::String::fromUTF8 ("<PARAMS>\xff\xfe</PARAMS>") },
+        { "endless.xml", "<?xml version=\"1.0\"?><PARAMS><PARAM id=\"drive\" value=\"1\"/><?edited?>text</PARAMS>" },
     };
 
     processor->getParameters()[3]->setValueNotifyingHost (0.42f);

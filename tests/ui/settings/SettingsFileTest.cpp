@@ -135,6 +135,10 @@ TEST_F (SettingsFileTest, DeclarationsInTheDocumentOrInAnXmlValueBrokenTextAndPi
     documents.push_back ({ "elements nested 300000 deep", asBytes (testsupport::deeplyNestedXml ("PROPERTIES")) });
     const auto nestedSetup = testsupport::deeplyNestedXmlEscaped ("DEVICESETUP");
     documents.push_back ({ "elements nested 300000 deep in a value read as XML", asBytes ("<PROPERTIES><VALUE name=\"audioSetup\" val=\"" + nestedSetup + "\"/></PROPERTIES>") });
+    documents.push_back ({ "text after an instruction, which the parser never finishes", asBytes ("<PROPERTIES><?x?>t</PROPERTIES>") });
+    documents.push_back ({ "text beside elements in a value's element, which the framework cannot write on one line",
+                           asBytes ("<PROPERTIES><VALUE name=\"audioSetup\"><DEVICESETUP>t<MIDIINPUT><a/></MIDIINPUT></DEVICESETUP></VALUE></PROPERTIES>") });
+    documents.push_back ({ "the same deeper in a value's element", asBytes ("<PROPERTIES><VALUE name=\"audioSetup\"><DEVICESETUP><a><b/>t<c><d/></c></a></DEVICESETUP></VALUE></PROPERTIES>") });
 
     for (const auto& document : documents)
     {
@@ -142,6 +146,13 @@ TEST_F (SettingsFileTest, DeclarationsInTheDocumentOrInAnXmlValueBrokenTextAndPi
         ASSERT_TRUE (file().replaceWithData (document.bytes.getData(), document.bytes.getSize()));
         EXPECT_EQ (settings::readSettingsFile (file()).outcome, Outcome::unreadable);
     }
+
+    // A value's element with text alone, or elements alone, is read.
+    ASSERT_TRUE (file().replaceWithText ("<PROPERTIES><VALUE name=\"a\"><b>t</b></VALUE><VALUE name=\"c\"><d><e><f/></e></d></VALUE></PROPERTIES>"));
+    const auto withElements = settings::readSettingsFile (file());
+    EXPECT_EQ (withElements.outcome, Outcome::document);
+    EXPECT_EQ (withElements.keys.at ("a"), "<b>t</b>");
+    EXPECT_EQ (withElements.keys.at ("c"), "<d><e><f/></e></d>");
 
     // Text that is not read as XML may mention anything.
     ASSERT_TRUE (file().replaceWithText ("<PROPERTIES><VALUE name=\"themeJson\" val=\"{ &quot;note&quot;: &quot;&lt;!DOCTYPE&quot; }\"/></PROPERTIES>"));
