@@ -17,7 +17,8 @@ public:
 
     explicit LostDeviceCloser (juce::AudioDeviceManager& managerToWatch);
 
-    // Closes the current device when it was open at the last check and is not now.
+    // Closes the current device when it was open at the last check and is not now, or when it is
+    // not open and offers no output at all (its server went away before a check saw it open).
     void check();
 
 private:

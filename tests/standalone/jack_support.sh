@@ -37,8 +37,9 @@ server_is_up() {
     jack_lsp 2>/dev/null | grep -qx 'system:playback_1'
 }
 
+# Starts the server at 48 kHz with 1024-sample periods, or at the rate and period size $1 $2.
 start_jack() {
-    jackd --no-realtime -n "$jack_server" -d dummy -r 48000 -p 1024 >>"$work_dir/jackd.log" 2>&1 &
+    jackd --no-realtime -n "$jack_server" -d dummy -r "${1:-48000}" -p "${2:-1024}" >>"$work_dir/jackd.log" 2>&1 &
     jack_pid=$!
     wait_until 300 server_is_up || fail "the JACK server did not start: $(tail -n 5 "$work_dir/jackd.log")"
 }

@@ -5,7 +5,8 @@
 # without quitting. Notes held on the play view's keyboard sound on its ports: finite, audible,
 # at their pitch. The server going away leaves the program running, with the footer saying that no audio
 # runs; once the server is back and the device is chosen again in the audio settings, the ports
-# are back and the footer shows the load again.
+# are back and the footer shows the load again, also after the server was killed outright just
+# after the device opened and came back at another rate.
 # Usage: play_through_jack.sh PROGRAM CAPTURE_CLIENT IMAGES_DIR
 set -euo pipefail
 program="$1"
@@ -92,5 +93,34 @@ wait_until 300 program_ports_are_up || fail "the ports did not come back once th
 xdotool key Escape
 expect_readout figures 20 "the device chosen again"
 screenshot "jack_03_device_chosen_again"
+
+# The server killed outright just after the device opened, before the program could have seen
+# it open, and back at another rate and period size: choosing the device again still brings the
+# sound back.
+open_audio_settings() {
+    click_in_editor 34 -16
+    xdotool key Down Return
+    dialog=""
+    wait_until 100 find_dialog || fail "$1: the audio settings did not open"
+    eval "$(xdotool getwindowgeometry --shell "$dialog" | grep -E '^(X|Y)=')"
+}
+dialog_is_closed() { ! find_dialog; }
+stop_jack
+start_jack
+open_audio_settings "the server back once more"
+choose_from_list $((X + 300)) $((Y + 48)) Up
+wait_until 300 program_ports_are_up || fail "the ports did not come back once more"
+kill -KILL "$jack_pid"
+wait "$jack_pid" 2>/dev/null || true
+jack_pid=""
+xdotool key Escape
+wait_until 100 dialog_is_closed || fail "the audio settings did not close"
+expect_readout none 20 "the server killed just after the device opened"
+start_jack 44100 256
+open_audio_settings "the server back at 44.1 kHz"
+choose_from_list $((X + 300)) $((Y + 48)) Up
+wait_until 300 program_ports_are_up || fail "the ports did not come back at 44.1 kHz once the device was chosen again"
+xdotool key Escape
+expect_readout figures 20 "the device chosen again at 44.1 kHz"
 
 quit_cleanly

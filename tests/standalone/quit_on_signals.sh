@@ -28,13 +28,24 @@ state_in() {
     sed -nE 's/.*<VALUE name="filterState" val="([^"]*)".*/\1/p' "$1" 2>/dev/null
 }
 
-# The filter's RESO knob (at 0) dragged up, in the editor at scale 1.0.
+# The knob's square (64 px around its centre, in the window) as the window shows it now.
+knob_picture() {
+    xwd -silent -id "$window" 2>/dev/null | xwdtopnm 2>/dev/null | pnmcut $((border + 150 - 32)) $((HEIGHT - border - 828 + 664 - 32)) 64 64 2>/dev/null | md5sum
+}
+
+# The filter's RESO knob (at 0) dragged up, in the editor at scale 1.0. Returns once the window
+# shows the knob moved: the program has then taken the turn, and a signal sent next comes after
+# it (not while the drag still waits in the display's queue).
 turn_knob() {
     local X="" Y="" WIDTH="" HEIGHT=""
     eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
-    local border=$(((WIDTH - 1332) / 2))
+    border=$(((WIDTH - 1332) / 2))
     local knob_x=$((X + border + 150)) knob_y=$((Y + HEIGHT - border - 828 + 664))
+    local unturned
+    unturned="$(knob_picture)"
     xdotool mousemove "$knob_x" "$knob_y" mousedown 1 mousemove "$knob_x" $((knob_y - 30)) mousemove "$knob_x" $((knob_y - 60)) mouseup 1
+    knob_moved() { [ "$(knob_picture)" != "$unturned" ]; }
+    wait_until 100 knob_moved || fail "the knob did not move when dragged"
 }
 
 # Each row: the signals sent one right after the other.
