@@ -62,6 +62,10 @@ void KestrixAudioProcessor::applyMidiLearn (int controller, int value) noexcept
     const float snapped = parameter->convertFrom0to1 (normalised);
     raw->store (snapped);
     renderValues.write ((size_t) index, snapped);
+    // The parameter holds the move too, unannounced: a host compares its next write with this
+    // value and drops the write when they match, so a write back to the value before the move
+    // must not look like no change.
+    parameter->setValue (parameter->convertTo0to1 (snapped));
 
     if ((size_t) index < pendingNotifyCount)
     {
@@ -71,9 +75,8 @@ void KestrixAudioProcessor::applyMidiLearn (int controller, int value) noexcept
 }
 
 // The load has set every parameter, so a move not yet announced is older than the value now in
-// place. The host hears that value instead, where it does not know it yet: the tree tells it of
-// changes only, and a controller that had already moved the raw value to what the load sets
-// leaves it none to tell.
+// place. The host hears that value instead: the tree tells it of changes only, and a controller
+// that had already moved the parameter to what the load sets leaves it none to tell.
 void KestrixAudioProcessor::announcePendingMovesAsTheyStand()
 {
     for (size_t i = 0; i < pendingNotifyCount && i < parameterList.size(); ++i)
@@ -85,9 +88,7 @@ void KestrixAudioProcessor::announcePendingMovesAsTheyStand()
         if (parameter == nullptr || i >= rawValues.size() || rawValues[i] == nullptr)
             continue;
 
-        const float standing = parameter->convertTo0to1 (rawValues[i]->load());
-        if (parameter->getValue() != standing)
-            parameter->setValueNotifyingHost (standing);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (rawValues[i]->load()));
     }
 }
 

@@ -395,9 +395,15 @@ const std::vector<HostChange> hostChanges {
     { "a state restore without a learn map", [] (HostedPlugin& p)
       { restoreCutoff (p, 20000.0f, false); },
       1.0f, 20000.0f, 20000.0f, false },
+    { "a state restore to the controller's value", [] (HostedPlugin& p)
+      { restoreCutoff (p, 20.0f, true); },
+      0.0f, 20.0f, 20.0f, false },
     { "automation in the next block", [] (HostedPlugin& p)
       { automateCutoff (p, 0.85f); },
       0.85f, 5000.0f, 19000.0f, true },
+    { "automation back to the value the host still shows", [] (HostedPlugin& p)
+      { automateCutoff (p, 1.0f); },
+      1.0f, 20000.0f, 20000.0f, true },
     { "a state restore, then automation", [] (HostedPlugin& p)
       { restoreCutoff (p, 20000.0f, true); automateCutoff (p, 0.85f); },
       0.85f, 5000.0f, 19000.0f, true },

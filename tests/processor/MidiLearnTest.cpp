@@ -2,12 +2,40 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace
 {
 using namespace kestrix::test;
+
+// The last value the host was told of each parameter, as a host keeps it: a controller's move
+// sets the parameter at once, the host hears of it only when the move is announced.
+class HostView : private juce::AudioProcessorListener
+{
+public:
+    explicit HostView (juce::AudioProcessor& processorToWatch)
+        : processor (processorToWatch)
+    {
+        processor.addListener (this);
+    }
+    ~HostView() override { processor.removeListener (this); }
+
+    [[nodiscard]] float lastTold (int parameterIndex) const
+    {
+        const auto found = told.find (parameterIndex);
+        return found != told.end() ? found->second.load() : -1.0f;
+    }
+
+private:
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { told[index].store (value); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    juce::AudioProcessor& processor;
+    std::map<int, std::atomic<float>> told;
+};
 
 class MidiLearnTest : public ::testing::Test
 {
@@ -36,6 +64,7 @@ protected:
 
 TEST_F (MidiLearnTest, TheNextControllerBindsMovesTheParameterAndDisarms)
 {
+    const HostView host (processor);
     processor.beginMidiLearn ("filterCutoff");
     processor.parameters.getParameter ("filterCutoff")->setValueNotifyingHost (0.2f);
     EXPECT_TRUE (processor.isMidiLearnPending ("filterCutoff"));
@@ -46,9 +75,9 @@ TEST_F (MidiLearnTest, TheNextControllerBindsMovesTheParameterAndDisarms)
     EXPECT_FLOAT_EQ (rawValue (processor, "filterCutoff"), 20000.0f) << "the learning message moves it at once";
     EXPECT_FALSE (processor.isMidiLearnPending ("filterCutoff"));
 
-    auto* cutoff = processor.parameters.getParameter ("filterCutoff");
-    EXPECT_TRUE (runTimerTicksUntil ([cutoff]
-                                     { return cutoff->getValue() == 1.0f; }))
+    const int cutoffIndex = processor.findParameterIndex ("filterCutoff");
+    EXPECT_TRUE (runTimerTicksUntil ([&host, cutoffIndex]
+                                     { return host.lastTold (cutoffIndex) == 1.0f; }))
         << "the host hears of it";
 
     renderBlock (processor, 64, controllerAt (74, 0));
@@ -255,11 +284,12 @@ TEST_P (ControllerThenLaterChange, TheNewestValueStaysOnceTheTimerHasRun)
     processor.prepareToPlay (48000.0, 64);
     auto* cutoff = processor.parameters.getParameter ("filterCutoff");
     const int cutoffIndex = processor.findParameterIndex ("filterCutoff");
+    const HostView host (processor);
 
     processor.beginMidiLearn ("filterCutoff");
     renderBlock (processor, 64, controllerAt (74, 127));
     ASSERT_TRUE (runUntilTheProcessorsTimerHasTicked());
-    ASSERT_EQ (cutoff->getValue(), 1.0f) << "the learning move reaches the host";
+    ASSERT_EQ (host.lastTold (cutoffIndex), 1.0f) << "the learning move reaches the host";
     processor.setPresetNameAndSource ("saved", "user:saved");
 
     renderBlock (processor, 64, controllerAt (74, 0));
@@ -273,7 +303,8 @@ TEST_P (ControllerThenLaterChange, TheNewestValueStaysOnceTheTimerHasRun)
     const float tolerance = 1.0e-4f * row.cutoff;
     EXPECT_NEAR (rawValue (processor, "filterCutoff"), row.cutoff, tolerance);
     EXPECT_NEAR (processor.getRenderedParameterValue (cutoffIndex), row.cutoff, tolerance) << "what the next notes sound with";
-    EXPECT_NEAR (cutoff->getValue(), cutoff->convertTo0to1 (row.cutoff), 1.0e-5f) << "what the host shows";
+    EXPECT_NEAR (cutoff->getValue(), cutoff->convertTo0to1 (row.cutoff), 1.0e-5f) << "what the parameter holds";
+    EXPECT_NEAR (host.lastTold (cutoffIndex), cutoff->convertTo0to1 (row.cutoff), 1.0e-5f) << "what the host was told last";
     EXPECT_EQ (processor.presetDirty.load(), row.presetDirty);
 }
 
