@@ -109,8 +109,12 @@ TEST_F (FxMatrixWindowTest, SlideOutsOpenOverTheCanvasTakeTheFocusAndCloseFromMo
             // Tab walks the panel's own controls and never leaves it.
             for (int step = 0; step < 12; ++step)
             {
+                auto* before = juce::Component::getCurrentlyFocusedComponent();
                 ASSERT_TRUE (window::pressKeys ("Tab"));
-                window::runLoopFor (40);
+                ASSERT_TRUE (window::runLoopUntil ([before]
+                                                   { return juce::Component::getCurrentlyFocusedComponent() != before; },
+                                                   10000))
+                    << "Tab did not move the focus at step " << step;
                 EXPECT_TRUE (entry.panel->hasKeyboardFocus (true)) << "Tab left the panel at step " << step;
             }
 
