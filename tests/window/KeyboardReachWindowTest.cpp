@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "support/UniqueTemporaryFolder.h"
+#include <cctype>
 #include <cstdlib>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 // What the keyboard reaches in the real editor, in a real window under the window manager: Tab
@@ -49,6 +51,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE (window::waitUntilSettledActive (*editorWindow)) << "the window manager did not activate the editor";
+    }
+
+    static juce::String describe (juce::Component& component)
+    {
+        return juce::String (typeid (component).name()) + " \"" + component.getTitle() + "\" " + component.getBounds().toString();
     }
 
     static juce::Component* focused() { return juce::Component::getCurrentlyFocusedComponent(); }
@@ -107,24 +114,67 @@ protected:
         return nullptr;
     }
 
-    // What the X server shows of a component now, read back from its window.
+    // What the X server shows of a component now, read back from its window (as a binary PPM).
     static juce::Image shownOnScreen (juce::Component& component)
     {
         auto* peer = component.getPeer();
         if (peer == nullptr)
             return {};
-        const auto file = juce::File::createTempFile (".png");
         juce::ChildProcess grab;
-        const auto command = "xwd -silent -id " + juce::String (window::nativeWindowId (component)) + " | xwdtopnm 2>/dev/null | pnmtopng > " + file.getFullPathName().quoted();
-        if (!grab.start (juce::StringArray { "bash", "-c", command }) || !grab.waitForProcessToFinish (10000))
+        const auto command = "xwd -silent -id " + juce::String (window::nativeWindowId (component)) + " | xwdtopnm 2>/dev/null";
+        if (!grab.start (juce::StringArray { "bash", "-c", command }))
             return {};
-        auto whole = juce::ImageFileFormat::loadFrom (file);
-        file.deleteFile();
+        juce::MemoryBlock bytes;
+        juce::MemoryOutputStream out (bytes, false);
+        for (char buffer[65536];;)
+        {
+            const auto read = grab.readProcessOutput (buffer, (int) sizeof (buffer));
+            if (read <= 0)
+                break;
+            out.write (buffer, (size_t) read);
+        }
+        out.flush();
+        const auto whole = imageFromPpm (bytes);
         if (!whole.isValid())
             return {};
         const auto scale = (float) peer->getPlatformScaleFactor();
         const auto area = peer->getComponent().getLocalArea (&component, component.getLocalBounds()).toFloat() * scale;
         return whole.getClippedImage (area.getSmallestIntegerContainer()).createCopy();
+    }
+
+    // A binary PPM ("P6", 8 bits a channel) as an image; invalid when it is not one.
+    static juce::Image imageFromPpm (const juce::MemoryBlock& bytes)
+    {
+        const auto* data = static_cast<const unsigned char*> (bytes.getData());
+        const auto size = bytes.getSize();
+        size_t at = 0;
+        const auto nextNumber = [&]() -> int
+        {
+            while (at < size && (std::isspace (data[at]) || data[at] == '#'))
+                if (data[at] == '#')
+                    while (at < size && data[at] != '\n')
+                        ++at;
+                else
+                    ++at;
+            int value = 0;
+            while (at < size && std::isdigit (data[at]))
+                value = value * 10 + (data[at++] - '0');
+            return value;
+        };
+        if (size < 2 || data[0] != 'P' || data[1] != '6')
+            return {};
+        at = 2;
+        const auto width = nextNumber();
+        const auto height = nextNumber();
+        const auto maximum = nextNumber();
+        ++at;
+        if (width <= 0 || height <= 0 || maximum != 255 || size < at + (size_t) (width * height * 3))
+            return {};
+        juce::Image image (juce::Image::RGB, width, height, false);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x, at += 3)
+                image.setPixelAt (x, y, juce::Colour (data[at], data[at + 1], data[at + 2]));
+        return image;
     }
 
     // Waits until what the window shows of a component matches `wanted` (equal or not).
@@ -188,9 +238,12 @@ TEST_F (KeyboardReachWindowTest, TabInAnOverlayCyclesItsOwnShownControlsAndTheAr
         for (const auto* keys : { "Tab", "shift+Tab" })
         {
             std::vector<juce::Component*> visited;
+            // Forwards, each stop is looked at on screen; backwards, the arrows are pressed on it.
+            const auto forwards = juce::String (keys) == "Tab";
             for (int step = 0; step <= stops; ++step)
             {
                 auto* from = focused();
+                const auto shownBefore = forwards ? shownOnScreen (*editor) : juce::Image();
                 ASSERT_TRUE (pressAndWaitForFocusToLeave (keys, from)) << keys << " did not move the focus at step " << step;
                 auto* stop = focused();
                 ASSERT_NE (stop, nullptr);
@@ -199,7 +252,14 @@ TEST_F (KeyboardReachWindowTest, TabInAnOverlayCyclesItsOwnShownControlsAndTheAr
                 EXPECT_EQ (dynamic_cast<dovrel::widgets::SectionTitle*> (stop), nullptr) << "a title took the focus";
                 visited.push_back (stop);
 
-                if (c.arrowsOnEveryStop)
+                if (shownBefore.isValid())
+                {
+                    const auto unfocused = shownBefore.getClippedImage (editor->getLocalArea (stop, stop->getLocalBounds())).createCopy();
+                    juce::Image shown;
+                    EXPECT_TRUE (waitUntilShown (*stop, unfocused, false, shown)) << describe (*stop) << " shows nothing when Tab reaches it";
+                }
+
+                if (!forwards && c.arrowsOnEveryStop)
                 {
                     ASSERT_TRUE (window::xdotool ({ "key", "Up", "Up", "Right" }));
                     window::runLoopUntilFocusStaysPut (100, keyBoundMs);
@@ -229,6 +289,7 @@ TEST_F (KeyboardReachWindowTest, EveryStopOnTheCanvasShowsItsRingAndTheMacrosAre
     auto& footer = editor->getFooter();
     for (int step = 0; step < 400; ++step)
     {
+        const auto shownBefore = shownOnScreen (*editor);
         ASSERT_TRUE (pressAndWaitForFocusToLeave ("Tab", focused())) << "at step " << step;
         auto* stop = focused();
         ASSERT_NE (stop, nullptr);
@@ -236,6 +297,13 @@ TEST_F (KeyboardReachWindowTest, EveryStopOnTheCanvasShowsItsRingAndTheMacrosAre
             break;
         visited.push_back (stop);
         EXPECT_EQ (dynamic_cast<dovrel::widgets::SectionTitle*> (stop), nullptr) << "a title took the focus: " << stop->getTitle();
+
+        if (stop != editor.get())
+        {
+            const auto unfocused = shownBefore.getClippedImage (editor->getLocalArea (stop, stop->getLocalBounds())).createCopy();
+            juce::Image shown;
+            EXPECT_TRUE (waitUntilShown (*stop, unfocused, false, shown)) << describe (*stop) << " shows nothing when Tab reaches it";
+        }
     }
 
     for (int index = 0; index < footer.numMacros; ++index)
