@@ -45,25 +45,70 @@ wait_for_exit() {
     return 1
 }
 
-# Closes the main window as the user does, with a real Alt+F4 while it is the active window and
-# the chooser is open. The framework hands the activation back to the open chooser, so the key
-# may reach the chooser instead: the chooser then closes and the program runs on with its window,
-# and the chooser is opened again for another try.
+main_window_shown() {
+    xdotool search --onlyvisible --name '^Kestrix$' 2>/dev/null | grep -qx "$window"
+}
+
+# Sends the main window the close request that the window manager sends it on Alt+F4
+# (WM_DELETE_WINDOW), straight through the X library.
+send_close_request() {
+    python3 - "$window" <<'PY'
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XFlush.argtypes = [ctypes.c_void_p]
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+class Event(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(Event)]
+display = x.XOpenDisplay(None)
+if not display:
+    sys.exit("no display")
+event = Event()
+event.xclient.type = 33  # ClientMessage
+event.xclient.window = int(sys.argv[1])
+event.xclient.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+event.xclient.format = 32
+event.xclient.data[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+if not x.XSendEvent(display, int(sys.argv[1]), 0, 0, ctypes.byref(event)):
+    sys.exit("the request was not sent")
+x.XFlush(display)
+PY
+}
+
+# Closes the main window as the user does, with a real Alt+F4 while it holds the focus and the
+# chooser is open. The framework hands the focus on to the open chooser as soon as the window
+# takes it, so the key may reach the chooser instead, which ignores it: the key is pressed again
+# for a few seconds, and after that the window gets the window manager's close request itself.
+# Then the program must end within a minute (a build with the sanitizers quits slowly).
 exit_status=""
+closed_by=""
 close_main_window_over_the_chooser() {
-    for attempt in 1 2 3 4; do
-        chooser_open || open_chooser
-        xdotool windowactivate --sync "$window" key alt+F4 || true
-        # A build with the sanitizers quits slowly.
-        wait_for_exit 150 && return
-        if xdotool search --onlyvisible --name '^Kestrix$' 2>/dev/null | grep -qx "$window"; then
-            echo "attempt $attempt: Alt+F4 closed the chooser, not the window; again"
-            continue
+    local tenths=0
+    while [ "$tenths" -lt 600 ]; do
+        wait_for_exit 1 && return
+        if [ -z "$closed_by" ] && [ $((tenths % 10)) -eq 0 ] && chooser_open && main_window_shown; then
+            if [ "$tenths" -lt 60 ]; then
+                xdotool windowfocus "$window" key alt+F4 || true
+            else
+                echo "Alt+F4 kept reaching the chooser: the window gets the close request itself"
+                send_close_request || fail "the close request could not be sent"
+                closed_by="close request"
+            fi
         fi
-        wait_for_exit 150 && return
-        fail "the window went but the program still runs"
+        main_window_shown || closed_by="${closed_by:-Alt+F4}"
+        tenths=$((tenths + 1))
     done
-    fail "the window never took Alt+F4 with the chooser open"
+    fail "the program still runs a minute after its window was closed (by ${closed_by:-nothing}) over the chooser"
 }
 
 start_program_in "$home_dir"
@@ -75,4 +120,4 @@ xwd -silent -root | xwdtopnm 2>/dev/null | pnmtopng >"$images_dir/standalone_loa
 # program.
 close_main_window_over_the_chooser
 [ "$exit_status" = "0" ] || fail "closing the window with the chooser open ended the program with status $exit_status: $(tail -n 3 "$home_dir/program.log")"
-echo "ok: closing the window with the chooser open quit the program cleanly"
+echo "ok: closing the window (by ${closed_by:-Alt+F4}) with the chooser open quit the program cleanly"
