@@ -60,6 +60,17 @@ protected:
 
     static juce::Component* focused() { return juce::Component::getCurrentlyFocusedComponent(); }
 
+    // Gives the editor the focus and waits until it holds it: a window just activated may still
+    // be handed its focus late.
+    bool focusTheEditor()
+    {
+        editor->grabKeyboardFocus();
+        return window::runLoopUntil ([this]
+                                     { return focused() == editor.get(); },
+                                     keyBoundMs) &&
+               window::runLoopUntilFocusStaysPut (200, keyBoundMs) && focused() == editor.get();
+    }
+
     // Presses keys and waits until the focus has moved off `from`.
     static bool pressAndWaitForFocusToLeave (const juce::String& keys, juce::Component* from)
     {
@@ -287,6 +298,7 @@ TEST_F (KeyboardReachWindowTest, EveryStopOnTheCanvasShowsItsRingAndTheMacrosAre
 {
     std::vector<juce::Component*> visited;
     auto& footer = editor->getFooter();
+    ASSERT_TRUE (focusTheEditor());
     for (int step = 0; step < 400; ++step)
     {
         const auto shownBefore = shownOnScreen (*editor);
@@ -311,11 +323,7 @@ TEST_F (KeyboardReachWindowTest, EveryStopOnTheCanvasShowsItsRingAndTheMacrosAre
 
     // The first macro steps from the keyboard, and its ring shows while it holds the focus.
     auto& macro = footer.getMacroKeys (0);
-    editor->grabKeyboardFocus();
-    ASSERT_TRUE (window::runLoopUntil ([this]
-                                       { return focused() == editor.get(); },
-                                       keyBoundMs));
-    window::runLoopUntilFocusStaysPut (200, keyBoundMs);
+    ASSERT_TRUE (focusTheEditor());
     const auto unfocused = shownOnScreen (macro);
     ASSERT_TRUE (unfocused.isValid());
     macro.grabKeyboardFocus();
@@ -445,11 +453,7 @@ TEST_F (KeyboardReachWindowTest, TheTabButtonAndTheTempoFieldDrawAndClearTheirRi
     {
         SCOPED_TRACE (control->getTitle());
         const auto name = "focus-ring-" + (control == &tempo ? juce::String ("tempo") : juce::String ("tab"));
-        editor->grabKeyboardFocus();
-        ASSERT_TRUE (window::runLoopUntil ([this]
-                                           { return focused() == editor.get(); },
-                                           keyBoundMs));
-        window::runLoopUntilFocusStaysPut (200, keyBoundMs);
+        ASSERT_TRUE (focusTheEditor());
         const auto unfocused = shownOnScreen (*control);
         ASSERT_TRUE (unfocused.isValid());
         window::writeWindowImage (unfocused, name + "-unfocused");
@@ -492,6 +496,8 @@ TEST_F (KeyboardReachWindowTest, LoadAndThePresetArrowsAreReachedByTabButAClickL
                                            { return c.target->isShowing() && c.target->isEnabled(); },
                                            keyBoundMs));
         window::runLoopUntilFocusStaysPut (200, keyBoundMs);
+        if (c.view == View::Canvas)
+            ASSERT_TRUE (focusTheEditor());
 
         for (int step = 0; step < 200 && focused() != c.target; ++step)
             ASSERT_TRUE (pressAndWaitForFocusToLeave ("Tab", focused())) << "at step " << step;
