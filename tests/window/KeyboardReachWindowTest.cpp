@@ -241,6 +241,13 @@ TEST_F (KeyboardReachWindowTest, TabInAnOverlayCyclesItsOwnShownControlsAndTheAr
                                            { return overlay->isShowing() && overlay->hasKeyboardFocus (true); },
                                            keyBoundMs))
             << "the focus did not move into the overlay";
+        // A late activation of the window may still pass through the focus: it settles first.
+        window::runLoopUntilFocusStaysPut (500, keyBoundMs);
+        if (!overlay->hasKeyboardFocus (true))
+            editor->showView (c.view);
+        ASSERT_TRUE (window::runLoopUntil ([overlay]
+                                           { return overlay->hasKeyboardFocus (true); },
+                                           keyBoundMs));
         const auto before = parameterValues();
 
         const auto stops = static_cast<int> (juce::KeyboardFocusTraverser().getAllComponents (overlay).size());
