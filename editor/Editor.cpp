@@ -527,6 +527,11 @@ bool Editor::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
+    // Space plays and stops the phrase from wherever the focus is while the PLAY view is open;
+    // a control that takes Space itself has had it first.
+    if (getCurrentView() == View::Play && key == juce::KeyPress::spaceKey)
+        return playOverlay.keyPressed (key);
+
     const auto modifiers = key.getModifiers();
 
     if (!modifiers.isCtrlDown())
@@ -589,12 +594,14 @@ void Editor::showView (View view)
             break;
     }
 
+    // Set first: where Tab may go follows the view that is open.
+    currentView = static_cast<int> (view);
+
     // Focus comes back to the editor on the canvas, so the shortcuts work again without a click.
     // A component that is not on screen (an editor no window holds yet) takes no focus.
     if (auto* focusTarget = viewFocusTarget (view); focusTarget->isShowing())
         focusTarget->grabKeyboardFocus();
 
-    currentView = static_cast<int> (view);
     settingsPanel.setBounds (layout::settingsPanel);
     noticeLabel.toFront (false);
     repaint();

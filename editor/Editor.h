@@ -13,6 +13,7 @@
 #include "ui/chrome/SettingsPanel.h"
 #include "ui/chrome/AudioActivity.h"
 #include "ui/chrome/StatusFooter.h"
+#include "ui/chrome/TextFieldShortcuts.h"
 #include "ui/theme/ThemeChanges.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -171,6 +172,8 @@ public:
 private:
     // The component that takes the keyboard focus when the view is shown.
     juce::Component* viewFocusTarget (View view) noexcept;
+    // The view laid over the canvas that holds the keyboard, or nullptr on the canvas.
+    juce::Component* openOverlay() noexcept;
 
     void addViews();
     void connectPanelCallbacks();
@@ -249,6 +252,10 @@ private:
     bool sizeCorrectionPending = false;
     juce::Point<int> uncorrectableSize { -1, -1 };
 
+    // Sends the shortcuts typed in the naming dialog's field to the editor; kept beyond the dialog.
+    widgets::TextFieldShortcuts dialogShortcuts { [this] (const juce::KeyPress& key)
+                                                  { return keyPressed (key); } };
+
     juce::Label noticeLabel;
     int noticeTicksLeft = 0;
     // The save's naming dialog or its question before replacing a file, owned while it is open.
@@ -282,13 +289,22 @@ private:
     // hands the focus to the first control in reading order: the strip's "<", where the next
     // Return would load a preset. This traverser hands it to the editor instead; Tab still walks
     // every control in the usual order, and the settings panel still starts on its first tab.
+    //
+    // While a view lies over the canvas (PLAY, settings, browser, a slide-out), Tab and Shift+Tab
+    // walk only that view's controls, in a cycle: from the header, the footer or the editor they
+    // step into it, and nothing it covers is ever reached.
     class FocusTraverser : public juce::KeyboardFocusTraverser
     {
     public:
         explicit FocusTraverser (Editor& editorToFocus);
         juce::Component* getDefaultComponent (juce::Component* parentComponent) override;
+        juce::Component* getNextComponent (juce::Component* current) override;
+        juce::Component* getPreviousComponent (juce::Component* current) override;
+        std::vector<juce::Component*> getAllComponents (juce::Component* parentComponent) override;
 
     private:
+        juce::Component* stepInsideOverlay (juce::Component& overlay, juce::Component* current, bool forwards);
+
         Editor& editor;
     };
 

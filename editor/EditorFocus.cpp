@@ -1,5 +1,7 @@
 #include "editor/Editor.h"
 
+#include <algorithm>
+
 // Where the keyboard focus lands inside the editor when nobody chose a control for it: on the
 // editor itself, whose keys (the shortcuts, Escape) change no sound, so that Return and Space
 // never reach a control the user did not move to.
@@ -21,6 +23,55 @@ juce::Component* Editor::FocusTraverser::getDefaultComponent (juce::Component* p
         return &editor;
 
     return KeyboardFocusTraverser::getDefaultComponent (parentComponent);
+}
+
+juce::Component* Editor::FocusTraverser::getNextComponent (juce::Component* current)
+{
+    if (auto* overlay = editor.openOverlay())
+        return stepInsideOverlay (*overlay, current, true);
+
+    return KeyboardFocusTraverser::getNextComponent (current);
+}
+
+juce::Component* Editor::FocusTraverser::getPreviousComponent (juce::Component* current)
+{
+    if (auto* overlay = editor.openOverlay())
+        return stepInsideOverlay (*overlay, current, false);
+
+    return KeyboardFocusTraverser::getPreviousComponent (current);
+}
+
+std::vector<juce::Component*> Editor::FocusTraverser::getAllComponents (juce::Component* parentComponent)
+{
+    auto* overlay = editor.openOverlay();
+    const auto containsOverlay = overlay != nullptr && parentComponent != nullptr && parentComponent->isParentOf (overlay);
+
+    return KeyboardFocusTraverser::getAllComponents (containsOverlay ? overlay : parentComponent);
+}
+
+juce::Component* Editor::FocusTraverser::stepInsideOverlay (juce::Component& overlay, juce::Component* current, bool forwards)
+{
+    const auto controls = KeyboardFocusTraverser::getAllComponents (&overlay);
+    if (controls.empty())
+        return nullptr;
+
+    const auto count = static_cast<int> (controls.size());
+    const auto found = std::find (controls.begin(), controls.end(), current);
+    if (found == controls.end())
+        return forwards ? controls.front() : controls.back();
+
+    const auto index = static_cast<int> (std::distance (controls.begin(), found));
+    return controls[static_cast<size_t> ((index + (forwards ? 1 : count - 1)) % count)];
+}
+
+juce::Component* Editor::openOverlay() noexcept
+{
+    const auto view = getCurrentView();
+    if (view == View::Canvas)
+        return nullptr;
+
+    auto* overlay = viewFocusTarget (view);
+    return overlay != nullptr && overlay->isVisible() ? overlay : nullptr;
 }
 
 std::unique_ptr<juce::ComponentTraverser> Editor::createKeyboardFocusTraverser()

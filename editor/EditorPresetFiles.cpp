@@ -102,6 +102,7 @@ void Editor::askForPresetName (const juce::File& folder, const juce::String& sug
     dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     // Typing replaces the suggested name at once: the field opens focused, its text selected.
     files::putFirstInFocusOrder (*dialog, *dialog->getTextEditor ("name"));
+    dialog->getTextEditor ("name")->addKeyListener (&dialogShortcuts);
     showPresetDialog (std::move (dialog), [onNamed] (juce::AlertWindow& closed, int result)
                       { onNamed (result == 1 ? closed.getTextEditorContents ("name").trim() : juce::String()); });
 }

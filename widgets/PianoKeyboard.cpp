@@ -27,8 +27,7 @@ float relativeLuminance (juce::Colour colour) noexcept
 {
     const auto linear = [] (float channel)
     { return channel <= 0.03928f ? channel / 12.92f : std::pow ((channel + 0.055f) / 1.055f, 2.4f); };
-    return 0.2126f * linear (colour.getFloatRed()) + 0.7152f * linear (colour.getFloatGreen())
-           + 0.0722f * linear (colour.getFloatBlue());
+    return 0.2126f * linear (colour.getFloatRed()) + 0.7152f * linear (colour.getFloatGreen()) + 0.0722f * linear (colour.getFloatBlue());
 }
 
 // The colour itself when it reads on the background, otherwise the smallest mix of it towards
@@ -96,7 +95,7 @@ void PianoKeyboard::setScale (int root, int mask)
 
 void PianoKeyboard::setNoteDown (int note, bool down)
 {
-    if (! isValidNote (note) || pressed[(size_t) note] == down)
+    if (!isValidNote (note) || pressed[(size_t) note] == down)
         return;
 
     pressed[(size_t) note] = down;
@@ -108,7 +107,7 @@ void PianoKeyboard::setNoteDown (int note, bool down)
 
 void PianoKeyboard::setNoteMarked (int note, bool shouldBeMarked)
 {
-    if (! isValidNote (note) || marked[(size_t) note] == shouldBeMarked)
+    if (!isValidNote (note) || marked[(size_t) note] == shouldBeMarked)
         return;
 
     marked[(size_t) note] = shouldBeMarked;
@@ -140,7 +139,11 @@ bool PianoKeyboard::isBlackKey (int note) noexcept
 {
     switch (pitchClass (note))
     {
-        case 1: case 3: case 6: case 8: case 10: return true;
+        case 1:
+        case 3:
+        case 6:
+        case 8:
+        case 10: return true;
         default: return false;
     }
 }
@@ -159,7 +162,7 @@ int PianoKeyboard::whiteIndex (int note) const noexcept
 {
     auto whites = 0;
     for (auto n = lowest; n < note; ++n)
-        if (! isBlackKey (n))
+        if (!isBlackKey (n))
             ++whites;
     return whites;
 }
@@ -187,7 +190,7 @@ int PianoKeyboard::noteAt (float x, float y) const
     {
         for (auto note = lowest; note < end; ++note)
         {
-            if (! isBlackKey (note))
+            if (!isBlackKey (note))
                 continue;
 
             const auto left = (float) whiteIndex (note) * k - 0.5f * kBlackKeyWidthRatio * k;
@@ -225,7 +228,7 @@ float PianoKeyboard::velocityForY (float y) const
 void PianoKeyboard::lightGlow (int note)
 {
     glow[(size_t) note] = 1.0f;
-    if (! isTimerRunning())
+    if (!isTimerRunning())
         startTimerHz (kGlowTimerHz);
 }
 
@@ -235,7 +238,7 @@ void PianoKeyboard::pressNote (int note, float velocity)
         return;
 
     heldNote = note;
-    if (isValidNote (note) && ! pressed[(size_t) note])
+    if (isValidNote (note) && !pressed[(size_t) note])
     {
         pressed[(size_t) note] = true;
         lightGlow (note);
@@ -299,7 +302,7 @@ void PianoKeyboard::mouseMove (const juce::MouseEvent& event)
 
 void PianoKeyboard::mouseExit (const juce::MouseEvent& event)
 {
-    if (! event.mods.isAnyMouseButtonDown())
+    if (!event.mods.isAnyMouseButtonDown())
         releaseNote (heldNote);
 
     if (hoverNote < 0)
@@ -328,7 +331,7 @@ void PianoKeyboard::timerCallback()
 
     repaint();
 
-    if (! anyGlowLeft)
+    if (!anyGlowLeft)
         stopTimer();
 }
 
@@ -348,12 +351,28 @@ void PianoKeyboard::paint (juce::Graphics& g)
 
     const auto end = lowest + count;
     for (auto note = lowest; note < end; ++note)
-        if (! isBlackKey (note))
+        if (!isBlackKey (note))
             paintWhiteKey (g, theme, note);
 
     for (auto note = lowest; note < end; ++note)
         if (isBlackKey (note))
             paintBlackKey (g, theme, note);
+
+    if (hasKeyboardFocus (false))
+    {
+        g.setColour (theme.colour (ColourToken::borderFocus));
+        g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (1.0f), 2.0f, 2.0f);
+    }
+}
+
+void PianoKeyboard::focusGained (FocusChangeType)
+{
+    repaint();
+}
+
+void PianoKeyboard::focusLost (FocusChangeType)
+{
+    repaint();
 }
 
 juce::Colour PianoKeyboard::whiteKeyColour (const Theme& theme, int note) const
@@ -390,7 +409,7 @@ void PianoKeyboard::paintWhiteKey (juce::Graphics& g, const Theme& theme, int no
 
     g.setColour (whiteKeyColour (theme, note));
     g.fillRoundedRectangle (key, kCornerRadius);
-    if (glow[(size_t) note] > 0.0f && ! isPressed)
+    if (glow[(size_t) note] > 0.0f && !isPressed)
     {
         g.setColour (theme.colour (ColourToken::accentPrimary).withAlpha (glow[(size_t) note] * 0.55f));
         g.fillRoundedRectangle (key, kCornerRadius);
@@ -399,7 +418,7 @@ void PianoKeyboard::paintWhiteKey (juce::Graphics& g, const Theme& theme, int no
     g.setColour (theme.colour (ColourToken::surfaceBase).withAlpha (isPressed ? 0.12f : 0.22f));
     g.fillRect (key.withTop (key.getBottom() - juce::jmin (4.0f, key.getHeight())));
 
-    if (marked[(size_t) note] && ! isPressed)
+    if (marked[(size_t) note] && !isPressed)
     {
         g.setColour (theme.colour (ColourToken::accentPrimary).withAlpha (0.9f));
         g.drawRoundedRectangle (markedOutline (key), kCornerRadius, 2.5f);
@@ -432,7 +451,7 @@ void PianoKeyboard::paintBlackKey (juce::Graphics& g, const Theme& theme, int no
     g.setColour (keyFill (theme, note, isOutOfScale (note) ? black.withAlpha (0.55f) : black, 0.18f));
     g.fillRoundedRectangle (key, kCornerRadius);
 
-    if (glow[(size_t) note] > 0.0f && ! isPressed)
+    if (glow[(size_t) note] > 0.0f && !isPressed)
     {
         g.setColour (theme.colour (ColourToken::accentPrimary).withAlpha (glow[(size_t) note] * 0.6f));
         g.fillRoundedRectangle (key, kCornerRadius);
@@ -442,7 +461,7 @@ void PianoKeyboard::paintBlackKey (juce::Graphics& g, const Theme& theme, int no
                            : juce::Colours::white.withAlpha ((juce::uint8) 18));
     g.fillRect (key.withHeight (2.0f));
 
-    if (marked[(size_t) note] && ! isPressed)
+    if (marked[(size_t) note] && !isPressed)
     {
         g.setColour (theme.colour (ColourToken::accentPrimary));
         g.drawRoundedRectangle (markedOutline (key), kCornerRadius, 2.5f);

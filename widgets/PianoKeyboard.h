@@ -67,6 +67,9 @@ public:
     void mouseUp (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
+    // The focus ring is drawn by paint.
+    void focusGained (FocusChangeType cause) override;
+    void focusLost (FocusChangeType cause) override;
 
     // One fade step of every glow; public so that the fade can be stepped without waiting.
     void timerCallback() override;

@@ -157,6 +157,8 @@ SectionTitle::SectionTitle (const juce::String& titleText)
     setTitleRole (titleRole);
     setTitle (titleText);
     setInterceptsMouseClicks (false, false);
+    // Text that does nothing: the keyboard passes it by.
+    setWantsKeyboardFocus (false);
 }
 
 SectionTitle::~SectionTitle() = default;

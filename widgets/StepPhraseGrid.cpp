@@ -83,7 +83,7 @@ StepPhraseGrid::Step StepPhraseGrid::getStep (int index) const
 
 void StepPhraseGrid::setStep (int index, Step step)
 {
-    if (index < 0 || index >= stepCount || ! std::isfinite (step.velocity))
+    if (index < 0 || index >= stepCount || !std::isfinite (step.velocity))
         return;
 
     step.note = step.note < 0 ? -1 : juce::jlimit (base, base + rowCount - 1, step.note);
@@ -276,13 +276,13 @@ StepPhraseGrid::Step StepPhraseGrid::editedStep (const juce::MouseEvent& event, 
 
     if ((event.mods.isShiftDown() || editMode == toggleTies) && step.note >= 0)
     {
-        step.tie = ! step.tie;
+        step.tie = !step.tie;
         return step;
     }
 
     if (event.mods.isRightButtonDown() || editMode == toggleAccents)
     {
-        step.accent = ! step.accent;
+        step.accent = !step.accent;
         return step;
     }
 
@@ -353,8 +353,19 @@ void StepPhraseGrid::paint (juce::Graphics& g)
         paintNotes (g, theme, layout);
     }
 
-    g.setColour (theme.colour (ColourToken::borderSubtle));
-    g.drawRoundedRectangle (bounds.reduced (0.5f), kCornerRadius, 1.0f);
+    const auto focused = hasKeyboardFocus (false);
+    g.setColour (theme.colour (focused ? ColourToken::borderFocus : ColourToken::borderSubtle));
+    g.drawRoundedRectangle (bounds.reduced (focused ? 1.0f : 0.5f), kCornerRadius, focused ? 2.0f : 1.0f);
+}
+
+void StepPhraseGrid::focusGained (FocusChangeType)
+{
+    repaint();
+}
+
+void StepPhraseGrid::focusLost (FocusChangeType)
+{
+    repaint();
 }
 
 void StepPhraseGrid::paintRows (juce::Graphics& g, const Theme& theme, const Layout& layout) const
@@ -412,7 +423,7 @@ void StepPhraseGrid::paintNoteNames (juce::Graphics& g, const Theme& theme, cons
 
 void StepPhraseGrid::paintRuler (juce::Graphics& g, const Theme& theme, const Layout& layout) const
 {
-    if (! showRuler || layout.ruler.getHeight() <= 0.0f)
+    if (!showRuler || layout.ruler.getHeight() <= 0.0f)
         return;
 
     const auto columnWidth = layout.cellSize;
@@ -489,8 +500,7 @@ void StepPhraseGrid::paintNotes (juce::Graphics& g, const Theme& theme, const La
             continue;
 
         auto runLength = 1;
-        while (index + runLength < stepCount && steps[(size_t) (index + runLength)].tie
-               && steps[(size_t) (index + runLength)].note == step.note)
+        while (index + runLength < stepCount && steps[(size_t) (index + runLength)].tie && steps[(size_t) (index + runLength)].note == step.note)
             ++runLength;
 
         const auto row = juce::jlimit (0, rowCount - 1, base + rowCount - 1 - step.note);

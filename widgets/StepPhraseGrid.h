@@ -102,6 +102,9 @@ public:
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseDrag (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
+    // The focus ring is drawn by paint.
+    void focusGained (FocusChangeType cause) override;
+    void focusLost (FocusChangeType cause) override;
 
 private:
     [[nodiscard]] int noteForRow (int row) const noexcept;

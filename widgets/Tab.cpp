@@ -56,6 +56,19 @@ void Tab::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bo
     }
 
     drawRoleText (g, captionRole, getButtonText(), getLocalBounds(), theme.colour (textColour), juce::Justification::centred);
+
+    if (hasKeyboardFocus (false))
+        paintFocusRing (g);
+}
+
+void Tab::paintFocusRing (juce::Graphics& g) const
+{
+    // The same ring as the segmented cells draw, over the fill so that a lit tab shows it too.
+    const auto bounds = getLocalBounds().toFloat();
+    const auto outline = juce::Rectangle<float> (1.0f, 1.0f, juce::jmax (bounds.getWidth() - 2.0f, 0.0f),
+                                                 juce::jmax (bounds.getHeight() - 2.0f, 0.0f));
+    g.setColour (Theme::current().colour (ColourToken::borderFocus));
+    g.drawRoundedRectangle (outline, 2.0f, 2.0f);
 }
 
 } // namespace dovrel::widgets

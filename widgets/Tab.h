@@ -27,6 +27,8 @@ protected:
     void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
 private:
+    void paintFocusRing (juce::Graphics& g) const;
+
     int variant = tabVariant;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Tab)

@@ -2,6 +2,7 @@
 
 #include "dsp/DriveShapes.h"
 #include "dsp/DriveStage.h"
+#include "ui/chrome/TextFieldShortcuts.h"
 #include "ui/primitives/Surfaces.h"
 #include "ui/primitives/Typography.h"
 #include "ui/theme/Palette.h"
@@ -66,8 +67,8 @@ int DriveThumbnail::driveMode() const
 
 namespace
 {
-using kestrix::dsp::DriveStage;
 using kestrix::dsp::driveOutputForHeldInput;
+using kestrix::dsp::DriveStage;
 
 // The soft curve tanh (g u) / g and the diode curve, which saturate far below 1 once driven, are
 // drawn scaled so that their larger end fills the frame: the soft one at u = 1, the diode one at
@@ -199,6 +200,7 @@ void DriveThumbnail::mouseDoubleClick (const juce::MouseEvent&)
 
     valueEditor = std::make_unique<juce::TextEditor>();
     auto& editor = *valueEditor;
+    editor.addKeyListener (&kestrix::ui::widgets::TextFieldShortcuts::passedToParents());
     editor.setColour (juce::TextEditor::backgroundColourId, Palette::controlFill);
     editor.setColour (juce::TextEditor::textColourId, Palette::controlText);
     editor.setColour (juce::TextEditor::outlineColourId, Palette::controlBorderHover);

@@ -295,6 +295,16 @@ void SourceChip::handleAssignMenuResult (int result)
         matrix::showRouteOnKnobs (*tree, destination);
 }
 
+void SourceChip::focusGained (FocusChangeType)
+{
+    repaint();
+}
+
+void SourceChip::focusLost (FocusChangeType)
+{
+    repaint();
+}
+
 void SourceChip::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();

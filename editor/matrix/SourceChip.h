@@ -56,6 +56,9 @@ public:
     void mouseUp (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
     bool keyPressed (const juce::KeyPress& key) override;
+    // The focus ring is drawn by paint.
+    void focusGained (FocusChangeType cause) override;
+    void focusLost (FocusChangeType cause) override;
 
     void setSource (const juce::String& newSourceId, const juce::String& newLabel, bool shouldBeDimmed);
     void setDraggable (bool shouldBeDraggable);

@@ -7,6 +7,9 @@
 
 #include "editor/cards/OscCard.h"
 #include "editor/cards/VoiceFilterPanel.h"
+#include "widgets/BypassablePanel.h"
+
+#include <cmath>
 
 using editortest::EditorFixture;
 using kestrix::ui::Editor;
@@ -61,6 +64,15 @@ protected:
     juce::Rectangle<int> inPicture (juce::Component& pictured, juce::Component& part, juce::Rectangle<int> box) const
     {
         return editor->getLocalArea (&part, box) - editor->getLocalArea (&pictured, pictured.getLocalBounds()).getPosition();
+    }
+
+    // Where a title's own text is drawn: from its left edge, as wide as the text, over its ground;
+    // the status text at its right lies outside.
+    static juce::Rectangle<int> titleGlyphs (const dovrel::widgets::SectionTitle& title)
+    {
+        const auto role = title.getTitleRole();
+        const auto width = dovrel::widgets::roleFont (role).getStringWidthFloat (dovrel::widgets::roleText (role, title.getTitle()));
+        return title.getLocalBounds().withWidth (juce::jmin (title.getWidth(), (int) std::ceil (width)));
     }
 
     // The strongest ink of a box against the colour at its top-left corner.
@@ -122,8 +134,10 @@ TEST_F (TextFitImages, PaintsThePlacesThatHoldLongTextsAtTheSmallestAndLargestSc
                                                       &fx.getDelayCard(), &fx.getReverbCard(), &fx.getBitCrushCard() };
         for (auto* card : cards)
         {
-            const auto titleBand = card->getLocalBounds().withHeight (juce::jmin (card->getHeight(), 48));
-            EXPECT_GE (inkContrast (fxImage, inPicture (fx, *card, titleBand)), 3.0f) << card->getTitle() << ": the card's title reads";
+            auto* panel = dynamic_cast<dovrel::widgets::BypassablePanel*> (card);
+            ASSERT_NE (panel, nullptr);
+            auto& title = panel->getTitle();
+            EXPECT_GE (inkContrast (fxImage, inPicture (fx, title, titleGlyphs (title))), 3.0f) << title.getTitle() << ": the card's title reads";
         }
 
         opened.showView (View::Play);

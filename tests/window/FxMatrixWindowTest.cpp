@@ -105,12 +105,23 @@ TEST_F (FxMatrixWindowTest, SlideOutsOpenOverTheCanvasTakeTheFocusAndCloseFromMo
             EXPECT_TRUE (entry.panel->isShowing());
             EXPECT_EQ (entry.panel->getBounds(), entry.bounds);
             EXPECT_TRUE (focusInside (*entry.panel)) << "the focus did not move into the panel";
+            // A late activation of the window may still pass through the focus: it settles first.
+            window::runLoopUntilFocusStaysPut (500, 10000);
+            if (!entry.panel->hasKeyboardFocus (true))
+                editor->showView (entry.view);
+            ASSERT_TRUE (window::runLoopUntil ([&entry]
+                                               { return entry.panel->hasKeyboardFocus (true); },
+                                               10000));
 
             // Tab walks the panel's own controls and never leaves it.
             for (int step = 0; step < 12; ++step)
             {
+                auto* before = juce::Component::getCurrentlyFocusedComponent();
                 ASSERT_TRUE (window::pressKeys ("Tab"));
-                window::runLoopFor (40);
+                ASSERT_TRUE (window::runLoopUntil ([before]
+                                                   { return juce::Component::getCurrentlyFocusedComponent() != before; },
+                                                   10000))
+                    << "Tab did not move the focus at step " << step;
                 EXPECT_TRUE (entry.panel->hasKeyboardFocus (true)) << "Tab left the panel at step " << step;
             }
 

@@ -1,6 +1,7 @@
 #include "ui/browser/PresetList.h"
 
 #include "ui/browser/PresetTags.h"
+#include "ui/chrome/TextFieldShortcuts.h"
 #include "ui/primitives/Typography.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/ThemeWalk.h"
@@ -40,6 +41,7 @@ void drawChip (juce::Graphics& g, juce::Rectangle<int> area, const juce::String&
 PresetSearchBox::PresetSearchBox()
     : juce::TextEditor (juce::String(), 0)
 {
+    addKeyListener (&widgets::TextFieldShortcuts::passedToParents());
 }
 
 bool PresetSearchBox::keyPressed (const juce::KeyPress& key)

@@ -401,6 +401,17 @@ void Header::TransportBpmDisplay::mouseDoubleClick (const juce::MouseEvent&)
         beginEdit();
 }
 
+// The ring is drawn by paint: it follows the focus as it comes and goes.
+void Header::TransportBpmDisplay::focusGained (FocusChangeType)
+{
+    repaint();
+}
+
+void Header::TransportBpmDisplay::focusLost (FocusChangeType)
+{
+    repaint();
+}
+
 void Header::TransportBpmDisplay::beginEdit()
 {
     if (editor != nullptr)

@@ -127,6 +127,8 @@ public:
         void paint (juce::Graphics& g) override;
         void resized() override;
         void mouseDoubleClick (const juce::MouseEvent& event) override;
+        void focusGained (FocusChangeType cause) override;
+        void focusLost (FocusChangeType cause) override;
 
     private:
         void applyEditorColours();

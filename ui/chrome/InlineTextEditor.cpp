@@ -1,5 +1,7 @@
 #include "ui/chrome/InlineTextEditor.h"
 
+#include "ui/chrome/TextFieldShortcuts.h"
+
 namespace kestrix::ui::widgets
 {
 
@@ -7,6 +9,7 @@ InlineTextEditor::InlineTextEditor()
     : juce::TextEditor (juce::String(), (juce::juce_wchar) 0)
 {
     setMultiLine (false);
+    addKeyListener (&TextFieldShortcuts::passedToParents());
 }
 
 void InlineTextEditor::colourChanged()

@@ -72,10 +72,56 @@ StatusFooter::FooterButton::FooterButton (const juce::String& chipText)
     setTitle (chipText);
 }
 
+StatusFooter::MacroKeys::MacroKeys (StatusFooter& footerToStep, int macroIndex)
+    : footer (footerToStep)
+    , index (macroIndex)
+{
+    setWantsKeyboardFocus (true);
+    setInterceptsMouseClicks (false, false);
+    setTitle (macroCaption (macroIndex));
+}
+
+bool StatusFooter::MacroKeys::keyPressed (const juce::KeyPress& key)
+{
+    const auto code = key.getKeyCode();
+    const auto up = code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey;
+    const auto down = code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey;
+    if (key.getModifiers().isAnyModifierKeyDown() || (!up && !down))
+        return false;
+
+    footer.stepMacro (index, up ? keyStep : -keyStep);
+    return true;
+}
+
+void StatusFooter::MacroKeys::paint (juce::Graphics& g)
+{
+    if (!hasKeyboardFocus (false))
+        return;
+
+    g.setColour (Palette::borderFocus);
+    g.drawEllipse (getLocalBounds().toFloat().reduced (1.0f), 2.0f);
+}
+
+void StatusFooter::MacroKeys::focusGained (FocusChangeType)
+{
+    repaint();
+}
+
+void StatusFooter::MacroKeys::focusLost (FocusChangeType)
+{
+    repaint();
+}
+
 StatusFooter::StatusFooter()
 {
     for (auto* chip : { &matrixButton, &playButton, &fxButton })
         addAndMakeVisible (chip);
+
+    for (int index = 0; index < numMacros; ++index)
+    {
+        macroKeys[(size_t) index] = std::make_unique<MacroKeys> (*this, index);
+        addAndMakeVisible (*macroKeys[(size_t) index]);
+    }
 
     matrixButton.onClick = [this]
     { toggleChip (matrixOpen, matrixButton, onMatrixToggle); };
@@ -285,6 +331,24 @@ void StatusFooter::updateMacro (juce::Point<int> position, MacroGesture gesture)
         onMacroGesture (activeMacro, value, gesture);
 }
 
+void StatusFooter::stepMacro (int index, float delta)
+{
+    if (activeMacro >= 0)
+        return;
+
+    const auto value = juce::jlimit (0.0f, 1.0f, macroValues[(size_t) index] + delta);
+    if (dovrel::widgets::approximatelyEqual (value, macroValues[(size_t) index]))
+        return;
+
+    macroValues[(size_t) index] = value;
+    repaint (macroCellBounds (index, getHeight()));
+
+    if (onMacroGesture)
+        onMacroGesture (index, value, MacroGesture::Begin);
+    if (onMacroGesture)
+        onMacroGesture (index, value, MacroGesture::End);
+}
+
 //==============================================================================
 void StatusFooter::resized()
 {
@@ -292,6 +356,9 @@ void StatusFooter::resized()
     matrixButton.setBounds (0, y, chipWidth, chipHeight);
     playButton.setBounds (104, y, chipWidth, chipHeight);
     fxButton.setBounds (208, y, chipWidth, chipHeight);
+
+    for (int index = 0; index < numMacros; ++index)
+        macroKeys[(size_t) index]->setBounds (macroCellBounds (index, getHeight()));
 }
 
 void StatusFooter::paint (juce::Graphics& g)

@@ -37,6 +37,26 @@ public:
         explicit FooterButton (const juce::String& chipText);
     };
 
+    // The keyboard's stop on a macro cell: it draws the focus ring around the cell, and the arrow
+    // keys step the macro's value as a short gesture of its own. Clicks pass through it to the
+    // footer, which keeps the drags.
+    class MacroKeys : public juce::Component
+    {
+    public:
+        static constexpr float keyStep = 0.05f;
+
+        MacroKeys (StatusFooter& footerToStep, int macroIndex);
+
+        bool keyPressed (const juce::KeyPress& key) override;
+        void paint (juce::Graphics& g) override;
+        void focusGained (FocusChangeType cause) override;
+        void focusLost (FocusChangeType cause) override;
+
+    private:
+        StatusFooter& footer;
+        int index;
+    };
+
     StatusFooter();
     // The tree is not kept.
     explicit StatusFooter (juce::AudioProcessorValueTreeState& parameters);
@@ -79,6 +99,7 @@ public:
     [[nodiscard]] FooterButton& getMatrixButton() noexcept { return matrixButton; }
     [[nodiscard]] FooterButton& getPlayButton() noexcept { return playButton; }
     [[nodiscard]] FooterButton& getFxButton() noexcept { return fxButton; }
+    [[nodiscard]] MacroKeys& getMacroKeys (int index) noexcept { return *macroKeys[(size_t) index]; }
 
     // The square of macro cell index (0 to 3) for a footer of this height.
     [[nodiscard]] static juce::Rectangle<int> macroCellBounds (int index, int footerHeight);
@@ -103,6 +124,8 @@ public:
 private:
     void toggleChip (bool& flag, FooterButton& chip, const std::function<void()>& callback);
     void updateMacro (juce::Point<int> position, MacroGesture gesture);
+    // Moves a macro by a step from the keyboard: one Begin and one End; nothing during a drag.
+    void stepMacro (int index, float delta);
     void paintMacroCell (juce::Graphics& g, int index) const;
     void paintAudioBlock (juce::Graphics& g) const;
 
@@ -122,6 +145,7 @@ private:
     FooterButton matrixButton { "MATRIX" };
     FooterButton playButton { "PLAY" };
     FooterButton fxButton { "FX" };
+    std::array<std::unique_ptr<MacroKeys>, numMacros> macroKeys;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StatusFooter)
 };

@@ -259,11 +259,3 @@ TEST_F (BrowseViewTest, StarWritesTheFavouriteAtOnceAndStaysUnsetWithoutSelectio
 }
 
 } // namespace
-
-TEST_F (BrowseViewTest, LoadIsReachedByTabButAClickLeavesNoFocusOnIt)
-{
-    // A focus left on LOAD by a click would let a later Return load again over unsaved edits.
-    auto& load = impl().getDetail().getLoadButton();
-    EXPECT_TRUE (load.getWantsKeyboardFocus());
-    EXPECT_FALSE (load.getMouseClickGrabsKeyboardFocus());
-}

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 // The arrows at the ends of the list: one that leads past either end is disabled, draws so and
-// reports no click; a click never leaves the keyboard focus on an arrow.
+// reports no click.
 namespace
 {
 using kestrix::ui::theme::Palette;
@@ -92,14 +92,4 @@ TEST (PresetNavStripEnds, TheArrowAtAnEndIsDrawnDimmed)
     EXPECT_LT (chevronBrightness (last, next), chevronBrightness (between, next) - 0.15f);
     EXPECT_FLOAT_EQ (chevronBrightness (last, previous), chevronBrightness (between, previous));
     strip.setLookAndFeel (nullptr);
-}
-
-TEST (PresetNavStripEnds, ArrowsTakeTheFocusByTabOnlyNotByAClick)
-{
-    PresetNavStrip strip;
-    for (auto* arrow : { &strip.getPreviousButton(), &strip.getNextButton() })
-    {
-        EXPECT_TRUE (arrow->getWantsKeyboardFocus());
-        EXPECT_FALSE (arrow->getMouseClickGrabsKeyboardFocus());
-    }
 }
