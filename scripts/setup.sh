@@ -15,7 +15,7 @@ packages=(
   libpng-dev libjpeg-dev zlib1g-dev libflac-dev libogg-dev libvorbis-dev
   fonts-inter
   xvfb xauth x11-utils
-  openbox xdotool x11-apps netpbm
+  openbox xdotool x11-apps netpbm python3
 )
 
 sudo_cmd=()
