@@ -22,17 +22,6 @@ stop_jack() {
 }
 trap 'stop_jack; cleanup' EXIT
 
-# Waits up to $1 tenths of a second for the command $2... to succeed.
-wait_until() {
-    local tries="$1"
-    shift
-    until "$@"; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.1
-    done
-}
-
 server_is_up() {
     jack_lsp 2>/dev/null | grep -qx 'system:playback_1'
 }

@@ -14,16 +14,6 @@ source "$(dirname "$0")/standalone_support.sh"
 # No JACK server of anyone else's: the program opens what it finds without one.
 export JACK_DEFAULT_SERVER="kestrix-none-$$" JACK_NO_START_SERVER=1
 
-wait_until() {
-    local tries="$1"
-    shift
-    until "$@"; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.1
-    done
-}
-
 state_in() {
     sed -nE 's/.*<VALUE name="filterState" val="([^"]*)".*/\1/p' "$1" 2>/dev/null
 }

@@ -69,3 +69,14 @@ quit_cleanly() {
     [ -n "$exit_status" ] || fail "${1:-}the program did not quit when its window was closed"
     [ "$exit_status" -eq 0 ] || fail "${1:-}the program quit with status $exit_status"
 }
+
+# Waits up to $1 tenths of a second for the command $2... to succeed.
+wait_until() {
+    local tries="$1"
+    shift
+    until "$@"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
