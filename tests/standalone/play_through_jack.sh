@@ -42,8 +42,10 @@ click_in_editor 176 776
 value_of() {
     sed -E "s/.*$1=([^ ]+).*/\1/" <<<"$heard"
 }
-while read -r white_key note frequency; do
-    "$capture" Kestrix:out_1 1.0 30 >"$work_dir/heard.txt" &
+# A press that the loaded display server hands on too late, or not at all, gets one more try;
+# a path that plays nothing fails both.
+hold_key_while_recording() {
+    "$capture" Kestrix:out_1 1.0 15 >"$work_dir/heard.txt" &
     capture_pid=$!
     capture_is_ready() { grep -qx ready "$work_dir/heard.txt"; }
     wait_until 300 capture_is_ready || fail "$note: the recording client never heard the silence before the note"
@@ -54,6 +56,13 @@ while read -r white_key note frequency; do
     wait "$capture_pid" || capture_status=$?
     xdotool mouseup 1
     heard="$(tail -n 1 "$work_dir/heard.txt")"
+}
+while read -r white_key note frequency; do
+    hold_key_while_recording
+    if [ "$capture_status" -ne 0 ]; then
+        echo "$note: nothing heard within 15 s; the key is pressed once more"
+        hold_key_while_recording
+    fi
     [ "$capture_status" -eq 0 ] || fail "$note: no sound recorded from Kestrix:out_1 (status $capture_status)"
     echo "$note heard: $heard"
 
