@@ -8,6 +8,8 @@
 #include "support/UniqueTemporaryFolder.h"
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 // The FX and matrix slide-outs in a real window under a window manager: the views open and close
 // from the view switch, the close buttons (by mouse and keyboard) and the reveal hook, focus lands
 // in the open panel and Tab stays inside it, clicks on it never reach the canvas beneath, and a
@@ -74,6 +76,39 @@ protected:
                                      { return panel.hasKeyboardFocus (true); });
     }
 
+    static bool isInside (juce::Component& panel, juce::Component* component)
+    {
+        return component != nullptr && (component == &panel || panel.isParentOf (component));
+    }
+
+    // Presses Tab on a control of an open panel. A focus-in of the window that the manager sends
+    // late hands the focus to the editor itself, or takes it away, before the key comes or right
+    // after it: a Tab inside the panel never does either, so the press is then made again from
+    // the same control. A Tab that moves the focus anywhere else is the one judged.
+    window::TabResult tabFromPanelControl (juce::Component& control)
+    {
+        window::TabResult tab;
+        for (int attempt = 0; attempt < 4; ++attempt)
+        {
+            if (!control.hasKeyboardFocus (false))
+            {
+                window::waitUntilSettledActive (*editorWindow, 20000);
+                window::runLoopUntilFocusStaysPut (300, 10000);
+                control.grabKeyboardFocus();
+                if (!window::runLoopUntil ([&control]
+                                           { return control.hasKeyboardFocus (false); },
+                                           10000))
+                    return {};
+            }
+
+            tab = window::pressTabOn (control);
+            const auto passedThroughTheWindow = tab.landed == nullptr || tab.landed == editor.get();
+            if (tab.reached && !passedThroughTheWindow)
+                return tab;
+        }
+        return tab;
+    }
+
     juce::File folder;
     KestrixAudioProcessor processor;
     std::unique_ptr<Editor> editor;
@@ -106,6 +141,7 @@ TEST_F (FxMatrixWindowTest, SlideOutsOpenOverTheCanvasTakeTheFocusAndCloseFromMo
             EXPECT_EQ (entry.panel->getBounds(), entry.bounds);
             EXPECT_TRUE (focusInside (*entry.panel)) << "the focus did not move into the panel";
             // A late activation of the window may still pass through the focus: it settles first.
+            ASSERT_TRUE (window::waitUntilSettledActive (*editorWindow, 20000)) << "the window did not stay active";
             window::runLoopUntilFocusStaysPut (500, 10000);
             if (!entry.panel->hasKeyboardFocus (true))
                 editor->showView (entry.view);
@@ -113,16 +149,17 @@ TEST_F (FxMatrixWindowTest, SlideOutsOpenOverTheCanvasTakeTheFocusAndCloseFromMo
                                                { return entry.panel->hasKeyboardFocus (true); },
                                                10000));
 
-            // Tab walks the panel's own controls and never leaves it.
-            for (int step = 0; step < 12; ++step)
+            // Tab walks the panel's own controls and never leaves it, past its last one too.
+            const auto stops = static_cast<int> (juce::KeyboardFocusTraverser().getAllComponents (entry.panel).size());
+            juce::Component::SafePointer<juce::Component> current (juce::Component::getCurrentlyFocusedComponent());
+            for (int step = 0; step < std::max (12, stops + 1); ++step)
             {
-                auto* before = juce::Component::getCurrentlyFocusedComponent();
-                ASSERT_TRUE (window::pressKeys ("Tab"));
-                ASSERT_TRUE (window::runLoopUntil ([before]
-                                                   { return juce::Component::getCurrentlyFocusedComponent() != before; },
-                                                   10000))
-                    << "Tab did not move the focus at step " << step;
-                EXPECT_TRUE (entry.panel->hasKeyboardFocus (true)) << "Tab left the panel at step " << step;
+                ASSERT_NE (current, nullptr);
+                const auto tab = tabFromPanelControl (*current);
+                ASSERT_TRUE (tab.reached) << "Tab did not reach the focused control at step " << step;
+                ASSERT_NE (tab.landed, current) << "Tab did not move the focus at step " << step;
+                EXPECT_TRUE (isInside (*entry.panel, tab.landed)) << "Tab left the panel at step " << step;
+                current = tab.landed;
             }
 
             // A click on an empty part of the panel reaches nothing beneath it.

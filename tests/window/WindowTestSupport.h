@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 // Helpers for tests that run in real windows under a window manager
 // (scripts/with_window_manager.sh): they run the message loop while waiting, and send input
@@ -139,6 +140,63 @@ inline bool waitUntilSettledActive (const juce::Component& component, int timeou
     }
 
     return false;
+}
+
+// Presses Tab with the focus on `from` and tells where that key moved the focus: `reached` is
+// false when the key never came to `from` (a late activation of the window had moved the focus
+// before it), `landed` is the control focused just after `from` handled it (nullptr while
+// nothing is). Input the framework reads together with the key may already have moved the
+// focus again by then, so a caller judges `landed` knowing that a focus-in of the window hands
+// it to the window's own default.
+struct TabResult
+{
+    bool reached = false;
+    juce::Component::SafePointer<juce::Component> landed;
+};
+
+inline TabResult pressTabOn (juce::Component& from, int timeoutMs = 10000)
+{
+    struct Outcome
+    {
+        bool reached = false;
+        bool judged = false;
+        juce::Component::SafePointer<juce::Component> landed;
+    };
+
+    // Sees the Tab come to `from`, and looks at the focus once the framework has handled it.
+    struct TabWatch : public juce::KeyListener
+    {
+        std::shared_ptr<Outcome> outcome = std::make_shared<Outcome>();
+
+        bool keyPressed (const juce::KeyPress& key, juce::Component*) override
+        {
+            if (key.isKeyCode (juce::KeyPress::tabKey) && !outcome->reached)
+            {
+                outcome->reached = true;
+                juce::MessageManager::callAsync ([seen = outcome]
+                                                 {
+                                                     seen->landed = juce::Component::getCurrentlyFocusedComponent();
+                                                     seen->judged = true; });
+            }
+            return false;
+        }
+    };
+
+    TabWatch watch;
+    juce::Component::SafePointer<juce::Component> watched (&from);
+    from.addKeyListener (&watch);
+    const auto pressed = pressKeys ("Tab");
+    const auto outcome = watch.outcome;
+    runLoopUntil ([&]
+                  { return !pressed || outcome->judged || watched == nullptr; },
+                  timeoutMs);
+    if (watched != nullptr)
+        watched->removeKeyListener (&watch);
+
+    if (!outcome->judged)
+        return {};
+
+    return { true, outcome->landed };
 }
 
 inline bool isMenuOpen()
