@@ -397,16 +397,20 @@ TEST_F (KeyboardReachWindowTest, SpacePlaysAndStopsThePhraseAfterABlankClickAndA
 
 TEST_F (KeyboardReachWindowTest, CtrlScaleShortcutsStepTheScaleFromTextFieldsAndTypeNothing)
 {
-    const auto shortcutsFrom = [this] (juce::TextEditor& field, const char* where)
+    // The field goes with its dialog or rename: held weakly, so that losing it fails the test.
+    const auto shortcutsFrom = [this] (juce::TextEditor* fieldShown, const char* where)
     {
         SCOPED_TRACE (where);
+        juce::Component::SafePointer<juce::TextEditor> field (fieldShown);
+        const auto textIs = [&field] (const juce::String& text)
+        { return field != nullptr && field->getText() == text; };
         ASSERT_TRUE (window::runLoopUntil ([&field]
-                                           { return field.hasKeyboardFocus (false); },
+                                           { return field != nullptr && field->hasKeyboardFocus (false); },
                                            keyBoundMs));
-        field.selectAll();
+        field->selectAll();
         ASSERT_TRUE (window::xdotool ({ "type", "--delay", "20", "abc" }));
-        ASSERT_TRUE (window::runLoopUntil ([&field]
-                                           { return field.getText() == "abc"; },
+        ASSERT_TRUE (window::runLoopUntil ([&textIs]
+                                           { return textIs ("abc"); },
                                            keyBoundMs));
 
         struct Step
@@ -422,7 +426,7 @@ TEST_F (KeyboardReachWindowTest, CtrlScaleShortcutsStepTheScaleFromTextFieldsAnd
                                                keyBoundMs))
                 << step.keys << " did not step the scale";
             window::runLoopFor (50);
-            EXPECT_EQ (field.getText(), "abc") << step.keys << " typed into the field";
+            EXPECT_TRUE (textIs ("abc")) << step.keys << " typed into the field, or it closed";
         }
     };
 
@@ -432,17 +436,19 @@ TEST_F (KeyboardReachWindowTest, CtrlScaleShortcutsStepTheScaleFromTextFieldsAnd
                                        keyBoundMs));
     auto* dialog = openDialog();
     ASSERT_TRUE (window::waitUntilSettledActive (*dialog, keyBoundMs));
-    shortcutsFrom (*dialog->getTextEditor ("name"), "the naming dialog");
+    shortcutsFrom (dialog->getTextEditor ("name"), "the naming dialog");
     ASSERT_TRUE (window::pressKeys ("Escape"));
     ASSERT_TRUE (window::runLoopUntil ([]
                                        { return openDialog() == nullptr; },
                                        keyBoundMs));
     ASSERT_TRUE (window::waitUntilSettledActive (*editorWindow, keyBoundMs));
+    // A late focus-in of the window would close a rename begun before it.
+    window::runLoopUntilFocusStaysPut (200, keyBoundMs);
 
     auto& strip = editor->getHeader().getPresetNavStrip();
     strip.beginRename();
     ASSERT_NE (strip.getRenameEditor(), nullptr);
-    shortcutsFrom (*strip.getRenameEditor(), "the inline rename");
+    shortcutsFrom (strip.getRenameEditor(), "the inline rename");
     ASSERT_TRUE (window::pressKeys ("Escape"));
 }
 
