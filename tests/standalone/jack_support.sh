@@ -71,8 +71,11 @@ expect_readout() {
     echo "ok: $3: the audio readout shows $1"
 }
 
+# A picture for a person to look at, not a check: a window the server cannot read for a moment
+# leaves it out, and the steps after it judge the program.
 screenshot() {
-    xwd -silent -id "$window" | xwdtopnm 2>/dev/null | pnmtopng >"$images_dir/standalone_$1.png"
+    xwd -silent -id "$window" | xwdtopnm 2>/dev/null | pnmtopng >"$images_dir/standalone_$1.png" \
+        || echo "the picture $1 could not be taken"
 }
 
 # Clicks at ($1, $2) in the editor (scale 1.0).
