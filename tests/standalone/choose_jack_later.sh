@@ -20,15 +20,7 @@ screenshot "jack_04_no_device"
 kill -0 "$program_pid" 2>/dev/null || fail "the program ended without a device"
 
 start_jack
-click_in_editor 34 -16
-xdotool key Down Return
-dialog=""
-find_dialog() {
-    dialog="$(xdotool search --onlyvisible --name 'Audio/MIDI Settings' 2>/dev/null | tail -n 1 || true)"
-    [ -n "$dialog" ]
-}
-wait_until 100 find_dialog || fail "the audio settings did not open"
-eval "$(xdotool getwindowgeometry --shell "$dialog" | grep -E '^(X|Y)=')"
+open_audio_settings "with the server up"
 
 # The type list (x 300, y 5 in the dialog), with nothing chosen, holds "ALSA" then "JACK"; the
 # output list below it then holds "system" above "<< none >>", the chosen one.

@@ -104,3 +104,20 @@ choose_from_list() {
     list_is_closed() { [ "$(visible_windows)" -le "$before" ]; }
     wait_until 50 list_is_closed || fail "the drop-down list at $x, $y did not close"
 }
+
+# The audio settings window, its id in $dialog.
+find_dialog() {
+    dialog="$(xdotool search --onlyvisible --name 'Audio/MIDI Settings' 2>/dev/null | tail -n 1 || true)"
+    [ -n "$dialog" ]
+}
+dialog_is_closed() { ! find_dialog; }
+
+# Opens the audio settings from the options menu (the title bar's button) and sets X and Y to the
+# dialog's corner; $1 names the step in the failure.
+open_audio_settings() {
+    click_in_editor 34 -16
+    xdotool key Down Return
+    dialog=""
+    wait_until 100 find_dialog || fail "$1: the audio settings did not open"
+    eval "$(xdotool getwindowgeometry --shell "$dialog" | grep -E '^(X|Y)=')"
+}

@@ -87,15 +87,7 @@ screenshot "jack_02_server_gone"
 # The server returns; choosing the device again in the audio settings brings the sound back.
 start_jack
 expect_readout none 3 "the server back, the device not chosen yet"
-click_in_editor 34 -16
-xdotool key Down Return
-dialog=""
-find_dialog() {
-    dialog="$(xdotool search --onlyvisible --name 'Audio/MIDI Settings' 2>/dev/null | tail -n 1 || true)"
-    [ -n "$dialog" ]
-}
-wait_until 100 find_dialog || fail "the audio settings did not open"
-eval "$(xdotool getwindowgeometry --shell "$dialog" | grep -E '^(X|Y)=')"
+open_audio_settings "the server back"
 # The output list (x 300, y 48 in the dialog) holds "system" above "<< none >>", the chosen one.
 choose_from_list $((X + 300)) $((Y + 48)) Up
 wait_until 300 program_ports_are_up || fail "the ports did not come back once the device was chosen again"
@@ -106,14 +98,6 @@ screenshot "jack_03_device_chosen_again"
 # The server killed outright just after the device opened, before the program could have seen
 # it open, and back at another rate and period size: choosing the device again still brings the
 # sound back.
-open_audio_settings() {
-    click_in_editor 34 -16
-    xdotool key Down Return
-    dialog=""
-    wait_until 100 find_dialog || fail "$1: the audio settings did not open"
-    eval "$(xdotool getwindowgeometry --shell "$dialog" | grep -E '^(X|Y)=')"
-}
-dialog_is_closed() { ! find_dialog; }
 stop_jack
 start_jack
 open_audio_settings "the server back once more"
