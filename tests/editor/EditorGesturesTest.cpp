@@ -7,6 +7,7 @@
 #include "editor/cards/LfoPreviewStrip.h"
 #include "editor/cards/VoiceFilterPanel.h"
 #include "ui/chrome/StatusFooter.h"
+#include "support/ComponentSearch.h"
 #include "support/MouseEvents.h"
 
 #include <functional>
@@ -21,16 +22,7 @@ namespace
 {
 using kestrix::ui::Editor;
 
-template <typename ComponentType>
-ComponentType* findFirst (juce::Component& root)
-{
-    if (auto* match = dynamic_cast<ComponentType*> (&root))
-        return match;
-    for (auto* child : root.getChildren())
-        if (auto* match = findFirst<ComponentType> (*child))
-            return match;
-    return nullptr;
-}
+using testsupport::findFirst;
 
 // What a host sees of the processor's gestures, by parameter id, in order.
 class GestureRecorder : public juce::AudioProcessorListener

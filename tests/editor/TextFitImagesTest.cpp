@@ -3,6 +3,7 @@
 
 #include "EditorTestSupport.h"
 
+#include "support/ComponentSearch.h"
 #include "support/PaintedInk.h"
 
 #include "editor/cards/OscCard.h"
@@ -25,16 +26,7 @@ juce::File imageFolder()
     return folder;
 }
 
-template <typename ComponentType>
-ComponentType* findFirst (juce::Component& root)
-{
-    if (auto* match = dynamic_cast<ComponentType*> (&root))
-        return match;
-    for (auto* child : root.getChildren())
-        if (auto* match = findFirst<ComponentType> (*child))
-            return match;
-    return nullptr;
-}
+using testsupport::findFirst;
 
 void setParameter (KestrixAudioProcessor& processor, const juce::String& id, float plainValue)
 {

@@ -2,6 +2,7 @@
 
 #include "editor/Editor.h"
 #include "editor/cards/VoiceFilterPanel.h"
+#include "support/ComponentSearch.h"
 #include "support/OpenedEditor.h"
 #include "window/WindowTestSupport.h"
 
@@ -26,16 +27,7 @@ using kestrix::test::runMessageLoop;
 
 constexpr int waitMs = 20000;
 
-template <typename ComponentType>
-ComponentType* findFirst (juce::Component& root)
-{
-    if (auto* match = dynamic_cast<ComponentType*> (&root))
-        return match;
-    for (auto* child : root.getChildren())
-        if (auto* match = findFirst<ComponentType> (*child))
-            return match;
-    return nullptr;
-}
+using testsupport::findFirst;
 
 // Where the editor draws what these tests look at, in its own coordinates at the display scale
 // of 1: read from an editor of this process, which lays itself out as the plug-in's does.
