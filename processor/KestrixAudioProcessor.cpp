@@ -40,13 +40,9 @@ KestrixAudioProcessor::KestrixAudioProcessor()
     bindFxParameters();
 
     pendingNotifyCount = parameterList.size();
-    pendingNotifyValues = std::make_unique<std::atomic<float>[]> (pendingNotifyCount);
     pendingNotifyFlags = std::make_unique<std::atomic<uint8_t>[]> (pendingNotifyCount);
     for (size_t i = 0; i < pendingNotifyCount; ++i)
-    {
-        pendingNotifyValues[i].store (0.0f);
         pendingNotifyFlags[i].store (0);
-    }
 
     for (auto* parameter : parameterList)
     {

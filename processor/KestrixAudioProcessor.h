@@ -166,7 +166,8 @@ private:
     void applyEditorNotesEnd() noexcept;
     void handleController (int controller, int value) noexcept;
     void applyMidiLearn (int controller, int value) noexcept;
-    void announcePendingMovesAsTheyStand();
+    bool announcePendingMovesAsTheyStand();
+    static void announceAsItStands (juce::AudioProcessorParameter& parameter);
     void applyVoiceCommand (const kestrix::VoiceCommand& command) noexcept;
     void updateTempo() noexcept;
     void updateOutputMeter (const juce::AudioBuffer<float>& buffer) noexcept;
@@ -210,7 +211,6 @@ private:
 
     std::array<std::atomic<int>, 128> midiLearnMap;
     std::atomic<int> pendingLearnIndex { -1 };
-    std::unique_ptr<std::atomic<float>[]> pendingNotifyValues; // the raw value each controller wrote
     std::unique_ptr<std::atomic<uint8_t>[]> pendingNotifyFlags;
     size_t pendingNotifyCount = 0;
 

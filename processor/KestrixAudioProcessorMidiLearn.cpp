@@ -6,10 +6,8 @@
 //
 // The last change wins. Between the move and the timer's tick a state restore, a preset load, a
 // snapshot recall or the host's automation may set the parameter again; the tick must not undo
-// that with the controller's older value. A load announces, as part of itself, each parameter
-// with a move still pending as it then stands; the tick announces a move only while the raw value
-// is still the one the controller wrote: anything that set the parameter since wrote another value
-// (or the same one, which changes nothing).
+// that with the controller's older value. So a move is announced as the parameter then stands,
+// never by setting the controller's value again: by the tick, or by a load as part of itself.
 
 void KestrixAudioProcessor::beginMidiLearn (const juce::String& parameterId)
 {
@@ -68,49 +66,47 @@ void KestrixAudioProcessor::applyMidiLearn (int controller, int value) noexcept
     parameter->setValue (parameter->convertTo0to1 (snapped));
 
     if ((size_t) index < pendingNotifyCount)
-    {
-        pendingNotifyValues[(size_t) index].store (snapped);
         pendingNotifyFlags[(size_t) index].store (1);
+}
+
+// Tells the host and the controls the value the parameter holds, without setting it: the audio
+// thread may apply a restore or the host's automation while a move is announced, and setting the
+// move's value then would undo that newer value. Should the value change while it is announced,
+// the newer one is announced after it, so the host hears it last.
+void KestrixAudioProcessor::announceAsItStands (juce::AudioProcessorParameter& parameter)
+{
+    constexpr int maxAnnouncements = 4;
+    for (int announcement = 0; announcement < maxAnnouncements; ++announcement)
+    {
+        const float value = parameter.getValue();
+        parameter.sendValueChangedMessageToListeners (value);
+        if (parameter.getValue() == value)
+            return;
     }
 }
 
-// The load has set every parameter, so a move not yet announced is older than the value now in
-// place. The host hears that value instead: the tree tells it of changes only, and a controller
-// that had already moved the parameter to what the load sets leaves it none to tell.
-void KestrixAudioProcessor::announcePendingMovesAsTheyStand()
+// Announces each parameter a controller moved since the last announcement, as it now stands: a
+// load, a restore or the host's automation since the move has set a newer value, which stays.
+// True when there was any.
+bool KestrixAudioProcessor::announcePendingMovesAsTheyStand()
 {
+    bool anyAnnounced = false;
     for (size_t i = 0; i < pendingNotifyCount && i < parameterList.size(); ++i)
     {
-        if (pendingNotifyFlags[i].exchange (0) == 0)
+        if (pendingNotifyFlags[i].exchange (0) == 0 || parameterList[i] == nullptr)
             continue;
 
-        auto* parameter = parameterList[i];
-        if (parameter == nullptr || i >= rawValues.size() || rawValues[i] == nullptr)
-            continue;
-
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (rawValues[i]->load()));
+        announceAsItStands (*parameterList[i]);
+        anyAnnounced = true;
     }
+    return anyAnnounced;
 }
 
 // The controller already moved the raw value, so telling the host changes nothing in the tree
-// adapter and the dirty tracker never hears of it: count the move as an edit here.
+// adapter and the dirty tracker never hears of it: count the move as an edit here. A load
+// announces the moves pending at its end itself, as part of the load, which is no edit.
 void KestrixAudioProcessor::timerCallback()
 {
-    bool anyNotified = false;
-    for (size_t i = 0; i < pendingNotifyCount && i < parameterList.size(); ++i)
-    {
-        if (pendingNotifyFlags[i].exchange (0) == 0)
-            continue;
-
-        auto* parameter = parameterList[i];
-        const float moved = pendingNotifyValues[i].load();
-        if (parameter == nullptr || i >= rawValues.size() || rawValues[i] == nullptr || rawValues[i]->load() != moved)
-            continue;
-
-        parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 (moved)));
-        anyNotified = true;
-    }
-
-    if (anyNotified && ! loadingPreset.load())
+    if (announcePendingMovesAsTheyStand() && ! loadingPreset.load())
         presetDirty.store (true);
 }

@@ -1,16 +1,17 @@
-#include "host/PluginHost.h"
+#include "host/PluginStateSupport.h"
 
 #include "support/HostileXml.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <vector>
 
 namespace
 {
+using kestrix::test::editPluginState;
 using kestrix::test::HostedPlugin;
+using kestrix::test::setComponentState;
 
 class HostedPluginStateTest : public kestrix::test::PreparedPluginTest
 {
@@ -82,49 +83,6 @@ TEST_F (HostedPluginStateTest, GarbageAndTruncatedStatesLeaveItRunning)
     }
 }
 
-// Hands the plug-in these bytes as its own state, inside the host's wrapping, as a project does.
-void setComponentState (HostedPlugin& plugin, const juce::MemoryBlock& componentState)
-{
-    juce::MemoryBlock hostState;
-    plugin.instance->getStateInformation (hostState);
-    auto hostXml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-    ASSERT_NE (hostXml, nullptr);
-    auto* component = hostXml->getChildByName ("IComponent");
-    ASSERT_NE (component, nullptr);
-
-    component->deleteAllTextElements();
-    component->addTextElement (componentState.toBase64Encoding());
-    juce::AudioProcessor::copyXmlToBinary (*hostXml, hostState);
-    plugin.instance->setStateInformation (hostState.getData(), (int) hostState.getSize());
-}
-
-// The plug-in's own state, unwrapped from the host's XML around it; null when there is none.
-std::unique_ptr<juce::XmlElement> pluginState (HostedPlugin& plugin)
-{
-    juce::MemoryBlock hostState;
-    plugin.instance->getStateInformation (hostState);
-    const auto hostXml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-    const auto* component = hostXml != nullptr ? hostXml->getChildByName ("IComponent") : nullptr;
-    juce::MemoryBlock componentState;
-    if (component == nullptr || !componentState.fromBase64Encoding (component->getAllSubText()))
-        return {};
-
-    auto ownXml = juce::AudioProcessor::getXmlFromBinary (componentState.getData(), (int) componentState.getSize());
-    return ownXml != nullptr && ownXml->hasTagName ("PARAMS") ? std::move (ownXml) : nullptr;
-}
-
-// The host wraps the plug-in's own state in its own XML; this edits the plug-in's part.
-void editPluginState (HostedPlugin& plugin, const std::function<void (juce::XmlElement&)>& edit)
-{
-    auto ownXml = pluginState (plugin);
-    ASSERT_NE (ownXml, nullptr);
-
-    edit (*ownXml);
-
-    juce::MemoryBlock componentState;
-    juce::AudioProcessor::copyXmlToBinary (*ownXml, componentState);
-    setComponentState (plugin, componentState);
-}
 
 // A project shared by someone else, whose 340-byte state declares an entity that names itself, or
 // whose state ends in half a character: the plug-in refuses it, the host lives and the sound stays
@@ -286,174 +244,4 @@ TEST_F (HostedPluginStateTest, ALearnedControllerDrivesItsParameter)
 
     EXPECT_NEAR (normalised (host, "cutoff"), 0.0f, 1e-4);
 }
-
-// The parameters' values in the plug-in's own units and its "changed" mark, as its state holds them.
-float savedValue (HostedPlugin& plugin, const char* id)
-{
-    const auto state = pluginState (plugin);
-    const auto* child = state != nullptr ? state->getChildByAttribute ("id", id) : nullptr;
-    return child != nullptr ? (float) child->getDoubleAttribute ("value") : -1.0f;
-}
-
-bool savedAsChanged (HostedPlugin& plugin)
-{
-    const auto state = pluginState (plugin);
-    const auto* uiState = state != nullptr ? state->getChildByName ("UISTATE") : nullptr;
-    return uiState != nullptr && uiState->getBoolAttribute ("presetDirty");
-}
-
-void learnController (HostedPlugin& plugin, int controller, const char* parameterId)
-{
-    editPluginState (plugin, [controller, parameterId] (juce::XmlElement& state)
-                     {
-        auto* map = state.createNewChildElement ("MIDILEARN")->createNewChildElement ("MAP");
-        map->setAttribute ("cc", controller);
-        map->setAttribute ("param", parameterId);
-        state.getChildByName ("UISTATE")->setAttribute ("presetDirty", 0); });
-}
-
-// A second instance of the plug-in whose drive follows controller 75. One timer thread in the
-// plug-in serves the timers of every instance in the order they fall due, so once the host has
-// heard of two moves of this drive, made one after the other, every instance's timer has ticked
-// at least once since.
-class PluginTimerClock
-{
-public:
-    PluginTimerClock()
-    {
-        if (plugin.instance == nullptr)
-            return;
-        plugin.instance->prepareToPlay (48000.0, 512);
-        learnController (plugin, 75, "drive");
-    }
-
-    ~PluginTimerClock()
-    {
-        if (plugin.instance != nullptr)
-            plugin.instance->releaseResources();
-    }
-
-    [[nodiscard]] bool waitForTicks()
-    {
-        for (int move = 0; move < 2; ++move)
-        {
-            value = value == 127 ? 0 : 127;
-            juce::MidiBuffer midi;
-            midi.addEvent (juce::MidiMessage::controllerEvent (1, 75, value), 0);
-            plugin.render (512, midi);
-
-            auto* drive = plugin.findParameter ("drive");
-            const auto end = juce::Time::getMillisecondCounter() + 5000;
-            while (drive != nullptr && drive->getValue() != (float) value / 127.0f)
-            {
-                if (juce::Time::getMillisecondCounter() >= end)
-                    return false;
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-            }
-        }
-        return true;
-    }
-
-    HostedPlugin plugin;
-
-private:
-    int value = 0;
-};
-
-// What the host does to the cutoff after controller 74 has moved it to 20 Hz, before the plug-in's
-// timer has announced the move.
-struct HostChange
-{
-    const char* name;
-    std::function<void (HostedPlugin&)> change;
-    float hostValue;                     // normalised
-    float lowestSavedHz, highestSavedHz; // the cutoff the plug-in holds
-    bool savedAsChanged;
-};
-
-void restoreCutoff (HostedPlugin& plugin, float hz, bool keepLearnMap)
-{
-    editPluginState (plugin, [hz, keepLearnMap] (juce::XmlElement& state)
-                     {
-        state.getChildByAttribute ("id", "filterCutoff")->setAttribute ("value", hz);
-        state.getChildByName ("UISTATE")->setAttribute ("presetDirty", 0);
-        if (! keepLearnMap)
-            state.removeChildElement (state.getChildByName ("MIDILEARN"), true); });
-}
-
-void automateCutoff (HostedPlugin& plugin, float normalised)
-{
-    plugin.findParameter ("cutoff")->setValueNotifyingHost (normalised);
-    plugin.render (512);
-}
-
-const std::vector<HostChange> hostChanges {
-    { "nothing", [] (HostedPlugin&) {}, 0.0f, 20.0f, 20.0f, true },
-    { "a state restore", [] (HostedPlugin& p)
-      { restoreCutoff (p, 20000.0f, true); },
-      1.0f, 20000.0f, 20000.0f, false },
-    { "a state restore without a learn map", [] (HostedPlugin& p)
-      { restoreCutoff (p, 20000.0f, false); },
-      1.0f, 20000.0f, 20000.0f, false },
-    { "a state restore to the controller's value", [] (HostedPlugin& p)
-      { restoreCutoff (p, 20.0f, true); },
-      0.0f, 20.0f, 20.0f, false },
-    { "automation in the next block", [] (HostedPlugin& p)
-      { automateCutoff (p, 0.85f); },
-      0.85f, 5000.0f, 19000.0f, true },
-    { "automation back to the value the host still shows", [] (HostedPlugin& p)
-      { automateCutoff (p, 1.0f); },
-      1.0f, 20000.0f, 20000.0f, true },
-    { "a state restore, then automation", [] (HostedPlugin& p)
-      { restoreCutoff (p, 20000.0f, true); automateCutoff (p, 0.85f); },
-      0.85f, 5000.0f, 19000.0f, true },
-};
-
-void PrintTo (const HostChange& row, std::ostream* stream)
-{
-    *stream << row.name;
-}
-
-class HostedControllerThenHostChange : public ::testing::TestWithParam<HostChange>
-{
-};
-
-// Controller 74, learned to the cutoff, sets it to 20 Hz; within the same timer period the host
-// restores a state or automates the cutoff; then the plug-in's timer runs. The host's value stays,
-// in the host and in the plug-in's saved state, which holds what the next notes sound with.
-TEST_P (HostedControllerThenHostChange, TheHostsValueStaysOnceThePluginsTimerHasRun)
-{
-    const auto& row = GetParam();
-    HostedPlugin host;
-    ASSERT_NE (host.instance, nullptr) << host.error;
-    host.instance->prepareToPlay (48000.0, 512);
-    PluginTimerClock clock;
-    ASSERT_NE (clock.plugin.instance, nullptr) << clock.plugin.error;
-    learnController (host, 74, "filterCutoff");
-    ASSERT_TRUE (clock.waitForTicks());
-    ASSERT_FALSE (savedAsChanged (host));
-
-    juce::MidiBuffer controller;
-    controller.addEvent (juce::MidiMessage::controllerEvent (1, 74, 0), 0);
-    host.render (512, controller);
-    ASSERT_FLOAT_EQ (savedValue (host, "filterCutoff"), 20.0f);
-
-    row.change (host);
-    ASSERT_TRUE (clock.waitForTicks());
-    host.render (512);
-
-    EXPECT_NEAR (host.findParameter ("cutoff")->getValue(), row.hostValue, 1.0e-4f) << "what the host shows";
-    const float saved = savedValue (host, "filterCutoff");
-    EXPECT_GE (saved, row.lowestSavedHz * 0.9999f);
-    EXPECT_LE (saved, row.highestSavedHz * 1.0001f);
-    EXPECT_EQ (savedAsChanged (host), row.savedAsChanged);
-    host.instance->releaseResources();
-}
-
-INSTANTIATE_TEST_SUITE_P (LearnedController, HostedControllerThenHostChange, ::testing::ValuesIn (hostChanges),
-                          [] (const auto& info)
-                          {
-                              juce::String name (info.param.name);
-                              return name.retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ").toStdString();
-                          });
 } // namespace

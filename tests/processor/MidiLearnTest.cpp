@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace
@@ -274,6 +275,21 @@ class ControllerThenLaterChange : public ::testing::TestWithParam<LaterChange>
 {
 };
 
+// Controller 74 is learned to the cutoff and its move to 20000 Hz announced; then it moves the
+// cutoff to 20 Hz in a block of its own, and that move is not yet announced.
+void moveTheCutoffUnannounced (KestrixAudioProcessor& processor, const HostView& host)
+{
+    const int cutoffIndex = processor.findParameterIndex ("filterCutoff");
+    processor.beginMidiLearn ("filterCutoff");
+    renderBlock (processor, 64, controllerAt (74, 127));
+    ASSERT_TRUE (runUntilTheProcessorsTimerHasTicked());
+    ASSERT_EQ (host.lastTold (cutoffIndex), 1.0f) << "the learning move reaches the host";
+    processor.setPresetNameAndSource ("saved", "user:saved");
+
+    renderBlock (processor, 64, controllerAt (74, 0));
+    EXPECT_EQ (processor.getRenderedParameterValue (cutoffIndex), 20.0f) << "the controller sounds in its own block";
+}
+
 // Controller 74, learned to the cutoff, sets it to 20 Hz; the change of the row follows within
 // the same timer period; then the timer runs. The newest value stays, for the sound and for the
 // host, and only what the user did marks the preset changed.
@@ -285,15 +301,7 @@ TEST_P (ControllerThenLaterChange, TheNewestValueStaysOnceTheTimerHasRun)
     auto* cutoff = processor.parameters.getParameter ("filterCutoff");
     const int cutoffIndex = processor.findParameterIndex ("filterCutoff");
     const HostView host (processor);
-
-    processor.beginMidiLearn ("filterCutoff");
-    renderBlock (processor, 64, controllerAt (74, 127));
-    ASSERT_TRUE (runUntilTheProcessorsTimerHasTicked());
-    ASSERT_EQ (host.lastTold (cutoffIndex), 1.0f) << "the learning move reaches the host";
-    processor.setPresetNameAndSource ("saved", "user:saved");
-
-    renderBlock (processor, 64, controllerAt (74, 0));
-    EXPECT_EQ (processor.getRenderedParameterValue (cutoffIndex), 20.0f) << "the controller sounds in its own block";
+    ASSERT_NO_FATAL_FAILURE (moveTheCutoffUnannounced (processor, host));
 
     row.change (processor);
     ASSERT_TRUE (runUntilTheProcessorsTimerHasTicked());
@@ -306,6 +314,55 @@ TEST_P (ControllerThenLaterChange, TheNewestValueStaysOnceTheTimerHasRun)
     EXPECT_NEAR (cutoff->getValue(), cutoff->convertTo0to1 (row.cutoff), 1.0e-5f) << "what the parameter holds";
     EXPECT_NEAR (host.lastTold (cutoffIndex), cutoff->convertTo0to1 (row.cutoff), 1.0e-5f) << "what the host was told last";
     EXPECT_EQ (processor.presetDirty.load(), row.presetDirty);
+}
+
+// The host's automation reaches the audio thread after the timer has found the move still in
+// place and before the host is told of it: the parameter takes the host's value without telling
+// the host, which sent it. The host hears that value last, and the parameter keeps it.
+class HostValueDuringTheAnnouncement : private juce::AudioProcessorParameter::Listener
+{
+public:
+    HostValueDuringTheAnnouncement (KestrixAudioProcessor& processorToChange, float hostHz)
+        : processor (processorToChange)
+        , cutoff (*processor.parameters.getParameter ("filterCutoff"))
+        , hz (hostHz)
+    {
+        cutoff.addListener (this);
+    }
+    ~HostValueDuringTheAnnouncement() override { cutoff.removeListener (this); }
+
+private:
+    void parameterValueChanged (int, float) override
+    {
+        if (std::exchange (arrived, true))
+            return;
+        cutoff.setValue (cutoff.convertTo0to1 (hz));
+        processor.parameters.getRawParameterValue ("filterCutoff")->store (hz);
+    }
+    void parameterGestureChanged (int, bool) override {}
+
+    KestrixAudioProcessor& processor;
+    juce::RangedAudioParameter& cutoff;
+    float hz;
+    bool arrived = false;
+};
+
+TEST (MidiLearn, AHostValueArrivingWhileTheMoveIsAnnouncedIsTheLastTheHostHears)
+{
+    KestrixAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 64);
+    const HostView host (processor);
+    ASSERT_NO_FATAL_FAILURE (moveTheCutoffUnannounced (processor, host));
+    auto* cutoff = processor.parameters.getParameter ("filterCutoff");
+
+    const HostValueDuringTheAnnouncement hostValue (processor, 11783.0f);
+    ASSERT_TRUE (runUntilTheProcessorsTimerHasTicked());
+    renderBlock (processor, 64);
+
+    EXPECT_NEAR (rawValue (processor, "filterCutoff"), 11783.0f, 1.0f);
+    EXPECT_NEAR (cutoff->getValue(), cutoff->convertTo0to1 (11783.0f), 1.0e-5f) << "what the parameter holds";
+    EXPECT_NEAR (host.lastTold (processor.findParameterIndex ("filterCutoff")), cutoff->convertTo0to1 (11783.0f), 1.0e-5f)
+        << "what the host was told last";
 }
 
 INSTANTIATE_TEST_SUITE_P (MidiLearn, ControllerThenLaterChange, ::testing::ValuesIn (laterChanges),
