@@ -3,7 +3,20 @@
 # that parallel runs and a user's own server never meet; the server is stopped by its process id
 # at exit. Also waits on the server's graph, and reads the footer's audio readout off the window.
 
-jack_server="kestrix-test-$$"
+# JACK keeps a machine-wide table of eight servers, and a server killed outright keeps its row
+# until a server of the same name starts. So the names come from a small set, each held by a lock
+# for as long as the script runs: a name is never shared by two runs at once, and a row left by a
+# killed server is taken back the next time its name is used.
+jack_server=""
+for slot in 1 2 3 4; do
+    exec {jack_slot_lock}>"${TMPDIR:-/tmp}/kestrix-test-jack-$slot.lock"
+    if flock --nonblock "$jack_slot_lock"; then
+        jack_server="kestrix-test-$slot"
+        break
+    fi
+    exec {jack_slot_lock}>&-
+done
+[ -n "$jack_server" ] || fail "all four JACK server names are in use by other test runs"
 export JACK_DEFAULT_SERVER="$jack_server"
 # Nothing may start a server of its own on the test's behalf.
 export JACK_NO_START_SERVER=1
