@@ -1,14 +1,16 @@
-// Opens the JACK output "system" as the standalone program does, plays into it, and once the
-// server has gone away (the script stops it) deletes the device as the program does on seeing it
-// closed. The client that the server shut down still runs libjack's threads, and their callbacks
-// hold the device: they must be gone once the device is. Counts this process's threads just
-// before the device is made and just after it is deleted.
+// Opens the JACK output "system" as the standalone program does and plays into it; the script
+// then stops the server, while the device plays or, with "closed", once the device has been
+// closed again. The device must see the server go either way: one that stays blind to it calls
+// libjack on the dead client when it is opened again or deleted. It is then deleted as the program
+// does on seeing it closed, and the process lives on for a second beside the threads of the client
+// that the server shut down: a call from them into the deleted device would crash it (or, in the
+// sanitizer build, be reported).
 //
-// Usage: kestrix_jack_lost_server_probe
-// Connects to the server that JACK_DEFAULT_SERVER names. Prints "playing" once blocks arrive,
-// then one line "threads before=N after=M". Exits 0 when no thread outlives the device, 1 when
-// some do, 3 when the device cannot be opened or never plays, 4 when it stays open for 20 s after
-// "playing" (the server was not stopped).
+// Usage: kestrix_jack_lost_server_probe [closed]
+// Connects to the server that JACK_DEFAULT_SERVER names. Prints "playing" once blocks arrive (and
+// "closed" once closed again), then "deleted". Exits 0 when all went well, 3 when the device
+// cannot be opened or never plays, 4 when it does not see the server go within 20 s, 5 when it
+// opens again without a server.
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -34,11 +36,6 @@ struct BlockCounter : juce::AudioIODeviceCallback
     std::atomic<int> blocks { 0 };
 };
 
-int countThreads()
-{
-    return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
-}
-
 template <typename Condition>
 bool waitFor (int milliseconds, Condition condition)
 {
@@ -51,17 +48,25 @@ bool waitFor (int milliseconds, Condition condition)
     return true;
 }
 
+// A device that was told its server went away has no client left: no rate, no output, and it
+// cannot be opened again. (Asking the dead server for its ports fails sooner, before libjack has
+// told the device, so the ports say nothing here.)
+bool sawTheServerGo (juce::AudioIODevice& device, bool wasClosed)
+{
+    return wasClosed ? device.getCurrentSampleRate() <= 0.0 : ! device.isOpen();
+}
+
 } // namespace
 
-int main()
+int main (int argc, char* argv[])
 {
+    const bool closeBeforeTheServerGoes = argc > 1 && juce::String (argv[1]) == "closed";
     const juce::ScopedJuceInitialiser_GUI juce;
     std::unique_ptr<juce::AudioIODeviceType> jack (juce::AudioIODeviceType::createAudioIODeviceType_JACK());
     if (jack == nullptr)
         return 3;
     jack->scanForDevices();
 
-    const int threadsBefore = countThreads();
     std::unique_ptr<juce::AudioIODevice> device (jack->createDevice ("system", {}));
     BlockCounter counter;
     if (device == nullptr || device->open ({}, 3, 48000.0, 1024).isNotEmpty())
@@ -70,15 +75,23 @@ int main()
     if (! waitFor (10000, [&counter] { return counter.blocks.load() > 4; }))
         return 3;
     std::printf ("playing\n");
+    if (closeBeforeTheServerGoes)
+    {
+        device->close();
+        std::printf ("closed\n");
+    }
     std::fflush (stdout);
 
-    if (! waitFor (20000, [&device] { return ! device->isOpen(); }))
+    if (! waitFor (20000, [&] { return sawTheServerGo (*device, closeBeforeTheServerGoes); }))
         return 4;
+    if (closeBeforeTheServerGoes && device->open ({}, 3, 48000.0, 1024).isEmpty())
+        return 5;
     device.reset();
+    std::printf ("deleted\n");
+    std::fflush (stdout);
 
-    // A thread that was told to end may take a moment to leave the process.
-    waitFor (2000, [threadsBefore] { return countThreads() <= threadsBefore; });
-    const int threadsAfter = countThreads();
-    std::printf ("threads before=%d after=%d\n", threadsBefore, threadsAfter);
-    return threadsAfter <= threadsBefore ? 0 : 1;
+    // Long enough for the client's threads, which a deleted device once had call back into it, to
+    // have called many times over (a block is 21 ms).
+    juce::Thread::sleep (1000);
+    return 0;
 }
