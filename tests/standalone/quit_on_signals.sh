@@ -38,18 +38,24 @@ turn_knob() {
     wait_until 100 knob_moved || fail "the knob did not move when dragged"
 }
 
-# Each row: the signals sent one right after the other.
-while read -r signals; do
-    home_dir="$work_dir/home-${signals// /-}"
+# Starts the program in a home of its own named after $1, waits until its state is on disk (kept
+# in $before, the file's path in $settings), and turns the knob.
+start_and_turn_the_knob() {
+    local home_dir="$work_dir/home-${1// /-}"
     mkdir -p "$home_dir"
     settings="$home_dir/.config/Kestrix/Kestrix.settings"
-    start_program_in "$home_dir" "$signals: "
+    start_program_in "$home_dir" "$1: "
 
     state_written() { [ -n "$(state_in "$settings")" ]; }
-    wait_until 300 state_written || fail "$signals: the state never reached the settings file"
+    wait_until 300 state_written || fail "$1: the state never reached the settings file"
     before="$(state_in "$settings")"
 
     turn_knob
+}
+
+# Each row: the signals sent one right after the other.
+while read -r signals; do
+    start_and_turn_the_knob "$signals"
 
     for signal in $signals; do
         kill -"$signal" "$program_pid"
@@ -75,14 +81,7 @@ HUP
 HUP TERM
 ROWS
 
-home_dir="$work_dir/home-KILL"
-mkdir -p "$home_dir"
-settings="$home_dir/.config/Kestrix/Kestrix.settings"
-start_program_in "$home_dir" "KILL: "
-state_written() { [ -n "$(state_in "$settings")" ]; }
-wait_until 300 state_written || fail "KILL: the state never reached the settings file"
-before="$(state_in "$settings")"
-turn_knob
+start_and_turn_the_knob KILL
 state_changed() { [ "$(state_in "$settings")" != "$before" ]; }
 wait_until 80 state_changed || fail "KILL: the turned knob was not on disk 8 s later"
 kill -KILL "$program_pid"
